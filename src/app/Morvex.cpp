@@ -1,0 +1,74 @@
+// The entry point's run sequence and the program's three globals.
+// Uses every other folder: config (settings), world (the country), threads (workers), view.
+#include "app/Morvex.h"
+
+#include <atomic>
+#include <boost/thread/thread.hpp>
+#include <cmath>
+#include <vector>
+
+#include "app/CreateObjects.h"
+#include "app/Helper.h"
+#include "app/Initialize.h"
+#include "threads/RunThreads.h"
+#include "threads/Threads.h"
+#include "view/PhysicalEngine.h"
+#include "world/Country.h"
+
+// Constructed in this order before main and destroyed in reverse order at exit.
+CGlobal glb;
+CCountry country;
+CPhysicsEngine visualField;
+
+namespace {
+
+// The kit's result of the last Start(); written by the view thread before it ends, read by main
+// after joining it.
+std::atomic<int> g_iViewResult{olc::OK};
+
+// Steps 3 to 6: the screen of the rounded country size and the view's two vectors.
+long SetUpView() {
+  float fSize = 0.0f;
+  long lResult = glb.PropertyBag.GetCountrySize(&fSize);
+  if (lResult != ERR_NOERROR) return lResult;
+  const int iScreen = static_cast<int>(roundf(fSize));
+  if (visualField.Construct(iScreen, iScreen, 1, 1, false, false, false) != olc::OK) {
+    return CREATE_VISUAL_CONSTRUCT_FAIL;
+  }
+  if (!visualField.SetHumanVector(country.GetHumanVectorPointer())) return SET_HUMAN_VECTOR;
+  if (!visualField.SetCityVector(country.GetCityVectorPointer())) return SET_CITY_VECTOR;
+  return ERR_NOERROR;
+}
+
+long StartUp(int argc, char** argv, char** envp, std::vector<CMorvexThread*>* pThreads,
+             std::vector<CMorvexThreadMoving*>* pMovingThreads) {
+  long lResult = InitProgramVariables(argc, argv, envp);
+  if (lResult == ERR_NOERROR) lResult = CreatePlayFieldObjects();
+  if (lResult == ERR_NOERROR) lResult = SetUpView();
+  if (lResult == ERR_NOERROR) lResult = CreateThreadsAndRun(pThreads, pMovingThreads);
+  return lResult;
+}
+
+}  // namespace
+
+void StartThread() { g_iViewResult.store(visualField.Start()); }
+
+int MorvexMain(int argc, char** argv, char** envp) {
+  std::vector<CMorvexThread*> vThreads;
+  std::vector<CMorvexThreadMoving*> vMovingThreads;
+
+  const long lResult = StartUp(argc, argv, envp, &vThreads, &vMovingThreads);
+  if (lResult != ERR_NOERROR) return static_cast<int>(glb.Management.ErrorChecker(lResult));
+
+  boost::thread viewThread(StartThread);
+  viewThread.join();
+
+  WaitForAllThreads(vThreads);
+  WaitForAllThreads(vMovingThreads);
+
+  // A run that could not show its window at all is no success.
+  if (g_iViewResult.load() != olc::OK) {
+    return static_cast<int>(glb.Management.ErrorChecker(CREATE_VISUAL_CONSTRUCT_FAIL));
+  }
+  return 0;
+}

@@ -1,0 +1,3 @@
+#include "app/Morvex.h"
+
+int main(int argc, char** argv, char** envp) { return MorvexMain(argc, argv, envp); }

@@ -1,0 +1,41 @@
+// CPropertyBag: every setting as text, addressed by section and key, with typed readers and
+// the property file reader. No locking of its own: it is filled on the main thread before any
+// other thread exists and only read afterwards (CMorvexPropertyBag adds the lock).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "config/PropertyErrors.h"
+#include "config/PropertyFile.h"
+#include "config/PropertySection.h"
+
+class CPropertyBag : public CPropertyFile {
+ public:
+  CPropertyBag();
+  ~CPropertyBag() override;
+
+  // A null or empty section removes every section (20053); otherwise a null key removes the
+  // section, a key removes that key (0, also when it was not there); an unknown section gives 20053.
+  virtual long RemoveProperties(const char* pSection, const char* pKey);
+  // Reads the named file (null: strConfFileName) with its includes into the bag; 0 or an error code.
+  virtual long ReadProperties(const char* pName);
+
+  long GetValueString(const char* pSection, const char* pKey, std::string* pValue, const char* pDefault);
+  long GetValueLong(const char* pSection, const char* pKey, long* pValue, long lDefault);
+  long GetValueFloat(const char* pSection, const char* pKey, float* pValue, float fDefault);
+  long GetValueSizeT(const char* pSection, const char* pKey, size_t* pValue, size_t sizeDefault);
+  long SetValueString(const char* pSection, const char* pKey, const char* pValue);
+  long SetValueLong(const char* pSection, const char* pKey, long lValue);
+  long SetValueFloat(const char* pSection, const char* pKey, float fValue);
+
+  const std::map<std::string, CPropertySection>& Sections() const { return mapSections; }
+
+ private:
+  std::map<std::string, CPropertySection> mapSections;
+};
+
+// From p, the start of the next non-empty line (or the terminating zero byte). With bTerminate the
+// current line is cut: every '#' passed and every line-end byte skipped become zero bytes.
+char* FindStartOfLine(char* p, bool bTerminate);

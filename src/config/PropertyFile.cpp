@@ -1,0 +1,101 @@
+#include "config/PropertyFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "config/General.h"
+#include "config/PropertyErrors.h"
+
+namespace {
+
+struct SPropertyErrorText {
+  long lCode;
+  const char* szText;
+};
+
+// 20052 and 20054 have no text of their own: they get the fall-back text.
+const SPropertyErrorText kPropertyErrorTexts[] = {
+    {ERR_NOERROR, "Error ERR_NOERROR, No error occured."},
+    {PROP_ERR_EPERM, "Error PROP_ERR_EPERM, Operation not permitted."},
+    {PROP_ERR_ENOENT, "Error PROP_ERR_ENOENT, No such file or directory."},
+    {PROP_ERR_ESRCH, "Error PROP_ERR_ESRCH, No such process."},
+    {PROP_ERR_EINTR, "Error PROP_ERR_EINTR, Interrupted system call."},
+    {PROP_ERR_EIO, "Error PROP_ERR_EIO, Input / output error."},
+    {PROP_ERR_OPEN_FILE, "Error PROP_ERR_OPEN_FILE, error while opening Property file."},
+    {PROP_ERR_KEY_NOT_FOUND,
+     "Error PROP_ERR_KEY_NOT_FOUND, the given key was not found in the propery bag, default is used if available."},
+    {PROP_ERR_SECTION_NOT_FOUND,
+     "Error PROP_ERR_SECTION_NOT_FOUND, the given Section was not found in the propery bag, default is used if "
+     "available."},
+    {PROP_ERR_READ_FILE, "Error PROP_ERR_READ_FILE, there was an error reading the property file.\r\n"},
+    {PROP_ERR_SECTION_NO_CLOSE_BRACKED,
+     "Error PROP_ERR_SECTION_NO_CLOSE_BRACKED, while parsing the property file a closing section bracket was "
+     "missing."},
+};
+
+}  // namespace
+
+CPropertyFile::CPropertyFile() : szErrorText{}, lLastError(ERR_NOERROR) {}
+
+CPropertyFile::~CPropertyFile() = default;
+
+const char* CPropertyFile::GetErrorDescription(long lCode) {
+  for (const SPropertyErrorText& entry : kPropertyErrorTexts) {
+    if (entry.lCode == lCode) return entry.szText;
+  }
+  snprintf(szErrorText, sizeof(szErrorText), "Unexpected error: %li, an unknown error has accured", lCode);
+  return szErrorText;
+}
+
+void CPropertyFile::ResetLastError() {
+  lLastError = ERR_NOERROR;
+  szErrorText[0] = '\0';
+}
+
+void CPropertyFile::SetLastError(long lError) { lLastError = lError; }
+
+long CPropertyFile::GetLastError() { return lLastError; }
+
+void CPropertyFile::SetConfFileName(const char* pName) { strConfFileName = pName != nullptr ? pName : ""; }
+
+bool CPropertyFile::FileAlreadyRead(const char* pName) {
+  std::string strName(pName);
+  trim(strName);
+  for (char& c : strName) {
+    if (c == '\\') c = '/';
+  }
+  for (const std::string& strRead : vReadFiles) {
+    if (strRead == strName) return true;
+  }
+  vReadFiles.push_back(strName);
+  return false;
+}
+
+char* CPropertyFile::GetContent(const char* pName) {
+  struct stat fileStatus;
+  if (stat(pName, &fileStatus) != 0) {
+    lLastError = errno;
+    return nullptr;
+  }
+  FILE* pFile = fopen(pName, "rb");
+  if (pFile == nullptr) {
+    const int iError = errno;
+    printf("ERROR opening file %s with error: %s\n", pName, strerror(iError));
+    lLastError = PROP_ERR_OPEN_FILE;
+    return nullptr;
+  }
+  const size_t sizeFile = static_cast<size_t>(fileStatus.st_size);
+  // Zero-filled, with room to spare: the text always ends in zero bytes whatever the file holds.
+  char* pBuffer = new char[sizeFile + 100]();
+  const size_t sizeRead = fread(pBuffer, 1, sizeFile, pFile);
+  const bool bFailed = sizeRead != sizeFile || ferror(pFile) != 0;
+  fclose(pFile);
+  if (bFailed) {
+    delete[] pBuffer;
+    lLastError = PROP_ERR_READ_FILE;
+    return nullptr;
+  }
+  return pBuffer;
+}

@@ -1,0 +1,51 @@
+// CCountry: the playfield; owns every city and every human. Filled on the main thread at
+// start-up (SetCities, SetPopulation, SetLivingStatuses); afterwards the two vectors never change
+// and threads read them without the lock, reaching each object through its own locked accessors.
+#pragma once
+
+#include <boost/thread/lock_guard.hpp>
+#include <boost/thread/mutex.hpp>
+#include <cstddef>
+#include <vector>
+
+#include "world/City.h"
+#include "world/Humans.h"
+
+class CCountry {
+ public:
+  CCountry();
+  ~CCountry();
+  CCountry(const CCountry&) = delete;
+  CCountry& operator=(const CCountry&) = delete;
+
+  long SetCities();          // Country.cpp
+  long SetPopulation();      // Population.cpp
+  long SetLivingStatuses();  // Population.cpp
+
+  // Locked, one access each.
+  std::vector<CHuman*>* GetHumanVectorPointer();
+  std::vector<CCity*>* GetCityVectorPointer();
+  size_t GetHumanVectorSize();
+  size_t GetCityVectorSize();
+  CHuman* GetHumanObject(size_t index);  // std::out_of_range beyond the end
+  CCity* GetCityObject(size_t index);
+  long GetHealthyPopulation();
+  long GetSickPopulation();
+  long GetDeathPopulation();
+  void AddHealthy(bool bAdd);
+  void AddSick(bool bAdd);
+  void AddDeath(bool bAdd);
+
+  long PushBack(CCity* pCity);  // start-up only; 100 for null
+
+ private:
+  std::vector<CCity*> vCities;
+  std::vector<CHuman*> vHumans;
+  long lPopulation;
+  long lHealthy;
+  long lDeath;
+  long lSick;
+  boost::mutex mtxCountry;
+};
+
+extern CCountry country;
