@@ -1,5 +1,6 @@
 #include "world/City.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/Management.h"
@@ -55,7 +56,9 @@ long CCity::SetCitySize(float fSize) {
 
 long CCity::SetCityPositions(float fSize, float fX, float fY) {
   boost::lock_guard<boost::mutex> lock(mtxCity);
-  if (!(fSize > 0.0f) || fX < 0.0f || fY < 0.0f) return SET_CITY_POSITION;
+  // NaN or infinite values (an infinite country size) are no place on the playfield either.
+  if (!(fSize > 0.0f) || !(fX >= 0.0f) || !(fY >= 0.0f)) return SET_CITY_POSITION;
+  if (!std::isfinite(fSize) || !std::isfinite(fX) || !std::isfinite(fY)) return SET_CITY_POSITION;
   fCitySize = fSize;
   fCityX = fX;
   fCityY = fY;

@@ -18,7 +18,7 @@ class CCountry {
   CCountry(const CCountry&) = delete;
   CCountry& operator=(const CCountry&) = delete;
 
-  long SetCities();          // Country.cpp
+  long SetCities();          // CityLayout.cpp
   long SetPopulation();      // Population.cpp
   long SetLivingStatuses();  // Population.cpp
 

@@ -70,4 +70,15 @@ class CHuman {
   float fDistanceWorkY;
   float fDistanceHomeY;
   boost::mutex mtxHuman;
+
+  // One movement step towards the target; the caller holds mtxHuman.
+  void StepTowards(float fTargetX, float fTargetY, float fMovingSpeed);
 };
+
+// Travel time in seconds of one journey: a tenth of the cycle duration (computed in double),
+// 0.2 s when the duration is not positive.
+float TravelTimeOfCycle(long lCycleTime);
+
+// Share of the remaining way covered by one step: frame time / travel time, kept within 0 to 1
+// so that a long frame never carries a human past its target.
+float StepShare(float fFrameTime, float fMovingSpeed);
