@@ -16,7 +16,8 @@ namespace olc {
 struct Pixel {
   uint8_t r = 0, g = 0, b = 0, a = 255;
   constexpr Pixel() = default;
-  constexpr Pixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255) : r(red), g(green), b(blue), a(alpha) {}
+  constexpr Pixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255)
+      : r(red), g(green), b(blue), a(alpha) {}
   constexpr bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
   constexpr bool operator!=(const Pixel& o) const { return !(*this == o); }
 };
@@ -31,6 +32,8 @@ constexpr Pixel GREY(192, 192, 192);
 
 enum rcode { FAIL = 0, OK = 1 };
 
+class CX11Window;
+
 class PixelGameEngine {
  public:
   PixelGameEngine();
@@ -38,24 +41,40 @@ class PixelGameEngine {
   PixelGameEngine(const PixelGameEngine&) = delete;
   PixelGameEngine& operator=(const PixelGameEngine&) = delete;
 
-  // Sets up the screen and a CPU draw target of screen_w x screen_h; opens nothing.
-  // FAIL for a size or pixel size <= 0.
+  // Sets up the screen and a CPU draw target of screen_w x screen_h, all black; opens nothing.
+  // FAIL (and the earlier set-up kept) for a side <= 0 or above 16384, a draw target that cannot
+  // be allocated, a pixel size other than 1 or full screen: the kit shows one window pixel per
+  // screen pixel in a window. There is never a vertical sync; cohesion has no meaning at pixel
+  // size 1.
   rcode Construct(int32_t screen_w, int32_t screen_h, int32_t pixel_w, int32_t pixel_h, bool full_screen = false,
                   bool vsync = false, bool cohesion = false);
-  // Opens the window and runs the frame loop on the engine thread until a callback returns false
-  // or the window is closed; then closes the window. FAIL when no window can be opened.
+  // Opens a window of the screen size on $DISPLAY and runs the frame loop on a new engine thread:
+  // OnUserCreate once, then OnUserUpdate each frame with the previous frame's seconds, the draw
+  // target presented after each frame, until a callback returns false or the window manager asks
+  // to close the window; then OnUserDestroy, and the window is closed. Returns when all that is
+  // done: OK, or FAIL (one line on standard error) when there is no screen set up or no window
+  // can be opened.
   rcode Start();
 
+  // The kit's own defaults: an engine given nothing to do ends at once (OnUserCreate and
+  // OnUserUpdate false); OnUserDestroy accepts the end (its result does not keep the loop going).
   virtual bool OnUserCreate();
   virtual bool OnUserUpdate(float fElapsedTime);
   virtual bool OnUserDestroy();
+  // Never called: the kit takes no text input and has no console.
   virtual void OnTextEntryComplete(const std::string& sText);
   virtual bool OnConsoleCommand(const std::string& sCommand);
+  // One pixel; false when (x, y) lies outside the screen.
   virtual bool Draw(int32_t x, int32_t y, Pixel p);
   virtual rcode olc_ConfigureSystem();
 
+  // The primitives clip at every edge; nothing is drawn before Construct.
   void Clear(Pixel p);
+  // Columns x .. x+w-1, rows y .. y+h-1; nothing for w or h <= 0.
   void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, Pixel p);
+  // Every pixel whose centre lies closer to (x, y) than radius + 1/2 (dx*dx + dy*dy <= r*r + r):
+  // radius 0 is one pixel, 1 a 3 x 3 square, 2 a 5 x 5 square without its corners. Nothing for a
+  // negative radius.
   void FillCircle(int32_t x, int32_t y, int32_t radius, Pixel p);
 
   int32_t ScreenWidth() const;
@@ -66,7 +85,13 @@ class PixelGameEngine {
   // Shown in the window title once a second.
   std::string sAppName;
 
+  // Windows opened later present with plain XPutImage even where the server offers MIT-SHM
+  // (for tests of that path and for servers whose shared memory misbehaves).
+  static void AllowSharedMemory(bool bAllow);
+
  private:
+  void RunFrameLoop(CX11Window& window);
+
   struct Impl;
   std::unique_ptr<Impl> pImpl;
 };

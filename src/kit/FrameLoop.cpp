@@ -1,0 +1,58 @@
+// Start and the frame loop. Start runs on the caller's thread (the view thread): it opens the
+// window, runs the loop on the engine thread, and closes the window after joining it. The window
+// is used by one thread at a time, handed over by the thread start and the join.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "kit/EngineImpl.h"
+#include "kit/X11Window.h"
+
+namespace olc {
+
+namespace {
+const char* const WINDOW_TITLE = "Morvex - Disease Simulator";
+}
+
+rcode PixelGameEngine::Start() {
+  const CDrawTarget& target = pImpl->target;
+  if (target.Data() == nullptr) {
+    fprintf(stderr, "Morvex: the screen was not set up, no window is opened\n");
+    return FAIL;
+  }
+  CX11Window window;
+  if (!window.Open(target.Width(), target.Height(), WINDOW_TITLE)) return FAIL;
+  std::thread engine([this, &window] { RunFrameLoop(window); });
+  engine.join();
+  window.Close();
+  return OK;
+}
+
+void PixelGameEngine::RunFrameLoop(CX11Window& window) {
+  using Clock = std::chrono::steady_clock;
+  const CDrawTarget& target = pImpl->target;
+  if (OnUserCreate()) {
+    window.Present(target.Data());
+    Clock::time_point tLast = Clock::now();
+    Clock::time_point tTitle = tLast;
+    int iFrames = 0;
+    while (!window.CloseRequested()) {
+      const Clock::time_point tNow = Clock::now();
+      const float fElapsed = std::chrono::duration<float>(tNow - tLast).count();
+      tLast = tNow;
+      if (!OnUserUpdate(fElapsed)) break;
+      window.Present(target.Data());
+      ++iFrames;
+      const Clock::time_point tShown = Clock::now();
+      if (tShown - tTitle >= std::chrono::seconds(1)) {
+        window.SetTitle(std::string(WINDOW_TITLE) + " - " + sAppName + " - FPS: " + std::to_string(iFrames));
+        iFrames = 0;
+        tTitle = tShown;
+      }
+    }
+  }
+  OnUserDestroy();
+}
+
+}  // namespace olc

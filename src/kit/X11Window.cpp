@@ -1,0 +1,279 @@
+// The X11 side of the kit: window, title, close request and presentation of the draw target,
+// through a MIT-SHM image when the server can reach our shared memory, else plain XPutImage.
+#include "kit/X11Window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace olc {
+
+namespace {
+
+std::atomic<bool> g_bAllowShm{true};
+// Error code of the last X error reported to our handler, and whether it was expected (the
+// shared-memory probe, which fails on servers that cannot reach our memory).
+std::atomic<int> g_iLastXError{0};
+std::atomic<bool> g_bProbing{false};
+
+int RecordXError(Display* pDisplay, XErrorEvent* pEvent) {
+  g_iLastXError.store(pEvent->error_code);
+  if (!g_bProbing.load()) {
+    char szText[256] = "";
+    XGetErrorText(pDisplay, pEvent->error_code, szText, sizeof(szText));
+    fprintf(stderr, "Morvex window: X error %s (request %d)\n", szText, pEvent->request_code);
+  }
+  return 0;
+}
+
+bool HostIsLittleEndian() {
+  const uint16_t u = 1;
+  unsigned char c;
+  memcpy(&c, &u, 1);
+  return c == 1;
+}
+
+// Scales an 8-bit channel into the bits of an X visual's colour mask.
+unsigned long ToMask(uint32_t uChannel, unsigned long ulMask) {
+  if (ulMask == 0) return 0;
+  int iShift = 0;
+  while (((ulMask >> iShift) & 1UL) == 0) ++iShift;
+  const unsigned long ulMax = ulMask >> iShift;
+  return ((uChannel * ulMax + 127) / 255) << iShift;
+}
+
+}  // namespace
+
+struct CX11Window::Impl {
+  Display* pDisplay = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  Atom atomDelete = 0;
+  Atom atomNetName = 0;
+  Atom atomUtf8 = 0;
+  XImage* pImage = nullptr;
+  XShmSegmentInfo shm{};
+  bool bShm = false;
+  bool bNativeFormat = false;  // draw target words can be copied as they are
+  bool bCloseRequested = false;
+  int32_t iWidth = 0;
+  int32_t iHeight = 0;
+  XErrorHandler pOldHandler = nullptr;
+
+  bool CreateShmImage(Visual* pVisual, int iDepth);
+  bool CreatePlainImage(Visual* pVisual, int iDepth);
+  void DestroyImage();
+  void CopyPixels(const uint32_t* pPixels);
+};
+
+bool CX11Window::Impl::CreateShmImage(Visual* pVisual, int iDepth) {
+  if (!g_bAllowShm.load() || !XShmQueryExtension(pDisplay)) return false;
+  pImage = XShmCreateImage(pDisplay, pVisual, static_cast<unsigned>(iDepth), ZPixmap, nullptr, &shm,
+                           static_cast<unsigned>(iWidth), static_cast<unsigned>(iHeight));
+  if (pImage == nullptr) return false;
+  shm.shmid =
+      shmget(IPC_PRIVATE, static_cast<size_t>(pImage->bytes_per_line) * static_cast<size_t>(iHeight), IPC_CREAT | 0600);
+  if (shm.shmid < 0) {
+    XDestroyImage(pImage);
+    pImage = nullptr;
+    return false;
+  }
+  shm.shmaddr = pImage->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+  shm.readOnly = False;
+  bool bAttached = false;
+  if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+    // A server on another machine accepts the extension but cannot attach: that comes back as an
+    // X error, which the probe expects.
+    g_iLastXError.store(0);
+    g_bProbing.store(true);
+    XShmAttach(pDisplay, &shm);
+    XSync(pDisplay, False);
+    g_bProbing.store(false);
+    bAttached = g_iLastXError.load() == 0;
+  }
+  // Marked for removal now, so the segment goes when both sides have detached, however we end.
+  shmctl(shm.shmid, IPC_RMID, nullptr);
+  if (!bAttached) {
+    if (shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm.shmaddr);
+    pImage->data = nullptr;
+    XDestroyImage(pImage);
+    pImage = nullptr;
+    return false;
+  }
+  bShm = true;
+  return true;
+}
+
+bool CX11Window::Impl::CreatePlainImage(Visual* pVisual, int iDepth) {
+  pImage = XCreateImage(pDisplay, pVisual, static_cast<unsigned>(iDepth), ZPixmap, 0, nullptr,
+                        static_cast<unsigned>(iWidth), static_cast<unsigned>(iHeight), 32, 0);
+  if (pImage == nullptr) return false;
+  // XDestroyImage frees the data with free().
+  pImage->data = static_cast<char*>(malloc(static_cast<size_t>(pImage->bytes_per_line) * static_cast<size_t>(iHeight)));
+  if (pImage->data == nullptr) {
+    XDestroyImage(pImage);
+    pImage = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void CX11Window::Impl::DestroyImage() {
+  if (pImage == nullptr) return;
+  if (bShm) {
+    XShmDetach(pDisplay, &shm);
+    XSync(pDisplay, False);
+    shmdt(shm.shmaddr);
+    pImage->data = nullptr;
+    bShm = false;
+  }
+  XDestroyImage(pImage);
+  pImage = nullptr;
+}
+
+void CX11Window::Impl::CopyPixels(const uint32_t* pPixels) {
+  if (bNativeFormat) {
+    const size_t uRow = static_cast<size_t>(iWidth) * sizeof(uint32_t);
+    for (int32_t y = 0; y < iHeight; ++y) {
+      memcpy(pImage->data + static_cast<size_t>(y) * static_cast<size_t>(pImage->bytes_per_line),
+             pPixels + static_cast<size_t>(y) * static_cast<size_t>(iWidth), uRow);
+    }
+    return;
+  }
+  // Any other visual: pixel by pixel, slow but right.
+  for (int32_t y = 0; y < iHeight; ++y) {
+    for (int32_t x = 0; x < iWidth; ++x) {
+      const uint32_t u = pPixels[static_cast<size_t>(y) * static_cast<size_t>(iWidth) + static_cast<size_t>(x)];
+      XPutPixel(pImage, x, y,
+                ToMask((u >> 16) & 0xFF, pImage->red_mask) | ToMask((u >> 8) & 0xFF, pImage->green_mask) |
+                    ToMask(u & 0xFF, pImage->blue_mask));
+    }
+  }
+}
+
+CX11Window::CX11Window() : pImpl(new Impl) {}
+CX11Window::~CX11Window() { Close(); }
+
+void CX11Window::AllowSharedMemory(bool bAllow) { g_bAllowShm.store(bAllow); }
+bool CX11Window::UsesSharedMemory() const { return pImpl->bShm; }
+
+bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle) {
+  static std::once_flag onceThreads;
+  std::call_once(onceThreads, [] { XInitThreads(); });
+  Impl& m = *pImpl;
+  m.pDisplay = XOpenDisplay(nullptr);
+  if (m.pDisplay == nullptr) {
+    const char* pName = XDisplayName(nullptr);
+    fprintf(stderr, "Morvex: cannot open the X display \"%s\": no window can be shown\n", pName ? pName : "");
+    return false;
+  }
+  m.pOldHandler = XSetErrorHandler(RecordXError);
+  m.iWidth = iWidth;
+  m.iHeight = iHeight;
+  const int iScreen = DefaultScreen(m.pDisplay);
+  Visual* pVisual = DefaultVisual(m.pDisplay, iScreen);
+  const int iDepth = DefaultDepth(m.pDisplay, iScreen);
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(m.pDisplay, iScreen);
+  attributes.event_mask = StructureNotifyMask;
+  m.window = XCreateWindow(m.pDisplay, RootWindow(m.pDisplay, iScreen), 0, 0, static_cast<unsigned>(iWidth),
+                           static_cast<unsigned>(iHeight), 0, iDepth, InputOutput, pVisual, CWBackPixel | CWEventMask,
+                           &attributes);
+
+  // Not resizable: the window manager is told the only size there is.
+  XSizeHints* pHints = XAllocSizeHints();
+  pHints->flags = PSize | PMinSize | PMaxSize;
+  pHints->width = pHints->min_width = pHints->max_width = iWidth;
+  pHints->height = pHints->min_height = pHints->max_height = iHeight;
+  XSetWMNormalHints(m.pDisplay, m.window, pHints);
+  XFree(pHints);
+
+  XClassHint classHint;
+  char szName[] = "morvex";
+  char szClass[] = "Morvex";
+  classHint.res_name = szName;
+  classHint.res_class = szClass;
+  XSetClassHint(m.pDisplay, m.window, &classHint);
+
+  m.atomDelete = XInternAtom(m.pDisplay, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(m.pDisplay, m.window, &m.atomDelete, 1);
+  m.atomNetName = XInternAtom(m.pDisplay, "_NET_WM_NAME", False);
+  m.atomUtf8 = XInternAtom(m.pDisplay, "UTF8_STRING", False);
+  SetTitle(strTitle);
+
+  m.gc = XCreateGC(m.pDisplay, m.window, 0, nullptr);
+  if (!m.CreateShmImage(pVisual, iDepth) && !m.CreatePlainImage(pVisual, iDepth)) {
+    fprintf(stderr, "Morvex: no picture of %d x %d pixels can be made for the window\n", iWidth, iHeight);
+    Close();
+    return false;
+  }
+  m.bNativeFormat = m.pImage->bits_per_pixel == 32 && m.pImage->red_mask == 0xFF0000UL &&
+                    m.pImage->green_mask == 0xFF00UL && m.pImage->blue_mask == 0xFFUL &&
+                    m.pImage->byte_order == (HostIsLittleEndian() ? LSBFirst : MSBFirst);
+  XMapWindow(m.pDisplay, m.window);
+  XSync(m.pDisplay, False);
+  return true;
+}
+
+void CX11Window::SetTitle(const std::string& strTitle) {
+  Impl& m = *pImpl;
+  if (m.pDisplay == nullptr) return;
+  XStoreName(m.pDisplay, m.window, strTitle.c_str());
+  XChangeProperty(m.pDisplay, m.window, m.atomNetName, m.atomUtf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(strTitle.data()), static_cast<int>(strTitle.size()));
+  XFlush(m.pDisplay);
+}
+
+void CX11Window::Present(const uint32_t* pPixels) {
+  Impl& m = *pImpl;
+  if (m.pDisplay == nullptr || m.pImage == nullptr || pPixels == nullptr) return;
+  m.CopyPixels(pPixels);
+  const unsigned uW = static_cast<unsigned>(m.iWidth), uH = static_cast<unsigned>(m.iHeight);
+  if (m.bShm) {
+    XShmPutImage(m.pDisplay, m.window, m.gc, m.pImage, 0, 0, 0, 0, uW, uH, False);
+  } else {
+    XPutImage(m.pDisplay, m.window, m.gc, m.pImage, 0, 0, 0, 0, uW, uH);
+  }
+  // The server reads a shared image after the request: wait before the next frame overwrites it.
+  // This also keeps requests from piling up when drawing outruns the server.
+  XSync(m.pDisplay, False);
+}
+
+bool CX11Window::CloseRequested() {
+  Impl& m = *pImpl;
+  if (m.pDisplay == nullptr) return true;
+  while (XPending(m.pDisplay) > 0) {
+    XEvent event;
+    XNextEvent(m.pDisplay, &event);
+    if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == m.atomDelete) {
+      m.bCloseRequested = true;
+    } else if (event.type == DestroyNotify && event.xdestroywindow.window == m.window) {
+      m.bCloseRequested = true;
+    }
+  }
+  return m.bCloseRequested;
+}
+
+void CX11Window::Close() {
+  Impl& m = *pImpl;
+  if (m.pDisplay == nullptr) return;
+  m.DestroyImage();
+  if (m.gc != nullptr) XFreeGC(m.pDisplay, m.gc);
+  if (m.window != 0) XDestroyWindow(m.pDisplay, m.window);
+  XSync(m.pDisplay, False);
+  XSetErrorHandler(m.pOldHandler);
+  XCloseDisplay(m.pDisplay);
+  m = Impl();
+}
+
+}  // namespace olc

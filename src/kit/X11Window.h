@@ -1,0 +1,41 @@
+// CX11Window: the kit's one X11 window, a fixed-size picture on the screen that is replaced as a
+// whole by Present. Hides every X11 type: only X11Window.cpp includes the X headers.
+// Threads: one thread at a time may call it; Start opens it on the view thread, the engine thread
+// uses it for the frame loop, and the view thread closes it after joining the engine thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace olc {
+
+class CX11Window {
+ public:
+  CX11Window();
+  ~CX11Window();  // closes the window if still open
+  CX11Window(const CX11Window&) = delete;
+  CX11Window& operator=(const CX11Window&) = delete;
+
+  // Opens $DISPLAY and maps a window of iWidth x iHeight that cannot be resized. On failure prints
+  // one line on standard error and returns false.
+  bool Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle);
+  void SetTitle(const std::string& strTitle);
+  // Copies a whole picture of the window's size (words 0xAARRGGBB, row after row) to the window
+  // and waits until the server has taken it.
+  void Present(const uint32_t* pPixels);
+  // Handles the events that have arrived; true once the window manager asked to close the window.
+  bool CloseRequested();
+  void Close();
+
+  bool UsesSharedMemory() const;
+
+  // False makes windows opened later present with plain XPutImage even where MIT-SHM is offered.
+  static void AllowSharedMemory(bool bAllow);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> pImpl;
+};
+
+}  // namespace olc

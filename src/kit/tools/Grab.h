@@ -1,0 +1,47 @@
+// morvex-grab: finds a window on an X display, tells its title and size, reads its picture back
+// and writes it as PNG or PPM, or asks it to close the way a window manager does. For the window
+// tests and for pictures of headless runs. Single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvex_grab {
+
+struct SPicture {
+  int iWidth = 0;
+  int iHeight = 0;
+  std::vector<uint8_t> vRgb;  // 3 bytes a pixel, row after row
+};
+
+struct SWindowInfo {
+  unsigned long ulId = 0;
+  std::string strTitle;
+  int iWidth = 0;
+  int iHeight = 0;
+};
+
+class CGrabDisplay {
+ public:
+  CGrabDisplay() = default;
+  ~CGrabDisplay();
+  CGrabDisplay(const CGrabDisplay&) = delete;
+  CGrabDisplay& operator=(const CGrabDisplay&) = delete;
+
+  bool Open(const char* pName);  // null: $DISPLAY
+  // The first window, depth first from the root, whose title begins with strPrefix.
+  bool Find(const std::string& strPrefix, SWindowInfo* pInfo);
+  bool Describe(unsigned long ulId, SWindowInfo* pInfo);
+  bool Read(unsigned long ulId, SPicture* pPicture);
+  // Sends the window manager's close request (WM_DELETE_WINDOW).
+  bool RequestClose(unsigned long ulId);
+
+ private:
+  void* pDisplay = nullptr;  // Display*, kept out of this header
+};
+
+bool WritePng(const std::string& strPath, const SPicture& picture);
+bool WritePpm(const std::string& strPath, const SPicture& picture);
+
+}  // namespace morvex_grab

@@ -1,0 +1,117 @@
+// The X11 half of morvex-grab.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+#include "Grab.h"
+
+namespace morvex_grab {
+
+namespace {
+
+// Windows may vanish while we walk the tree; such errors only mean "not this one".
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+Display* D(void* p) { return static_cast<Display*>(p); }
+
+std::string TitleOf(Display* pDisplay, Window window) {
+  char* pName = nullptr;
+  std::string strTitle;
+  if (XFetchName(pDisplay, window, &pName) && pName != nullptr) {
+    strTitle = pName;
+    XFree(pName);
+  }
+  return strTitle;
+}
+
+bool FindBelow(Display* pDisplay, Window parent, const std::string& strPrefix, Window* pFound) {
+  if (parent != DefaultRootWindow(pDisplay) && TitleOf(pDisplay, parent).compare(0, strPrefix.size(), strPrefix) == 0) {
+    *pFound = parent;
+    return true;
+  }
+  Window root = 0, up = 0;
+  Window* pChildren = nullptr;
+  unsigned int uCount = 0;
+  if (!XQueryTree(pDisplay, parent, &root, &up, &pChildren, &uCount)) return false;
+  bool bFound = false;
+  for (unsigned int i = 0; i < uCount && !bFound; ++i) bFound = FindBelow(pDisplay, pChildren[i], strPrefix, pFound);
+  if (pChildren != nullptr) XFree(pChildren);
+  return bFound;
+}
+
+// An 8-bit channel from the bits of a visual's colour mask.
+uint8_t FromMask(unsigned long ulPixel, unsigned long ulMask) {
+  if (ulMask == 0) return 0;
+  int iShift = 0;
+  while (((ulMask >> iShift) & 1UL) == 0) ++iShift;
+  const unsigned long ulMax = ulMask >> iShift;
+  return static_cast<uint8_t>((((ulPixel & ulMask) >> iShift) * 255 + ulMax / 2) / ulMax);
+}
+
+}  // namespace
+
+CGrabDisplay::~CGrabDisplay() {
+  if (pDisplay != nullptr) XCloseDisplay(D(pDisplay));
+}
+
+bool CGrabDisplay::Open(const char* pName) {
+  pDisplay = XOpenDisplay(pName);
+  if (pDisplay != nullptr) XSetErrorHandler(IgnoreXError);
+  return pDisplay != nullptr;
+}
+
+bool CGrabDisplay::Describe(unsigned long ulId, SWindowInfo* pInfo) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(D(pDisplay), ulId, &attributes)) return false;
+  pInfo->ulId = ulId;
+  pInfo->strTitle = TitleOf(D(pDisplay), ulId);
+  pInfo->iWidth = attributes.width;
+  pInfo->iHeight = attributes.height;
+  return true;
+}
+
+bool CGrabDisplay::Find(const std::string& strPrefix, SWindowInfo* pInfo) {
+  Window found = 0;
+  if (!FindBelow(D(pDisplay), DefaultRootWindow(D(pDisplay)), strPrefix, &found)) return false;
+  return Describe(found, pInfo);
+}
+
+bool CGrabDisplay::Read(unsigned long ulId, SPicture* pPicture) {
+  SWindowInfo info;
+  if (!Describe(ulId, &info)) return false;
+  XImage* pImage = XGetImage(D(pDisplay), ulId, 0, 0, static_cast<unsigned>(info.iWidth),
+                             static_cast<unsigned>(info.iHeight), AllPlanes, ZPixmap);
+  if (pImage == nullptr) return false;
+  pPicture->iWidth = info.iWidth;
+  pPicture->iHeight = info.iHeight;
+  pPicture->vRgb.resize(static_cast<size_t>(info.iWidth) * static_cast<size_t>(info.iHeight) * 3);
+  uint8_t* pOut = pPicture->vRgb.data();
+  for (int y = 0; y < info.iHeight; ++y) {
+    for (int x = 0; x < info.iWidth; ++x) {
+      const unsigned long ulPixel = XGetPixel(pImage, x, y);
+      *pOut++ = FromMask(ulPixel, pImage->red_mask);
+      *pOut++ = FromMask(ulPixel, pImage->green_mask);
+      *pOut++ = FromMask(ulPixel, pImage->blue_mask);
+    }
+  }
+  XDestroyImage(pImage);
+  return true;
+}
+
+bool CGrabDisplay::RequestClose(unsigned long ulId) {
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  event.xclient.type = ClientMessage;
+  event.xclient.window = ulId;
+  event.xclient.message_type = XInternAtom(D(pDisplay), "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(D(pDisplay), "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(D(pDisplay), ulId, False, NoEventMask, &event);
+  XSync(D(pDisplay), False);
+  return sent != 0;
+}
+
+}  // namespace morvex_grab
