@@ -19,11 +19,11 @@ class CCity {
 
   long SetCountry(CCountry* pCountryOfCity);  // 208 for null
   CCountry* GetCountry();
-  long GetCountry(CCountry** ppCountry);  // 209 when the city has none
+  long GetCountry(CCountry** ppCountry);         // 209 when the city has none
   long SetCityName(char* pName, size_t length);  // copies length chars; 210 for length 0
   char* GetCityName();
-  long SetCitySize(float fSize);  // 212 for <= 0
-  long SetCityPositions(float fSize, float fX, float fY);  // locked; 211 for size <= 0 or x, y < 0
+  long SetCitySize(float fSize);                           // 212 for <= 0
+  long SetCityPositions(float fSize, float fX, float fY);  // locked; 211 for size <= 0, x or y < 0, or not finite
 
   // Locked, one field each.
   void SetCityX(float fX);
