@@ -16,13 +16,20 @@ class CPhysicsEngine : public olc::PixelGameEngine {
   CPhysicsEngine();
   ~CPhysicsEngine() override;
 
-  bool SetHumanVector(std::vector<CHuman*>* pHumans);  // false for an empty vector
-  bool SetCityVector(std::vector<CCity*>* pCities);    // false for an empty vector
+  // False, nothing stored, for an empty vector (or none).
+  bool SetHumanVector(std::vector<CHuman*>* pHumans);
+  bool SetCityVector(std::vector<CCity*>* pCities);
 
+  // "Morvex" as the application name; false when Country/Size is missing, else a white screen.
   bool OnUserCreate() override;
+  // Stores the frame time, ends the view (false) once the simulated duration has passed, else
+  // draws the whole picture anew.
   bool OnUserUpdate(float fElapsedTime) override;
 
  private:
+  void DrawCity(CCity* pCity);
+  void DrawHuman(CHuman* pHuman);
+
   std::vector<CHuman*>* pHumanVector;
   std::vector<CCity*>* pCityVector;
 };
