@@ -129,7 +129,9 @@ long CMorvexPropertyBag::SetInfectionRate(long lRate) { return SetValueLong(kHum
 
 long CMorvexPropertyBag::SetDeathRate(long lRate) { return SetValueLong(kHuman, "DeathRate", lRate); }
 
-long CMorvexPropertyBag::SetSickDuration(long lCycles) { return SetValueLong(kHuman, "SickDurationTimesCycle", lCycles); }
+long CMorvexPropertyBag::SetSickDuration(long lCycles) {
+  return SetValueLong(kHuman, "SickDurationTimesCycle", lCycles);
+}
 
 long CMorvexPropertyBag::SetTreadBase(long lThreads) { return SetValueLong(kParallel, "ThreadBase", lThreads); }
 

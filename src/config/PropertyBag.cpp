@@ -25,8 +25,7 @@ CPropertyBag::CPropertyBag() = default;
 
 CPropertyBag::~CPropertyBag() = default;
 
-long CPropertyBag::GetValueString(const char* pSection, const char* pKey, std::string* pValue,
-                                  const char* pDefault) {
+long CPropertyBag::GetValueString(const char* pSection, const char* pKey, std::string* pValue, const char* pDefault) {
   auto it = mapSections.find(NormaliseSection(pSection));
   if (it == mapSections.end()) {
     if (pDefault == nullptr) return PROP_ERR_SECTION_NOT_FOUND;

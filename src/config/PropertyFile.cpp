@@ -1,9 +1,12 @@
 #include "config/PropertyFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+#include <new>
 
 #include "config/General.h"
 #include "config/PropertyErrors.h"
@@ -86,11 +89,19 @@ char* CPropertyFile::GetContent(const char* pName) {
     lLastError = PROP_ERR_OPEN_FILE;
     return nullptr;
   }
+  // A directory opens but holds no text; some file systems report its size as 0, so a short
+  // read alone would not tell.
+  if (S_ISDIR(fileStatus.st_mode)) {
+    fclose(pFile);
+    lLastError = PROP_ERR_READ_FILE;
+    return nullptr;
+  }
   const size_t sizeFile = static_cast<size_t>(fileStatus.st_size);
   // Zero-filled, with room to spare: the text always ends in zero bytes whatever the file holds.
-  char* pBuffer = new char[sizeFile + 100]();
-  const size_t sizeRead = fread(pBuffer, 1, sizeFile, pFile);
-  const bool bFailed = sizeRead != sizeFile || ferror(pFile) != 0;
+  // A file too large for memory is a read error, not an abort.
+  char* pBuffer = sizeFile < SIZE_MAX - 100 ? new (std::nothrow) char[sizeFile + 100]() : nullptr;
+  const size_t sizeRead = pBuffer != nullptr ? fread(pBuffer, 1, sizeFile, pFile) : 0;
+  const bool bFailed = pBuffer == nullptr || sizeRead != sizeFile || ferror(pFile) != 0;
   fclose(pFile);
   if (bFailed) {
     delete[] pBuffer;
