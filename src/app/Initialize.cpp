@@ -1,7 +1,98 @@
-// Start-up step 1. The command line is not built yet.
+// Start-up step 1: the property file, then the command line.
 #include "app/Initialize.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "app/Helper.h"
+
+namespace {
+
+// One command-line option: "-" + group letter + option letter, and the setter it feeds.
+// Exactly one of the three setters is given; it also says how the value is converted.
+struct SOption {
+  char cGroup;
+  char cOption;
+  long (CMorvexPropertyBag::*pSetLong)(long);
+  long (CMorvexPropertyBag::*pSetFloat)(float);
+  long (CMorvexPropertyBag::*pSetText)(const char*);
+};
+
+using B = CMorvexPropertyBag;
+
+const SOption kOptions[] = {
+    {'c', 's', nullptr, &B::SetCountrySize, nullptr},
+    {'c', 'p', &B::SetPopulationSize, nullptr, nullptr},
+    {'c', 'i', &B::SetStartSick, nullptr, nullptr},
+    {'c', 'c', &B::SetCycleTime, nullptr, nullptr},
+    {'c', 'f', &B::SetFamilyUnit, nullptr, nullptr},
+    {'c', 'r', &B::SetRateOfDifferentWorkAddress, nullptr, nullptr},
+    {'c', 'm', nullptr, &B::SetMovingSpeed, nullptr},
+    {'s', 'a', &B::SetCitiesAmount, nullptr, nullptr},
+    {'s', 'n', nullptr, nullptr, &B::SetCitiesName},
+    {'s', 's', nullptr, nullptr, &B::SetCitiesSizes},
+    {'h', 'i', &B::SetInfectionRate, nullptr, nullptr},
+    {'h', 'd', &B::SetSickDuration, nullptr, nullptr},
+    {'h', 'k', &B::SetDeathRate, nullptr, nullptr},
+    {'p', 't', &B::SetTreadBase, nullptr, nullptr},
+    {'p', 'c', &B::SetThreadOverlapCheck, nullptr, nullptr},
+    {'p', 'd', &B::SetSimulationDuration, nullptr, nullptr},
+};
+
+// -hk is left out of the list on purpose: it stays an option for those who know it.
+const char kUsage[] =
+    "This are the commands you can use within Morvex%s"
+    "-cs <PlayfieldSize>\t\t Set the size of the country %s"
+    "-cp <PopulationSize> \t\t Set the size of your human population%s"
+    "-ci <AmountSickAtStart> \t\t Set the sick population at time 0 %s"
+    "-cc <CycleTimeInSeconds> \t\t Set the CycleTime, aka how many seconds = 1 cycle %s"
+    "\t\t\t Half the time humans are in work mode other half is in home mode %s"
+    "-cf <FamilyUnitNumber> \t\t How Many humans in one family unit %s"
+    "-cr <RateOfWorkInDifferentCity> \t\t How many humans work in a different city as they live %s"
+    "-cm <MovingSpeed> \t\t How fast human objects move between Work and Home, independent on fps %s"
+    "-sa <HowManyCities> \t\t Amount of cities in Country %s"
+    "-sn <CityName1,CityName2> \t\t Names of the Cities comma delimited %s"
+    "-ss <Citiessizes> \t\t Size of cities, comma delimeted %s"
+    "-hi <InfectionRate> \t\t Infection Rate in full numbers aka between 1 and 100 will be translated to percentage "
+    "e.g. 10 %s"
+    "-hd <SickDuration> \t\t Full numbers based on how many cycles it takes to get healthy again. %s"
+    "-pt <ThreadBase> \t\t How many threads are made divide the workload %s"
+    "-pc <OverlapCheck> \t\t how many threads are made to divide workload of overlap check that the threadbase calls %s"
+    "-pd <SimulationDuration> \t\t full numbers will be translated into minutes %s"
+    "%s";
+
+const char* const kLineFeed = "\n";
+
+// The option that an argument beginning with '-' names, or null (arguments shorter than three
+// characters name none).
+const SOption* FindOption(const char* pArg) {
+  if (pArg[1] == '\0' || pArg[2] == '\0') return nullptr;
+  for (const SOption& option : kOptions) {
+    if (option.cGroup == pArg[1] && option.cOption == pArg[2]) return &option;
+  }
+  return nullptr;
+}
+
+long StoreOption(CMorvexPropertyBag* pBag, const SOption& option, const char* pValue) {
+  if (option.pSetLong != nullptr) return (pBag->*option.pSetLong)(strtol(pValue, nullptr, 10));
+  if (option.pSetFloat != nullptr) return (pBag->*option.pSetFloat)(static_cast<float>(strtod(pValue, nullptr)));
+  return (pBag->*option.pSetText)(pValue);
+}
+
+long Refuse(int iIndex, const char* pArg) {
+  printf("Invalid command line parameter no %i detected: %s %s", iIndex, pArg, kLineFeed);
+  fflush(stdout);
+  return PARSE_COMMAND_LINE;
+}
+
+void PrintUsage() {
+  printf(kUsage, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed,
+         kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed, kLineFeed);
+  fflush(stdout);
+}
+
+}  // namespace
 
 long InitProgramVariables(int argc, char** argv, char** envp) {
   const long lResult = glb.PropertyBag.ReadProperties("Morvex.conf");
@@ -15,8 +106,28 @@ long ParseCommandLine(int argc, char** argv, char** envp) {
 }
 
 long ParseCommandLine(CMorvexPropertyBag* pBag, int argc, char** argv) {
-  (void)pBag;
-  (void)argc;
-  (void)argv;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    const char* pArg = argv[i];
+    printf("arg %i, %s %s", i, pArg, kLineFeed);
+    fflush(stdout);
+    if (pArg[0] == '-') {
+      const SOption* pOption = FindOption(pArg);
+      if (pOption == nullptr) return Refuse(i, pArg);
+      // "-cp 5000": the value is the next argument, which is still visited on its own turn.
+      // "-cp=5000": the value follows the fourth character, whatever that character is.
+      const char* pValue = nullptr;
+      if (pArg[3] == '\0') {
+        // An option as the last argument has no value to store.
+        if (i + 1 >= argc || argv[i + 1] == nullptr) return Refuse(i, pArg);
+        pValue = argv[i + 1];
+      } else {
+        pValue = pArg + 4;
+      }
+      if (StoreOption(pBag, *pOption, pValue) != ERR_NOERROR) return PARSE_COMMAND_LINE;
+    } else if (pArg[0] == '?') {
+      PrintUsage();
+      return OPTIONS_PRESENTED;
+    }
+  }
   return ERR_NOERROR;
 }

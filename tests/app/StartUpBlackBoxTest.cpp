@@ -1,12 +1,29 @@
 // Runs build/morvex in a temporary folder and checks exit status and the exact output.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/UsageText.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using morvex_test::CTempDir;
 using morvex_test::RunMorvex;
+using morvex_test::WriteFile;
+
+const char* const kUnknown = "ERROR UNKOWN, no error number, unknown error.";
+
+std::string Report(long lCode, const std::string& strMessage) {
+  return "Error " + std::to_string(lCode) + " detected: " + strMessage + " \r\n";
+}
 
 TEST(StartUpBlackBox, MissingPropertyFileEndsWithCode2AndOneLine) {
   CTempDir dir;
@@ -16,6 +33,127 @@ TEST(StartUpBlackBox, MissingPropertyFileEndsWithCode2AndOneLine) {
   // The command line is not even echoed: the run ends before it is looked at.
   EXPECT_EQ("Error 2 detected: Error DIRLIST_FAIL, failed to obtain files with the chosen directory. \r\n",
             result.strStdout);
+}
+
+enum class EFILEKIND { TEXT, DIRECTORY, SOCKET };
+
+struct SRunCase {
+  const char* szName;
+  EFILEKIND eKind;
+  std::string strConf;  // the text of Morvex.conf
+  std::vector<std::string> vArgs;
+  int iStatus;
+  std::string strStdout;
+};
+
+// A socket file is seen by stat but cannot be opened, even by root.
+void MakeSocketFile(const std::string& strPath) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(strPath.size(), sizeof(address.sun_path));
+  strncpy(address.sun_path, strPath.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  close(fd);
+}
+
+class StartUpRun : public ::testing::TestWithParam<SRunCase> {};
+
+TEST_P(StartUpRun, EndsWithTheCodeAndPrintsExactly) {
+  CTempDir dir;
+  const std::string strConf = dir.File("Morvex.conf");
+  switch (GetParam().eKind) {
+    case EFILEKIND::TEXT:
+      WriteFile(strConf, GetParam().strConf);
+      break;
+    case EFILEKIND::DIRECTORY:
+      ASSERT_EQ(0, mkdir(strConf.c_str(), 0755));
+      break;
+    case EFILEKIND::SOCKET:
+      MakeSocketFile(strConf);
+      break;
+  }
+  ASSERT_EQ(0, mkdir(dir.File("conf").c_str(), 0755));
+  WriteFile(dir.File("conf/bad.conf"), "[Broken\n");
+  const auto result = RunMorvex(GetParam().vArgs, dir.Path(), 30);
+  ASSERT_TRUE(result.bExited) << result.strStdout;
+  EXPECT_EQ(GetParam().iStatus, result.iExitStatus);
+  EXPECT_EQ(GetParam().strStdout, result.strStdout);
+}
+
+// The exit status is the low 8 bits of the code: 20050 arrives as 82, 20055 as 87, 20056 as 88.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpRun,
+    ::testing::Values(
+        SRunCase{"Usage",
+                 EFILEKIND::TEXT,
+                 "",
+                 {"?"},
+                 4,
+                 std::string("arg 1, ? \n") + morvex_test::UsageText() +
+                     Report(4, "Presented the different options (flags) to run this program.")},
+        SRunCase{"UnknownOption",
+                 EFILEKIND::TEXT,
+                 "",
+                 {"-cp=5", "-x"},
+                 3,
+                 "arg 1, -cp=5 \narg 2, -x \nInvalid command line parameter no 2 detected: -x \n" +
+                     Report(3, "Error PARSE_COMMAND_LINE, could not parse the command line.")},
+        SRunCase{"OptionWithoutValue",
+                 EFILEKIND::TEXT,
+                 "",
+                 {"-pd"},
+                 3,
+                 "arg 1, -pd \nInvalid command line parameter no 1 detected: -pd \n" +
+                     Report(3, "Error PARSE_COMMAND_LINE, could not parse the command line.")},
+        SRunCase{"SectionWithoutBracket",
+                 EFILEKIND::TEXT,
+                 "[Country]\nSize 800\n[City\n",
+                 {"?"},
+                 88,
+                 Report(20056, kUnknown)},
+        SRunCase{
+            "FailingInclude", EFILEKIND::TEXT, "# settings\ninclude conf/*.conf\n", {}, 88, Report(20056, kUnknown)},
+        SRunCase{"DirectoryAsPropertyFile", EFILEKIND::DIRECTORY, "", {}, 87, Report(20055, kUnknown)},
+        SRunCase{"UnopenablePropertyFile",
+                 EFILEKIND::SOCKET,
+                 "",
+                 {},
+                 82,
+                 std::string("ERROR opening file Morvex.conf with error: ") + strerror(ENXIO) + "\n" +
+                     Report(20050, kUnknown)}),
+    [](const testing::TestParamInfo<SRunCase>& info) { return info.param.szName; });
+
+// A complete set of settings but for the country size, which is so small that the start-up
+// must refuse it before any window or thread: the run ends early whichever stage refuses it.
+const char* const kSettingsWithoutSize =
+    "[Country]\nPopulation 40\nStartSick 2\nCycleDuration 2\nFamilyUnit 2\nRateOtherCities 10\n"
+    "[City]\nCitiesAmount 4\nNames A,B,C,D\n"
+    "[Human]\nInfectionRate 30\nDeathRate 5\n"
+    "[Parallel]\nThreadBase 1\nThreadOverlapCheck 1\nSimulationDuration 2\n";
+const char* const kSize = "[Country]\nSize 0.2\n";
+
+morvex_test::SRunResult RunWith(const std::string& strConf, const std::string& strIncluded) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), strConf);
+  if (!strIncluded.empty()) {
+    EXPECT_EQ(0, mkdir(dir.File("extra").c_str(), 0755));
+    WriteFile(dir.File("extra/size.conf"), strIncluded);
+  }
+  return RunMorvex({}, dir.Path(), 30);
+}
+
+TEST(StartUpBlackBox, IncludedFileSuppliesAMissingSetting) {
+  const auto inMain = RunWith(std::string(kSettingsWithoutSize) + kSize, "");
+  const auto included = RunWith(std::string(kSettingsWithoutSize) + "include extra/*.conf\n", kSize);
+  const auto absent = RunWith(kSettingsWithoutSize, "");
+  ASSERT_TRUE(inMain.bExited && included.bExited && absent.bExited);
+  EXPECT_NE(0, included.iExitStatus);
+  EXPECT_EQ(inMain.iExitStatus, included.iExitStatus);
+  EXPECT_EQ(inMain.strStdout, included.strStdout);
+  // Without the include the size is missing, which ends the run differently.
+  EXPECT_NE(absent.iExitStatus, included.iExitStatus);
 }
 
 }  // namespace

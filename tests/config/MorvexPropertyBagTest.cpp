@@ -1,6 +1,7 @@
 // The named accessors of the program's settings: keys, fallbacks and codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -156,6 +157,42 @@ TEST(MorvexSettings, EverySetterStoresUnderItsOwnKey) {
       "[Human]DeathRate=10;InfectionRate=9;SickDurationTimesCycle=11;"
       "[Parallel]SimulationDuration=-14;ThreadBase=12;ThreadOverlapCheck=13;",
       DumpBag(bag));
+}
+
+// The shipped example must say what its comments promise.
+TEST(MorvexSettings, ExampleFileReadsAsDocumented) {
+  CMorvexPropertyBag bag;
+  ASSERT_EQ(0, bag.ReadProperties(MORVEX_SOURCE_DIR "/examples/Morvex.conf"));
+  float fSize = 0;
+  size_t sizePopulation = 0, sizeThreads = 0;
+  long lStartSick = 0, lFamily = 0, lRate = 0, lCities = 0;
+  std::string strNames;
+  EXPECT_EQ(0, bag.GetCountrySize(&fSize));
+  EXPECT_EQ(0, bag.GetPopulationSize(&sizePopulation));
+  EXPECT_EQ(0, bag.GetStartSick(&lStartSick));
+  EXPECT_EQ(0, bag.GetFamilyUnit(&lFamily));
+  EXPECT_EQ(0, bag.GetRateOfDifferentWorkAddress(&lRate));
+  EXPECT_EQ(0, bag.GetCitiesAmount(&lCities));
+  EXPECT_EQ(0, bag.GetCitiesName(&strNames));
+  EXPECT_EQ(0, bag.GetThreadBase(&sizeThreads));
+  EXPECT_EQ(800.0f, fSize);
+  EXPECT_EQ(3000u, sizePopulation);
+  EXPECT_EQ(5, lStartSick);
+  EXPECT_EQ(4, lFamily);
+  EXPECT_EQ(10, lRate);
+  EXPECT_EQ(9, lCities);
+  EXPECT_EQ(9, std::count(strNames.begin(), strNames.end(), ',') + 1);
+  EXPECT_EQ(2u, sizeThreads);
+  EXPECT_EQ(4, bag.GetCycleTime());
+  EXPECT_EQ(30, bag.GetInfectionRate());
+  EXPECT_EQ(5, bag.GetDeathRate());
+  EXPECT_EQ(1, bag.GetThreadOverlapCheck());
+  EXPECT_EQ(60, bag.GetSimulationDuration());
+  // Nothing but the four sections: a comment typed wrongly would show up as a stray key.
+  EXPECT_EQ(4u, bag.Sections().size());
+  size_t sizeKeys = 0;
+  for (const auto& section : bag.Sections()) sizeKeys += section.second.Properties().size();
+  EXPECT_EQ(13u, sizeKeys);
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// The command line: echo, option table, both value forms, refusal and usage text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Initialize.h"
+#include "app/Management.h"
+#include "app/UsageText.h"
+#include "config/MorvexPropertyBag.h"
+
+namespace {
+
+struct SParseResult {
+  long lResult;
+  std::string strPrinted;
+};
+
+// Parses the arguments (the program name is added in front) into the bag, capturing the output.
+SParseResult Parse(CMorvexPropertyBag* pBag, std::vector<std::string> vArgs) {
+  vArgs.insert(vArgs.begin(), "morvex");
+  std::vector<char*> vArgv;
+  for (std::string& strArg : vArgs) vArgv.push_back(&strArg[0]);
+  vArgv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  const long lResult = ParseCommandLine(pBag, static_cast<int>(vArgs.size()), vArgv.data());
+  return {lResult, testing::internal::GetCapturedStdout()};
+}
+
+std::string Echo(int i, const std::string& strArg) { return "arg " + std::to_string(i) + ", " + strArg + " \n"; }
+
+std::string Refusal(int i, const std::string& strArg) {
+  return "Invalid command line parameter no " + std::to_string(i) + " detected: " + strArg + " \n";
+}
+
+std::string Stored(CMorvexPropertyBag& bag, const char* pSection, const char* pKey) {
+  std::string strValue = "(missing)";
+  bag.GetValueString(pSection, pKey, &strValue, nullptr);
+  return strValue;
+}
+
+struct SOptionCase {
+  std::vector<std::string> vArgs;
+  const char* szSection;
+  const char* szKey;
+  const char* szStored;
+};
+
+class CommandLineOption : public ::testing::TestWithParam<SOptionCase> {};
+
+TEST_P(CommandLineOption, StoresTheValueUnderItsSetting) {
+  CMorvexPropertyBag bag;
+  const SParseResult result = Parse(&bag, GetParam().vArgs);
+  EXPECT_EQ(0, result.lResult) << result.strPrinted;
+  EXPECT_EQ(GetParam().szStored, Stored(bag, GetParam().szSection, GetParam().szKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineOption,
+    ::testing::Values(
+        SOptionCase{{"-cs=250"}, "Country", "Size", "250.000000"},
+        SOptionCase{{"-cp=5000"}, "Country", "Population", "5000"},
+        SOptionCase{{"-cp", "5000"}, "Country", "Population", "5000"},
+        SOptionCase{{"-cpX5000"}, "Country", "Population", "5000"},
+        SOptionCase{{"-cp5000"}, "Country", "Population", "0"}, SOptionCase{{"-cp="}, "Country", "Population", "0"},
+        SOptionCase{{"-cp=12abc"}, "Country", "Population", "12"}, SOptionCase{{"-sn:Only"}, "City", "Names", "Only"},
+        SOptionCase{{"-cs-1e2"}, "Country", "Size", "100.000000"}, SOptionCase{{"-ci=4"}, "Country", "StartSick", "4"},
+        SOptionCase{{"-cc", "7"}, "Country", "CycleDuration", "7"},
+        SOptionCase{{"-cf=3"}, "Country", "FamilyUnit", "3"},
+        SOptionCase{{"-cr=11"}, "Country", "RateOtherCities", "11"},
+        SOptionCase{{"-cm=1.5"}, "Country", "MovingSpeed", "1.500000"},
+        SOptionCase{{"-sa=9"}, "City", "CitiesAmount", "9"},
+        SOptionCase{{"-sn=North,South"}, "City", "Names", "North,South"},
+        SOptionCase{{"-sn", " Alpha, Beta "}, "City", "Names", "Alpha, Beta"},
+        SOptionCase{{"-ss=10,20"}, "City", "Sizes", "10,20"}, SOptionCase{{"-hi=30"}, "Human", "InfectionRate", "30"},
+        SOptionCase{{"-hd=3"}, "Human", "SickDurationTimesCycle", "3"},
+        SOptionCase{{"-hk=20", "-pt=2"}, "Human", "DeathRate", "20"},
+        SOptionCase{{"-pt=2"}, "Parallel", "ThreadBase", "2"},
+        SOptionCase{{"-pc=1"}, "Parallel", "ThreadOverlapCheck", "1"},
+        SOptionCase{{"-pd=60"}, "Parallel", "SimulationDuration", "60"},
+        SOptionCase{{"-pd=5", "verbose", "-pd=8"}, "Parallel", "SimulationDuration", "8"}));
+
+// An unknown, too short or value-less option is refused with 3 after its echo; what earlier
+// options stored stays, nothing after the refusal is looked at.
+struct SRefusalCase {
+  const char* szName;
+  std::vector<std::string> vArgs;
+  int iRefused;  // index of the refused argument
+};
+
+class CommandLineRefusal : public ::testing::TestWithParam<SRefusalCase> {};
+
+TEST_P(CommandLineRefusal, RefusesWithThreeAndStopsThere) {
+  CMorvexPropertyBag bag;
+  std::vector<std::string> vArgs = GetParam().vArgs;
+  vArgs.push_back("-pd=99");  // after the refusal: never stored
+  const SParseResult result = Parse(&bag, vArgs);
+  EXPECT_EQ(PARSE_COMMAND_LINE, result.lResult);
+  std::string strExpected;
+  for (int i = 1; i <= GetParam().iRefused; ++i) strExpected += Echo(i, vArgs[i - 1]);
+  strExpected += Refusal(GetParam().iRefused, vArgs[GetParam().iRefused - 1]);
+  EXPECT_EQ(strExpected, result.strPrinted);
+  EXPECT_EQ("(missing)", Stored(bag, "Parallel", "SimulationDuration"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRefusal,
+                         ::testing::Values(SRefusalCase{"DashX", {"-x"}, 1},
+                                           SRefusalCase{"DashXSecond", {"verbose", "-x"}, 2},
+                                           SRefusalCase{"Dash", {"-"}, 1}, SRefusalCase{"DashC", {"-c"}, 1},
+                                           SRefusalCase{"UnknownOption", {"-cz=1"}, 1},
+                                           SRefusalCase{"UnknownGroupOption", {"-hq=3"}, 1},
+                                           SRefusalCase{"UpperCase", {"-CP=3"}, 1},
+                                           SRefusalCase{"NextArgumentVisitedToo", {"-cp", "-5"}, 2}),
+                         [](const testing::TestParamInfo<SRefusalCase>& info) { return info.param.szName; });
+
+TEST(CommandLine, NextArgumentIsStoredAndThenVisited) {
+  CMorvexPropertyBag bag;
+  const SParseResult result = Parse(&bag, {"-cp", "-5"});
+  EXPECT_EQ(PARSE_COMMAND_LINE, result.lResult);
+  EXPECT_EQ("-5", Stored(bag, "Country", "Population"));
+}
+
+TEST(CommandLine, OptionAsLastArgumentHasNoValueAndIsRefused) {
+  CMorvexPropertyBag bag;
+  bag.SetPopulationSize(10);
+  const SParseResult result = Parse(&bag, {"-sn=A", "-cp"});
+  EXPECT_EQ(PARSE_COMMAND_LINE, result.lResult);
+  EXPECT_EQ(Echo(1, "-sn=A") + Echo(2, "-cp") + Refusal(2, "-cp"), result.strPrinted);
+  EXPECT_EQ("10", Stored(bag, "Country", "Population"));
+  EXPECT_EQ("A", Stored(bag, "City", "Names"));
+}
+
+TEST(CommandLine, NoArgumentsPrintNothing) {
+  CMorvexPropertyBag bag;
+  const SParseResult result = Parse(&bag, {});
+  EXPECT_EQ(0, result.lResult);
+  EXPECT_EQ("", result.strPrinted);
+}
+
+TEST(CommandLine, EveryArgumentIsEchoedAndPlainWordsIgnored) {
+  CMorvexPropertyBag bag;
+  const SParseResult result = Parse(&bag, {"-cp=5000", "verbose", ""});
+  EXPECT_EQ(0, result.lResult);
+  EXPECT_EQ(Echo(1, "-cp=5000") + Echo(2, "verbose") + Echo(3, ""), result.strPrinted);
+}
+
+TEST(CommandLine, EmptyTextValueRemovesTheSetting) {
+  CMorvexPropertyBag bag;
+  bag.SetCitiesName("North");
+  EXPECT_EQ(0, Parse(&bag, {"-sn="}).lResult);
+  EXPECT_EQ("(missing)", Stored(bag, "City", "Names"));
+}
+
+TEST(CommandLine, UsageIsPrintedExactlyAndEndsTheWalk) {
+  for (const char* pAsk : {"?", "?help"}) {
+    CMorvexPropertyBag bag;
+    const SParseResult result = Parse(&bag, {"-pt=3", pAsk, "-pc=5", "-x"});
+    EXPECT_EQ(OPTIONS_PRESENTED, result.lResult);
+    EXPECT_EQ(Echo(1, "-pt=3") + Echo(2, pAsk) + morvex_test::UsageText(), result.strPrinted);
+    EXPECT_EQ("3", Stored(bag, "Parallel", "ThreadBase"));
+    EXPECT_EQ("(missing)", Stored(bag, "Parallel", "ThreadOverlapCheck"));
+  }
+}
+
+}  // namespace
