@@ -10,6 +10,7 @@
 #include "app/CreateObjects.h"
 #include "app/Helper.h"
 #include "app/Initialize.h"
+#include "threads/JoinThreads.h"
 #include "threads/RunThreads.h"
 #include "threads/Threads.h"
 #include "view/PhysicalEngine.h"
@@ -49,6 +50,12 @@ long StartUp(int argc, char** argv, char** envp, std::vector<CMorvexThread*>* pT
   return lResult;
 }
 
+// After the joins: the records and their thread objects, so nothing is left at exit.
+void FreeRunThreads(std::vector<CMorvexThread*>* pThreads, std::vector<CMorvexThreadMoving*>* pMovingThreads) {
+  FreeThreadRecords(pThreads);
+  FreeThreadRecords(pMovingThreads);
+}
+
 }  // namespace
 
 void StartThread() { g_iViewResult.store(visualField.Start()); }
@@ -65,6 +72,7 @@ int MorvexMain(int argc, char** argv, char** envp) {
 
   WaitForAllThreads(vThreads);
   WaitForAllThreads(vMovingThreads);
+  FreeRunThreads(&vThreads, &vMovingThreads);
 
   // A run that could not show its window at all is no success.
   if (g_iViewResult.load() != olc::OK) {

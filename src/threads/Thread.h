@@ -2,9 +2,14 @@
 // infection scan of a sickness step.
 #pragma once
 
-#include "threads/Threads.h"
+#include <cstdint>
 
-// One pass of CHuman::OnThreadCall over the record's range, then ThreadIsFinished.
+#include "threads/IndexRange.h"
+#include "threads/Threads.h"
+#include "world/Humans.h"
+
+// One pass of CHuman::OnThreadCall over the record's range, then ThreadIsFinished. Indices past
+// the end of the human vector are not visited; a last index of 2^64 - 1 marks an empty range.
 void ThreadWorkDivideIsRunning(CMorvexThread* pThreadRecord);
 // Switches work and home mode every cycle and moves the travelling humans, a pass every 250 ms,
 // until the simulated duration has passed; then ThreadIsFinished.
@@ -15,3 +20,13 @@ void ThreadProcessSickness(CMorvexThreadSickness* pThreadRecord);
 
 // True when (fX1, fY1) and (fX2, fY2) are less than 3 units apart (squared distance, float).
 bool DoHumansOverlap(float fX1, float fY1, float fX2, float fY2);
+
+// The movement thread's mode for lElapsedSeconds since the start: home in even phases of
+// lCycleSeconds (> 0), work in odd ones. A negative elapsed time (clock set back) counts as 0.
+MOVESTATUS MovingModeAt(long lElapsedSeconds, long lCycleSeconds);
+
+// Humans per scan thread of a sickness step: N / T in float, rounded halves away from zero.
+uint64_t ScanChunkSize(uint64_t u64Humans, uint64_t u64Threads);
+// Range of scan thread u64Index (0 .. T-1): consecutive chunks, the last thread takes the rest.
+// Chunks at or past the end of the population come out short or empty.
+SIndexRange ScanRange(uint64_t u64Index, uint64_t u64Humans, uint64_t u64Threads, uint64_t u64Chunk);

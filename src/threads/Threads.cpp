@@ -1,6 +1,17 @@
-// Joins of the thread records. Not built yet.
 #include "threads/Threads.h"
 
-long WaitForAllThreads(const std::vector<CMorvexThread*>&) { return 0; }
-long WaitForAllThreads(const std::vector<CMorvexThreadMoving*>&) { return 0; }
-long WaitForAllThreads(const std::vector<CMorvexThreadSickness*>&) { return 0; }
+#include "threads/JoinThreads.h"
+
+namespace {
+const boost::posix_time::time_duration kJoinGrace = boost::posix_time::seconds(5);
+}
+
+long WaitForAllThreads(const std::vector<CMorvexThread*>& threads) { return JoinThreadRecords(threads, kJoinGrace); }
+
+long WaitForAllThreads(const std::vector<CMorvexThreadMoving*>& threads) {
+  return JoinThreadRecords(threads, kJoinGrace);
+}
+
+long WaitForAllThreads(const std::vector<CMorvexThreadSickness*>& threads) {
+  return JoinThreadRecords(threads, kJoinGrace);
+}
