@@ -14,27 +14,33 @@ namespace olc {
 namespace {
 
 // Human dots are radius 1 or 2 and there may be a million of them a frame: small discs take
-// their row widths from a table instead of a square root.
+// their row widths from a table built at compile time instead of a square root.
 constexpr int64_t SMALL_RADII = 16;
 
 using HalfWidthTable = std::array<std::array<int8_t, SMALL_RADII + 1>, SMALL_RADII + 1>;
 
-int64_t HalfWidthBySearch(int64_t lLimit) {
-  int64_t h = static_cast<int64_t>(std::sqrt(static_cast<long double>(lLimit)));
-  while (h > 0 && h * h > lLimit) --h;
+constexpr int64_t HalfWidthBySearch(int64_t lLimit) {
+  int64_t h = 0;
   while ((h + 1) * (h + 1) <= lLimit) ++h;
   return h;
 }
 
-const HalfWidthTable& SmallHalfWidths() {
-  static const HalfWidthTable table = [] {
-    HalfWidthTable t{};
-    for (int64_t r = 0; r <= SMALL_RADII; ++r) {
-      for (int64_t dy = 0; dy <= r; ++dy) t[r][dy] = static_cast<int8_t>(HalfWidthBySearch(r * r + r - dy * dy));
-    }
-    return t;
-  }();
-  return table;
+constexpr HalfWidthTable MakeSmallHalfWidths() {
+  HalfWidthTable t{};
+  for (int64_t r = 0; r <= SMALL_RADII; ++r) {
+    for (int64_t dy = 0; dy <= r; ++dy) t[r][dy] = static_cast<int8_t>(HalfWidthBySearch(r * r + r - dy * dy));
+  }
+  return t;
+}
+
+constexpr HalfWidthTable SMALL_HALF_WIDTHS = MakeSmallHalfWidths();
+
+// Large radii: a square root, corrected to the exact whole number.
+int64_t HalfWidthBySqrt(int64_t lLimit) {
+  int64_t h = static_cast<int64_t>(std::sqrt(static_cast<long double>(lLimit)));
+  while (h > 0 && h * h > lLimit) --h;
+  while ((h + 1) * (h + 1) <= lLimit) ++h;
+  return h;
 }
 
 }  // namespace
@@ -95,8 +101,35 @@ void CDrawTarget::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, const Pix
 int64_t CDrawTarget::DiscHalfWidth(int64_t r, int64_t dy) {
   if (dy < 0) dy = -dy;
   if (r < 0 || dy > r) return -1;
-  if (r <= SMALL_RADII) return SmallHalfWidths()[r][dy];
-  return HalfWidthBySearch(r * r + r - dy * dy);
+  if (r <= SMALL_RADII) return SMALL_HALF_WIDTHS[r][dy];
+  return HalfWidthBySqrt(r * r + r - dy * dy);
+}
+
+// The common case of a human's dot, no clipping needed. Radii 1 and 2, the dots of every frame,
+// are written out in full: no loop lengths to mispredict.
+void CDrawTarget::FillSmallDiscInside(int32_t x, int32_t y, int32_t r, uint32_t u) {
+  const ptrdiff_t w = iWidth;
+  uint32_t* c = pData.get() + static_cast<size_t>(y) * static_cast<size_t>(iWidth) + static_cast<size_t>(x);
+  if (r == 1) {
+    c[-w - 1] = c[-w] = c[-w + 1] = u;
+    c[-1] = c[0] = c[1] = u;
+    c[w - 1] = c[w] = c[w + 1] = u;
+    return;
+  }
+  if (r == 2) {
+    c[-2 * w - 1] = c[-2 * w] = c[-2 * w + 1] = u;
+    c[-w - 2] = c[-w - 1] = c[-w] = c[-w + 1] = c[-w + 2] = u;
+    c[-2] = c[-1] = c[0] = c[1] = c[2] = u;
+    c[w - 2] = c[w - 1] = c[w] = c[w + 1] = c[w + 2] = u;
+    c[2 * w - 1] = c[2 * w] = c[2 * w + 1] = u;
+    return;
+  }
+  const auto& halfWidths = SMALL_HALF_WIDTHS[static_cast<size_t>(r)];
+  for (int32_t dy = -r; dy <= r; ++dy) {
+    const int32_t hw = halfWidths[static_cast<size_t>(dy < 0 ? -dy : dy)];
+    uint32_t* pRow = c + dy * w;
+    for (int32_t dx = -hw; dx <= hw; ++dx) pRow[dx] = u;
+  }
 }
 
 // A pixel belongs to the disc when its centre lies closer to (x, y) than radius + 1/2, which for
@@ -105,6 +138,10 @@ int64_t CDrawTarget::DiscHalfWidth(int64_t r, int64_t dy) {
 void CDrawTarget::FillCircle(int32_t x, int32_t y, int32_t radius, const Pixel& p) {
   if (!pData || radius < 0) return;
   const int64_t r = radius;
+  if (r <= SMALL_RADII && x >= r && y >= r && x + r < iWidth && y + r < iHeight) {
+    FillSmallDiscInside(x, y, static_cast<int32_t>(r), Pack(p));
+    return;
+  }
   const int64_t y0 = std::max<int64_t>(int64_t{y} - r, 0);
   const int64_t y1 = std::min<int64_t>(int64_t{y} + r, int64_t{iHeight} - 1);
   const uint32_t u = Pack(p);

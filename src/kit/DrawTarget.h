@@ -40,6 +40,8 @@ class CDrawTarget {
  private:
   // Fills columns [x0, x1) of row y; the caller has clipped.
   void FillSpan(int64_t y, int64_t x0, int64_t x1, uint32_t u);
+  // A disc of radius r <= 16 that lies wholly on the picture.
+  void FillSmallDiscInside(int32_t x, int32_t y, int32_t r, uint32_t u);
 
   int32_t iWidth = 0;
   int32_t iHeight = 0;

@@ -197,15 +197,21 @@ TEST_F(ScreenTest, HugeCirclesNeitherOverflowNorMissTheScreen) {
   }
 }
 
-TEST_F(ScreenTest, LargeCirclesFollowTheSameRule) {
-  const int r = 40;
+// Table radii (dots drawn whole or clipped) and radii beyond the table follow the same rule.
+TEST(FillCircleTest, EveryRadiusFollowsTheSameRule) {
   olc::PixelGameEngine big;
   ASSERT_EQ(big.Construct(100, 100, 1, 1), olc::OK);
-  big.FillCircle(50, 50, r, olc::WHITE);
-  for (int y = 0; y < 100; ++y) {
-    for (int x = 0; x < 100; ++x) {
-      const long lDistance = static_cast<long>(x - 50) * (x - 50) + static_cast<long>(y - 50) * (y - 50);
-      ASSERT_EQ(big.GetDrawTargetPixel(x, y) == olc::WHITE, lDistance <= r * r + r) << x << "," << y;
+  for (int r : {0, 1, 2, 3, 5, 16, 17, 40, 70}) {
+    for (int cx : {50, 3}) {
+      SCOPED_TRACE(testing::Message() << "radius " << r << " centre " << cx);
+      big.Clear(olc::BLACK);
+      big.FillCircle(cx, 50, r, olc::WHITE);
+      for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+          const long lDistance = static_cast<long>(x - cx) * (x - cx) + static_cast<long>(y - 50) * (y - 50);
+          ASSERT_EQ(big.GetDrawTargetPixel(x, y) == olc::WHITE, lDistance <= r * r + r) << x << "," << y;
+        }
+      }
     }
   }
 }
