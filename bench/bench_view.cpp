@@ -106,6 +106,7 @@ void Sizes(benchmark::internal::Benchmark* pBenchmark) {
       ->Args({800, 100000})
       ->Args({1000, 1000000})
       ->UseRealTime()
+      ->MinTime(2.0)
       ->Unit(benchmark::kMillisecond);
 }
 
