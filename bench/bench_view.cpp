@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Helper.h"
@@ -160,8 +163,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  // Morvex always runs several threads, and the C library's mutexes are cheaper in a process with
+  // a single thread: a parked thread keeps the drawing-only figures honest.
+  std::mutex mtxPark;
+  std::condition_variable cvPark;
+  bool bDone = false;
+  std::thread parked([&] {
+    std::unique_lock<std::mutex> lock(mtxPark);
+    cvPark.wait(lock, [&] { return bDone; });
+  });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  {
+    std::lock_guard<std::mutex> lock(mtxPark);
+    bDone = true;
+  }
+  cvPark.notify_one();
+  parked.join();
   return 0;
 }

@@ -237,6 +237,10 @@ void CX11Window::SetTitle(const std::string& strTitle) {
 void CX11Window::Present(const uint32_t* pPixels) {
   Impl& m = *pImpl;
   if (m.pDisplay == nullptr || m.pImage == nullptr || pPixels == nullptr) return;
+  // One frame in flight: wait until the server has taken the previous one before the shared image
+  // is overwritten. The server copied it while this frame was being drawn, so this is mostly one
+  // round trip; it also keeps requests from piling up when drawing outruns the server.
+  XSync(m.pDisplay, False);
   m.CopyPixels(pPixels);
   const unsigned uW = static_cast<unsigned>(m.iWidth), uH = static_cast<unsigned>(m.iHeight);
   if (m.bShm) {
@@ -244,9 +248,7 @@ void CX11Window::Present(const uint32_t* pPixels) {
   } else {
     XPutImage(m.pDisplay, m.window, m.gc, m.pImage, 0, 0, 0, 0, uW, uH);
   }
-  // The server reads a shared image after the request: wait before the next frame overwrites it.
-  // This also keeps requests from piling up when drawing outruns the server.
-  XSync(m.pDisplay, False);
+  XFlush(m.pDisplay);
 }
 
 bool CX11Window::CloseRequested() {

@@ -21,8 +21,8 @@ class CX11Window {
   // one line on standard error and returns false.
   bool Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle);
   void SetTitle(const std::string& strTitle);
-  // Copies a whole picture of the window's size (words 0xAARRGGBB, row after row) to the window
-  // and waits until the server has taken it.
+  // Copies a whole picture of the window's size (words 0xAARRGGBB, row after row) to the window.
+  // Returns once the request is sent; the server shows it while the next frame is drawn.
   void Present(const uint32_t* pPixels);
   // Handles the events that have arrived; true once the window manager asked to close the window.
   bool CloseRequested();
