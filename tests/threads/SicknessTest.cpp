@@ -282,6 +282,8 @@ TEST_F(SicknessTest, AStopRequestMidStepJoinsAndFreesItsScans) {
   Set("Parallel", "ThreadOverlapCheck", "40");
   CHuman* pSick = AddHuman(50.0f, 50.0f, SICK);
   for (int i = 0; i < 20; ++i) AddHuman(static_cast<float>(i), 0.0f);
+  // A first thread makes any helper thread of the runtime (a sanitizer's, say) exist before counting.
+  boost::thread([] {}).join();
   const size_t sizeThreadsBefore = ThreadsOfThisProcess();
 
   std::vector<CMorvexThread*> vWorkers{new CMorvexThread(0, Humans()->size() - 1)};

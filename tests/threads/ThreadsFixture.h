@@ -1,6 +1,8 @@
 // Shared set-up of the run-engine tests: an empty bag, a small population placed straight into
 // the global country, a clock the test sets by hand and a fixed percent draw where a test needs
-// the outcome of a random event to be certain.
+// the outcome of a random event to be certain. The settings a thread function keeps in a
+// function-local static are those of the first test in the process: run under ctest, one test
+// per process.
 #pragma once
 
 #include <gtest/gtest.h>
