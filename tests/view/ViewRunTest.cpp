@@ -68,8 +68,13 @@ TEST_F(ViewRunTest, ARunShowsTheCountryWithItsFrameRateAndEndsAboutASecondAfterI
   EXPECT_EQ(info.iHeight, 300);
   EXPECT_EQ(info.strTitle.rfind(TITLE, 0), 0u) << info.strTitle;
 
+  // The window may be caught before its first frame: look again until the country shows.
   SPpm picture;
-  ASSERT_TRUE(morvex_test::GrabPicture(xvfb.Display(), TITLE, folder.Path(), &picture));
+  bool bGrabbed = false;
+  do {
+    bGrabbed = morvex_test::GrabPicture(xvfb.Display(), TITLE, folder.Path(), &picture);
+  } while ((!bGrabbed || CountColour(picture, 0x808000) == 0) && SecondsSinceStart() < 2.5);
+  ASSERT_TRUE(bGrabbed);
   ASSERT_EQ(picture.iWidth, 300);
   EXPECT_GT(CountColour(picture, 0x808000), 0u) << "no dark yellow city half";
   EXPECT_GT(CountColour(picture, 0x008080), 0u) << "no dark cyan city half";
