@@ -1,4 +1,4 @@
-// Morvex's own small window kit: a square CPU draw target, the drawing primitives the view uses,
+// Morvex's own small window kit: a CPU draw target, the drawing primitives the view uses,
 // and an X11 window with a frame loop on its own engine thread. Only this folder includes X11.
 //
 // Threads: Construct and the drawing primitives may be called from any one thread at a time; in a

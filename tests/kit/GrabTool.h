@@ -74,6 +74,13 @@ inline bool GrabPicture(const std::string& strDisplay, const std::string& strPre
   return true;
 }
 
+// strTitle is strPrefix followed by a frame count above 0.
+inline bool IsFrameRateTitle(const std::string& strTitle, const std::string& strPrefix) {
+  if (strTitle.compare(0, strPrefix.size(), strPrefix) != 0 || strTitle.size() == strPrefix.size()) return false;
+  const std::string strCount = strTitle.substr(strPrefix.size());
+  return strCount[0] != '0' && strCount.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // The window manager's close request to the first window whose title begins with strPrefix.
 inline bool GrabClose(const std::string& strDisplay, const std::string& strPrefix) {
   const SRunResult run = RunGrab(strDisplay, {"--title", strPrefix, "--close"});

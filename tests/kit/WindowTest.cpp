@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -142,11 +141,11 @@ TEST_P(WindowTest, TitleShowsTheFrameRateAndACloseRequestEndsTheLoop) {
   std::string strTitle;
   Clock::time_point tCloseSent;
   std::thread observer([&] {
-    const std::regex fps(std::string(TITLE) + " - Probe - FPS: [1-9][0-9]*");
+    const std::string strPrefix = std::string(TITLE) + " - Probe - FPS: ";
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     while (Clock::now() < deadline) {
       const SGrabInfo info = morvex_test::GrabInfo(xvfb.Display(), TITLE, 5.0);
-      if (info.bFound && std::regex_match(info.strTitle, fps)) {
+      if (info.bFound && morvex_test::IsFrameRateTitle(info.strTitle, strPrefix)) {
         strTitle = info.strTitle;
         break;
       }

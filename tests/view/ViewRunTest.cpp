@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <future>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -80,11 +79,11 @@ TEST_F(ViewRunTest, ARunShowsTheCountryWithItsFrameRateAndEndsAboutASecondAfterI
   EXPECT_GT(CountColour(picture, 0x008080), 0u) << "no dark cyan city half";
   EXPECT_GT(CountColour(picture, 0x00FF00) + CountColour(picture, 0xFF0000), 0u) << "no human dots";
 
-  const std::regex fps(std::string(TITLE) + " - Morvex - FPS: [1-9][0-9]*");
+  const std::string strPrefix = std::string(TITLE) + " - Morvex - FPS: ";
   bool bFps = false;
   while (!bFps && SecondsSinceStart() < 10.0) {
     const SGrabInfo later = morvex_test::GrabInfo(xvfb.Display(), TITLE);
-    bFps = later.bFound && std::regex_match(later.strTitle, fps);
+    bFps = later.bFound && morvex_test::IsFrameRateTitle(later.strTitle, strPrefix);
     if (!bFps) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(bFps) << "the title never showed the frame rate";
