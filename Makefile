@@ -23,7 +23,7 @@ run: build
 	@bash scripts/run-example $(BUILD_DIR)
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
 	@rm -rf $(BUILD_DIR)
