@@ -32,7 +32,10 @@ long SetUpView() {
   float fSize = 0.0f;
   long lResult = glb.PropertyBag.GetCountrySize(&fSize);
   if (lResult != ERR_NOERROR) return lResult;
-  const int iScreen = static_cast<int>(roundf(fSize));
+  // A size that no int can hold (or not a number) is no screen size; 0 makes the kit refuse it
+  // instead of converting out of range.
+  const float fScreen = roundf(fSize);
+  const int iScreen = std::isfinite(fScreen) && fabsf(fScreen) < 2.0e9f ? static_cast<int>(fScreen) : 0;
   if (visualField.Construct(iScreen, iScreen, 1, 1, false, false, false) != olc::OK) {
     return CREATE_VISUAL_CONSTRUCT_FAIL;
   }

@@ -156,4 +156,20 @@ TEST(StartUpBlackBox, IncludedFileSuppliesAMissingSetting) {
   EXPECT_NE(absent.iExitStatus, included.iExitStatus);
 }
 
+// A country far larger than any screen: the world fits it, but the view refuses it before any
+// thread or window starts (a size beyond what an int holds must not be converted at all).
+TEST(StartUpBlackBox, CountryBeyondAnyScreenIsRefusedBeforeTheRun) {
+  for (const char* szSize : {"1e30", "3e9", "20000"}) {
+    CTempDir dir;
+    WriteFile(dir.File("Morvex.conf"), std::string(kSettingsWithoutSize) + "[Country]\nSize " + szSize + "\n" +
+                                           "[Parallel]\nSimulationDuration 60\n");
+    const auto result = RunMorvex({}, dir.Path(), 20);
+    ASSERT_TRUE(result.bExited) << szSize;
+    EXPECT_EQ(217, result.iExitStatus) << szSize;
+    EXPECT_EQ(Report(217, "Error CREATE_VISUAL_CONSTRUCT_FAIL, could not create the visual layer for the Morvex."),
+              result.strStdout)
+        << szSize;
+  }
+}
+
 }  // namespace
