@@ -177,15 +177,15 @@ TEST(MorvexSettings, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(0, bag.GetThreadBase(&sizeThreads));
   EXPECT_EQ(800.0f, fSize);
   EXPECT_EQ(3000u, sizePopulation);
-  EXPECT_EQ(5, lStartSick);
+  EXPECT_EQ(120, lStartSick);
   EXPECT_EQ(4, lFamily);
   EXPECT_EQ(10, lRate);
   EXPECT_EQ(9, lCities);
   EXPECT_EQ(9, std::count(strNames.begin(), strNames.end(), ',') + 1);
-  EXPECT_EQ(2u, sizeThreads);
+  EXPECT_EQ(4u, sizeThreads);
   EXPECT_EQ(4, bag.GetCycleTime());
-  EXPECT_EQ(30, bag.GetInfectionRate());
-  EXPECT_EQ(5, bag.GetDeathRate());
+  EXPECT_EQ(60, bag.GetInfectionRate());
+  EXPECT_EQ(50, bag.GetDeathRate());
   EXPECT_EQ(1, bag.GetThreadOverlapCheck());
   EXPECT_EQ(60, bag.GetSimulationDuration());
   // Nothing but the four sections: a comment typed wrongly would show up as a stray key.
