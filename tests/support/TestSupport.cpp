@@ -95,7 +95,10 @@ SRunResult RunProgram(const std::vector<std::string>& vArgs, const std::string& 
                       const std::vector<std::string>& vExtraEnv) {
   SRunResult result;
   int pipeOut[2], pipeErr[2];
-  if (pipe(pipeOut) != 0 || pipe(pipeErr) != 0) throw std::runtime_error("pipe failed");
+  // Close-on-exec: a program started at the same time from another thread must not inherit these
+  // ends, or the pipes would stay open (and this run unfinished) for as long as that program runs.
+  // The child's own copies on stdout and stderr, made by dup2, stay open.
+  if (pipe2(pipeOut, O_CLOEXEC) != 0 || pipe2(pipeErr, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
   std::vector<std::string> vArgCopy = vArgs;
   std::vector<std::string> vEnv;
