@@ -1,8 +1,6 @@
 // Runs build/morvex in a temporary folder and checks exit status and the exact output.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,18 +44,6 @@ struct SRunCase {
   std::string strStdout;
 };
 
-// A socket file is seen by stat but cannot be opened, even by root.
-void MakeSocketFile(const std::string& strPath) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(strPath.size(), sizeof(address.sun_path));
-  strncpy(address.sun_path, strPath.c_str(), sizeof(address.sun_path) - 1);
-  ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-  close(fd);
-}
-
 class StartUpRun : public ::testing::TestWithParam<SRunCase> {};
 
 TEST_P(StartUpRun, EndsWithTheCodeAndPrintsExactly) {
@@ -71,7 +57,7 @@ TEST_P(StartUpRun, EndsWithTheCodeAndPrintsExactly) {
       ASSERT_EQ(0, mkdir(strConf.c_str(), 0755));
       break;
     case EFILEKIND::SOCKET:
-      MakeSocketFile(strConf);
+      ASSERT_TRUE(morvex_test::MakeSocketFile(strConf));
       break;
   }
   ASSERT_EQ(0, mkdir(dir.File("conf").c_str(), 0755));

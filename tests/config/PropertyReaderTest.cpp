@@ -1,8 +1,6 @@
 // The property file reader: line rules, includes, failures and hostile content.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -246,21 +244,8 @@ TEST_F(PropertyReader, DirectoryGivesReadErrorAndPrintsNothing) {
   EXPECT_EQ("", strPrinted);
 }
 
-// Tests run as root, who may open any file despite its mode; a socket file is one that stat
-// sees but no one can open, so it stands for the unreadable file.
-void MakeSocketFile(const std::string& strPath) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(strPath.size(), sizeof(address.sun_path));
-  strncpy(address.sun_path, strPath.c_str(), sizeof(address.sun_path) - 1);
-  ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-  close(fd);
-}
-
 TEST_F(PropertyReader, FileThatCannotBeOpenedPrintsTheReason) {
-  MakeSocketFile(dir.File("Morvex.conf"));
+  ASSERT_TRUE(morvex_test::MakeSocketFile(dir.File("Morvex.conf")));
   std::string strPrinted;
   EXPECT_EQ(PROP_ERR_OPEN_FILE, ReadCapturing(&bag, "Morvex.conf", &strPrinted));
   EXPECT_EQ(std::string("ERROR opening file Morvex.conf with error: ") + strerror(ENXIO) + "\n", strPrinted);

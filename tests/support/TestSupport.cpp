@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +42,7 @@ std::vector<char*> CStrings(std::vector<std::string>& vStrings) {
 }
 
 // Reads whatever the pipes hold until both are closed or the deadline passes.
-void DrainPipes(int fdOut, int fdErr, SRunResult* pResult, std::chrono::steady_clock::time_point deadline,
-                pid_t pid) {
+void DrainPipes(int fdOut, int fdErr, SRunResult* pResult, std::chrono::steady_clock::time_point deadline, pid_t pid) {
   bool bOutOpen = true, bErrOpen = true;
   char buffer[65536];
   while (bOutOpen || bErrOpen) {
@@ -82,6 +83,18 @@ void WriteFile(const std::string& strPath, const std::string& strContent) {
   std::ofstream out(strPath, std::ios::binary);
   out << strContent;
   if (!out) throw std::runtime_error("cannot write " + strPath);
+}
+
+bool MakeSocketFile(const std::string& strPath) {
+  sockaddr_un address{};
+  if (strPath.size() >= sizeof(address.sun_path)) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  address.sun_family = AF_UNIX;
+  strncpy(address.sun_path, strPath.c_str(), sizeof(address.sun_path) - 1);
+  const bool bBound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return bBound;
 }
 
 std::string ReadFile(const std::string& strPath) {

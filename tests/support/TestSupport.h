@@ -23,14 +23,18 @@ class CTempDir {
 };
 
 void WriteFile(const std::string& strPath, const std::string& strContent);
+
+// A Unix socket file at strPath: stat sees it, but nobody can open it, not even root (tests run
+// as root, who may open any file whatever its mode). False when it cannot be made.
+bool MakeSocketFile(const std::string& strPath);
 std::string ReadFile(const std::string& strPath);
 
 struct SRunResult {
-  bool bExited = false;     // ended by exit(); iExitStatus is valid
-  int iExitStatus = -1;     // low 8 bits of the exit code
-  int iSignal = 0;          // the signal that ended it, if any
-  bool bTimedOut = false;   // killed because it ran past the limit
-  double dSeconds = 0.0;    // wall-clock time it ran
+  bool bExited = false;    // ended by exit(); iExitStatus is valid
+  int iExitStatus = -1;    // low 8 bits of the exit code
+  int iSignal = 0;         // the signal that ended it, if any
+  bool bTimedOut = false;  // killed because it ran past the limit
+  double dSeconds = 0.0;   // wall-clock time it ran
   std::string strStdout;
   std::string strStderr;
 };
