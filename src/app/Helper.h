@@ -1,6 +1,8 @@
 // CGlobal: what every part of the program may need, in one global instance `glb`.
 // The bag is written only on the main thread before other threads start; fLastFrameTime is
 // written by the view's engine thread and read by the movement thread, relaxed atomic.
+//
+// Folder app uses config (the settings); its entry point (Morvex.cpp) uses every other folder.
 #pragma once
 
 #include <atomic>

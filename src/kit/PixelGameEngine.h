@@ -1,5 +1,6 @@
 // Morvex's own small window kit: a CPU draw target, the drawing primitives the view uses,
 // and an X11 window with a frame loop on its own engine thread. Only this folder includes X11.
+// Folder kit uses nothing else of Morvex.
 //
 // Threads: Construct and the drawing primitives may be called from any one thread at a time; in a
 // run Start() is called on the view thread and then calls OnUserCreate / OnUserUpdate on the

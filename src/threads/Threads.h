@@ -1,6 +1,8 @@
 // Thread records and their joins. A record is made with `new` by the code that starts its thread
 // and stays valid until that thread has been joined. The worker writes only bIsRunning, under
 // mtxThread; everything else is written before the thread starts or by the starting thread.
+//
+// Folder threads uses: world (the country's humans) and app (glb with the settings, the clock).
 #pragma once
 
 #include <boost/thread/lock_guard.hpp>

@@ -2,6 +2,8 @@
 // as a dot coloured by its living status, until the simulated duration has passed.
 // Set-up (Construct, the two vector setters) on the main thread before the view starts;
 // OnUserCreate and OnUserUpdate run on the kit's engine thread.
+//
+// Folder view uses: kit (through this header only), world (cities and humans) and app (glb, the clock).
 #pragma once
 
 #include <vector>

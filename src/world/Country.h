@@ -1,6 +1,9 @@
 // CCountry: the playfield; owns every city and every human. Filled on the main thread at
 // start-up (SetCities, SetPopulation, SetLivingStatuses); afterwards the two vectors never change
 // and threads read them without the lock, reaching each object through its own locked accessors.
+//
+// Folder world uses: app (glb with the settings, error codes, the clock) and threads (ClearVector;
+// the sickness step starts and joins infection-scan threads).
 #pragma once
 
 #include <boost/thread/lock_guard.hpp>
