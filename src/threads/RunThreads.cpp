@@ -2,7 +2,6 @@
 
 #include <boost/chrono.hpp>
 #include <boost/thread/thread.hpp>
-#include <cmath>
 #include <cstdio>
 
 #include "app/Helper.h"
@@ -31,15 +30,10 @@ size_t LimitThreadBase(size_t sizeThreadBase) {
 
 std::vector<SIndexRange> WorkerRanges(uint64_t u64Humans, size_t sizeThreadBase) {
   if (sizeThreadBase <= 1) return {SIndexRange{0, u64Humans - 1}};
-  const uint64_t u64Block =
-      static_cast<uint64_t>(roundf(static_cast<float>(u64Humans) / static_cast<float>(sizeThreadBase)));
+  const uint64_t u64Block = ChunkLength(u64Humans, sizeThreadBase);
   std::vector<SIndexRange> vRanges;
   vRanges.reserve(sizeThreadBase);
-  for (uint64_t k = 0; k < sizeThreadBase; ++k) {
-    const bool bLast = (k + 1 == sizeThreadBase);
-    // Unsigned wrap-around is intended: an empty block ends at 0 and stores 2^64 - 1.
-    vRanges.push_back(SIndexRange{k * u64Block, bLast ? u64Humans - 1 : (k + 1) * u64Block - 1});
-  }
+  for (uint64_t k = 0; k < sizeThreadBase; ++k) vRanges.push_back(ChunkRange(k, u64Humans, sizeThreadBase, u64Block));
   return vRanges;
 }
 

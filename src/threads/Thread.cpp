@@ -2,7 +2,6 @@
 
 #include <boost/chrono.hpp>
 #include <boost/thread/thread.hpp>
-#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -77,16 +76,6 @@ void ThreadForMovingHumans(CMorvexThreadMoving* pThreadRecord) {
     ePreviousMode = eMode;
   }
   pThreadRecord->ThreadIsFinished();
-}
-
-uint64_t ScanChunkSize(uint64_t u64Humans, uint64_t u64Threads) {
-  return static_cast<uint64_t>(roundf(static_cast<float>(u64Humans) / static_cast<float>(u64Threads)));
-}
-
-SIndexRange ScanRange(uint64_t u64Index, uint64_t u64Humans, uint64_t u64Threads, uint64_t u64Chunk) {
-  const uint64_t u64End = (u64Index + 1 == u64Threads) ? u64Humans : (u64Index + 1) * u64Chunk;
-  // Unsigned wrap-around is intended: a range that ends at 0 stores 2^64 - 1 and is empty.
-  return SIndexRange{u64Index * u64Chunk, u64End - 1};
 }
 
 bool DoHumansOverlap(float fX1, float fY1, float fX2, float fY2) {

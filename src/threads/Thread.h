@@ -24,9 +24,3 @@ bool DoHumansOverlap(float fX1, float fY1, float fX2, float fY2);
 // The movement thread's mode for lElapsedSeconds since the start: home in even phases of
 // lCycleSeconds (> 0), work in odd ones. A negative elapsed time (clock set back) counts as 0.
 MOVESTATUS MovingModeAt(long lElapsedSeconds, long lCycleSeconds);
-
-// Humans per scan thread of a sickness step: N / T in float, rounded halves away from zero.
-uint64_t ScanChunkSize(uint64_t u64Humans, uint64_t u64Threads);
-// Range of scan thread u64Index (0 .. T-1): consecutive chunks, the last thread takes the rest.
-// Chunks at or past the end of the population come out short or empty.
-SIndexRange ScanRange(uint64_t u64Index, uint64_t u64Humans, uint64_t u64Threads, uint64_t u64Chunk);

@@ -40,10 +40,10 @@ class CScanThreads {
 // Starts the T scans 250 ms apart and waits for them. The sleeps and the wait are where a stop
 // request to the worker takes effect.
 void ScanSurroundings(CHuman* pSickHuman, uint64_t u64Humans, uint64_t u64Threads) {
-  const uint64_t u64Chunk = ScanChunkSize(u64Humans, u64Threads);
+  const uint64_t u64Chunk = ChunkLength(u64Humans, u64Threads);
   CScanThreads scans;
   for (uint64_t i = 0; i < u64Threads; ++i) {
-    const SIndexRange range = ScanRange(i, u64Humans, u64Threads, u64Chunk);
+    const SIndexRange range = ChunkRange(i, u64Humans, u64Threads, u64Chunk);
     CMorvexThreadSickness* pRecord = new CMorvexThreadSickness(range.u64First, range.u64Last, pSickHuman);
     // Listed before its thread starts, so an interruption in the sleep below still joins it.
     scans.vRecords.push_back(pRecord);

@@ -47,12 +47,12 @@ class ScanRangeTable : public ::testing::TestWithParam<SScanCase> {};
 
 TEST_P(ScanRangeTable, ConsecutiveChunksTheLastTakesTheRest) {
   const SScanCase& c = GetParam();
-  const uint64_t u64Chunk = ScanChunkSize(c.u64Humans, c.u64Threads);
+  const uint64_t u64Chunk = ChunkLength(c.u64Humans, c.u64Threads);
   EXPECT_EQ(c.u64Chunk, u64Chunk);
   ASSERT_EQ(c.vExpected.size(), c.u64Threads);
   std::vector<int> vVisits(c.u64Humans, 0);
   for (uint64_t i = 0; i < c.u64Threads; ++i) {
-    const SIndexRange range = ScanRange(i, c.u64Humans, c.u64Threads, u64Chunk);
+    const SIndexRange range = ChunkRange(i, c.u64Humans, c.u64Threads, u64Chunk);
     EXPECT_EQ(c.vExpected[i].u64First, range.u64First) << "thread " << i;
     EXPECT_EQ(c.vExpected[i].u64Last, range.u64Last) << "thread " << i;
     for (uint64_t k = range.u64First; k < VisitEnd(range.u64Last, c.u64Humans); ++k) ++vVisits[k];
