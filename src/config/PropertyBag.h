@@ -13,6 +13,11 @@
 
 class CPropertyBag : public CPropertyFile {
  public:
+  // Files included by included files ... may nest this deep; the read of a file nested deeper
+  // fails with PROP_ERR_READ_FILE. Each level costs a stack frame of the reader, so the limit
+  // keeps any chain of includes from overflowing the stack.
+  static constexpr int MAX_INCLUDE_DEPTH = 1000;
+
   CPropertyBag();
   ~CPropertyBag() override;
 
@@ -34,6 +39,8 @@ class CPropertyBag : public CPropertyFile {
 
  private:
   std::map<std::string, CPropertySection> mapSections;
+  // Files being read right now, one inside the other (0 between reads).
+  int iReadDepth = 0;
 };
 
 // From p, the start of the next non-empty line (or the terminating zero byte). With bTerminate the

@@ -1,6 +1,8 @@
 #include "config/PropertyFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -82,16 +84,20 @@ char* CPropertyFile::GetContent(const char* pName) {
     lLastError = errno;
     return nullptr;
   }
-  FILE* pFile = fopen(pName, "rb");
+  // Opened without waiting: a FIFO would otherwise block until some writer came along.
+  const int iFd = open(pName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  FILE* pFile = iFd >= 0 ? fdopen(iFd, "rb") : nullptr;
   if (pFile == nullptr) {
     const int iError = errno;
+    if (iFd >= 0) close(iFd);
     printf("ERROR opening file %s with error: %s\n", pName, strerror(iError));
     lLastError = PROP_ERR_OPEN_FILE;
     return nullptr;
   }
-  // A directory opens but holds no text; some file systems report its size as 0, so a short
-  // read alone would not tell.
-  if (S_ISDIR(fileStatus.st_mode)) {
+  // Only a regular file holds a text of its size. A directory opens but holds no text (some file
+  // systems report its size as 0, so a short read alone would not tell); a FIFO or a device
+  // yields nothing a file would.
+  if (fstat(iFd, &fileStatus) != 0 || !S_ISREG(fileStatus.st_mode)) {
     fclose(pFile);
     lLastError = PROP_ERR_READ_FILE;
     return nullptr;

@@ -1,5 +1,6 @@
 // The property file reader: sections, key lines, comments, includes and the reset directive.
 // Runs on the main thread during start-up; takes no lock.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -120,6 +121,17 @@ long CPropertyBag::ReadProperties(const char* pName) {
   lLastError = ERR_NOERROR;
   const std::string strName = pName != nullptr ? pName : strConfFileName;
   if (FileAlreadyRead(strName.c_str())) return lLastError;
+  // The outermost file is level 0; each include goes one level deeper.
+  if (iReadDepth > MAX_INCLUDE_DEPTH) {
+    printf("ERROR reading file %s: includes are nested more than %d levels deep\n", strName.c_str(), MAX_INCLUDE_DEPTH);
+    lLastError = PROP_ERR_READ_FILE;
+    return lLastError;
+  }
+  struct SDepth {
+    int& iDepth;
+    explicit SDepth(int& i) : iDepth(i) { ++iDepth; }
+    ~SDepth() { --iDepth; }
+  } depth(iReadDepth);
 
   std::unique_ptr<char[]> pBuffer(GetContent(strName.c_str()));
   if (!pBuffer) return lLastError;

@@ -23,10 +23,16 @@ rcode PixelGameEngine::Start() {
   }
   CX11Window window;
   if (!window.Open(target.Width(), target.Height(), WINDOW_TITLE)) return FAIL;
-  std::thread engine([this, &window] { RunFrameLoop(window); });
+  bool bLost = false;
+  std::thread engine([this, &window, &bLost] {
+    RunFrameLoop(window);
+    // A lost connection leaves the display usable only by the thread that met it: this one.
+    bLost = window.ConnectionLost();
+    if (bLost) window.Close();
+  });
   engine.join();
   window.Close();
-  return OK;
+  return bLost ? FAIL : OK;
 }
 
 void PixelGameEngine::RunFrameLoop(CX11Window& window) {

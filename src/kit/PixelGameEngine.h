@@ -53,8 +53,9 @@ class PixelGameEngine {
   // OnUserCreate once, then OnUserUpdate each frame with the previous frame's seconds, the draw
   // target presented after each frame, until a callback returns false or the window manager asks
   // to close the window; then OnUserDestroy, and the window is closed. Returns when all that is
-  // done: OK, or FAIL (one line on standard error) when there is no screen set up or no window
-  // can be opened.
+  // done: OK, or FAIL (one line on standard error) when there is no screen set up, no window can
+  // be opened, or the connection to the X server was lost while the loop ran (the loop then ends
+  // as if the window had been closed; the process is never ended from inside Xlib).
   rcode Start();
 
   // The kit's own defaults: an engine given nothing to do ends at once (OnUserCreate and

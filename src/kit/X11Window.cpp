@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace olc {
 
@@ -24,6 +26,39 @@ std::atomic<bool> g_bAllowShm{true};
 // shared-memory probe, which fails on servers that cannot reach our memory).
 std::atomic<int> g_iLastXError{0};
 std::atomic<bool> g_bProbing{false};
+
+// A lost connection (server killed, display closed) is reported to Xlib's I/O error handler and
+// then to the display's exit handler, whose default ends the process from whatever thread met it.
+// Ours only say so and return: the window notices the mark and stops, and the program ends in
+// order instead of running its global destructors under its own threads.
+int ReportLostConnection(Display*) {
+  fprintf(stderr, "Morvex window: the connection to the X server was lost, the window is gone\n");
+  return 0;
+}
+
+// What the exit handler leaves for the window: that the connection is gone, and which thread met
+// it. Xlib keeps that display locked for that thread from then on, so only it may still call Xlib
+// on the display (the calls then return at once); any other thread would wait forever.
+struct SLostConnection {
+  std::atomic<bool> bLost{false};
+  std::atomic<std::thread::id> idThread{};
+};
+
+void MarkLostConnection(Display*, void* pData) {
+  SLostConnection* pLost = static_cast<SLostConnection*>(pData);
+  pLost->idThread.store(std::this_thread::get_id());
+  pLost->bLost.store(true);
+}
+
+// Displays whose connection was lost on another thread than the one closing the window: they can
+// never be freed, and are kept here so they stay reachable rather than leaked.
+std::mutex g_mtxParkedDisplays;
+std::vector<Display*> g_vParkedDisplays;
+
+void ParkDisplay(Display* pDisplay) {
+  std::lock_guard<std::mutex> lock(g_mtxParkedDisplays);
+  g_vParkedDisplays.push_back(pDisplay);
+}
 
 int RecordXError(Display* pDisplay, XErrorEvent* pEvent) {
   g_iLastXError.store(pEvent->error_code);
@@ -65,10 +100,25 @@ struct CX11Window::Impl {
   bool bShm = false;
   bool bNativeFormat = false;  // draw target words can be copied as they are
   bool bCloseRequested = false;
+  // Set by Xlib's exit handler on the thread that met the lost connection.
+  SLostConnection lost;
   int32_t iWidth = 0;
   int32_t iHeight = 0;
   XErrorHandler pOldHandler = nullptr;
 
+  // Back to the state of a window never opened.
+  void Reset() {
+    pDisplay = nullptr;
+    window = 0;
+    gc = nullptr;
+    atomDelete = atomNetName = atomUtf8 = 0;
+    pImage = nullptr;
+    shm = XShmSegmentInfo{};
+    bShm = bNativeFormat = bCloseRequested = false;
+    lost.bLost.store(false);
+    iWidth = iHeight = 0;
+    pOldHandler = nullptr;
+  }
   bool CreateShmImage(Visual* pVisual, int iDepth);
   bool CreatePlainImage(Visual* pVisual, int iDepth);
   void DestroyImage();
@@ -130,8 +180,10 @@ bool CX11Window::Impl::CreatePlainImage(Visual* pVisual, int iDepth) {
 void CX11Window::Impl::DestroyImage() {
   if (pImage == nullptr) return;
   if (bShm) {
-    XShmDetach(pDisplay, &shm);
-    XSync(pDisplay, False);
+    if (!lost.bLost.load()) {
+      XShmDetach(pDisplay, &shm);
+      XSync(pDisplay, False);
+    }
     shmdt(shm.shmaddr);
     pImage->data = nullptr;
     bShm = false;
@@ -168,7 +220,10 @@ bool CX11Window::UsesSharedMemory() const { return pImpl->bShm; }
 
 bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle) {
   static std::once_flag onceThreads;
-  std::call_once(onceThreads, [] { XInitThreads(); });
+  std::call_once(onceThreads, [] {
+    XInitThreads();
+    XSetIOErrorHandler(ReportLostConnection);
+  });
   Impl& m = *pImpl;
   m.pDisplay = XOpenDisplay(nullptr);
   if (m.pDisplay == nullptr) {
@@ -177,6 +232,7 @@ bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTit
     return false;
   }
   m.pOldHandler = XSetErrorHandler(RecordXError);
+  XSetIOErrorExitHandler(m.pDisplay, MarkLostConnection, &m.lost);
   m.iWidth = iWidth;
   m.iHeight = iHeight;
   const int iScreen = DefaultScreen(m.pDisplay);
@@ -227,7 +283,7 @@ bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTit
 
 void CX11Window::SetTitle(const std::string& strTitle) {
   Impl& m = *pImpl;
-  if (m.pDisplay == nullptr) return;
+  if (m.pDisplay == nullptr || m.lost.bLost.load()) return;
   XStoreName(m.pDisplay, m.window, strTitle.c_str());
   XChangeProperty(m.pDisplay, m.window, m.atomNetName, m.atomUtf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(strTitle.data()), static_cast<int>(strTitle.size()));
@@ -236,7 +292,7 @@ void CX11Window::SetTitle(const std::string& strTitle) {
 
 void CX11Window::Present(const uint32_t* pPixels) {
   Impl& m = *pImpl;
-  if (m.pDisplay == nullptr || m.pImage == nullptr || pPixels == nullptr) return;
+  if (m.pDisplay == nullptr || m.pImage == nullptr || pPixels == nullptr || m.lost.bLost.load()) return;
   // One frame in flight: wait until the server has taken the previous one before the shared image
   // is overwritten. The server copied it while this frame was being drawn, so this is mostly one
   // round trip; it also keeps requests from piling up when drawing outruns the server.
@@ -253,8 +309,8 @@ void CX11Window::Present(const uint32_t* pPixels) {
 
 bool CX11Window::CloseRequested() {
   Impl& m = *pImpl;
-  if (m.pDisplay == nullptr) return true;
-  while (XPending(m.pDisplay) > 0) {
+  if (m.pDisplay == nullptr || m.lost.bLost.load()) return true;
+  while (!m.lost.bLost.load() && XPending(m.pDisplay) > 0) {
     XEvent event;
     XNextEvent(m.pDisplay, &event);
     if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == m.atomDelete) {
@@ -263,19 +319,31 @@ bool CX11Window::CloseRequested() {
       m.bCloseRequested = true;
     }
   }
-  return m.bCloseRequested;
+  return m.bCloseRequested || m.lost.bLost.load();
 }
+
+bool CX11Window::ConnectionLost() const { return pImpl->lost.bLost.load(); }
 
 void CX11Window::Close() {
   Impl& m = *pImpl;
   if (m.pDisplay == nullptr) return;
+  if (m.lost.bLost.load() && m.lost.idThread.load() != std::this_thread::get_id()) {
+    // The image is client memory (the shared segment is already marked for removal).
+    m.DestroyImage();
+    ParkDisplay(m.pDisplay);
+    m.Reset();
+    return;
+  }
   m.DestroyImage();
-  if (m.gc != nullptr) XFreeGC(m.pDisplay, m.gc);
-  if (m.window != 0) XDestroyWindow(m.pDisplay, m.window);
-  XSync(m.pDisplay, False);
+  // After a lost connection no request can reach the server; only the client side is freed.
+  if (!m.lost.bLost.load()) {
+    if (m.gc != nullptr) XFreeGC(m.pDisplay, m.gc);
+    if (m.window != 0) XDestroyWindow(m.pDisplay, m.window);
+    XSync(m.pDisplay, False);
+  }
   XSetErrorHandler(m.pOldHandler);
   XCloseDisplay(m.pDisplay);
-  m = Impl();
+  m.Reset();
 }
 
 }  // namespace olc

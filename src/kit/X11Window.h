@@ -24,8 +24,12 @@ class CX11Window {
   // Copies a whole picture of the window's size (words 0xAARRGGBB, row after row) to the window.
   // Returns once the request is sent; the server shows it while the next frame is drawn.
   void Present(const uint32_t* pPixels);
-  // Handles the events that have arrived; true once the window manager asked to close the window.
+  // Handles the events that have arrived; true once the window manager asked to close the window,
+  // or once the connection to the X server is lost.
   bool CloseRequested();
+  // True once the connection to the X server was lost (the server ended, the display was closed):
+  // nothing is shown any more and Close only frees what this side holds.
+  bool ConnectionLost() const;
   void Close();
 
   bool UsesSharedMemory() const;

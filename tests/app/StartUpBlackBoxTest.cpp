@@ -33,7 +33,7 @@ TEST(StartUpBlackBox, MissingPropertyFileEndsWithCode2AndOneLine) {
             result.strStdout);
 }
 
-enum class EFILEKIND { TEXT, DIRECTORY, SOCKET };
+enum class EFILEKIND { TEXT, DIRECTORY, SOCKET, FIFO };
 
 struct SRunCase {
   const char* szName;
@@ -59,11 +59,16 @@ TEST_P(StartUpRun, EndsWithTheCodeAndPrintsExactly) {
     case EFILEKIND::SOCKET:
       ASSERT_TRUE(morvex_test::MakeSocketFile(strConf));
       break;
+    case EFILEKIND::FIFO:
+      ASSERT_EQ(0, mkfifo(strConf.c_str(), 0644));
+      break;
   }
   ASSERT_EQ(0, mkdir(dir.File("conf").c_str(), 0755));
   WriteFile(dir.File("conf/bad.conf"), "[Broken\n");
   const auto result = RunMorvex(GetParam().vArgs, dir.Path(), 30);
   ASSERT_TRUE(result.bExited) << result.strStdout;
+  // Nothing here waits for anything: a start that blocked (on a FIFO, say) would run into the limit.
+  EXPECT_LT(result.dSeconds, 10.0);
   EXPECT_EQ(GetParam().iStatus, result.iExitStatus);
   EXPECT_EQ(GetParam().strStdout, result.strStdout);
 }
@@ -102,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         SRunCase{
             "FailingInclude", EFILEKIND::TEXT, "# settings\ninclude conf/*.conf\n", {}, 88, Report(20056, kUnknown)},
         SRunCase{"DirectoryAsPropertyFile", EFILEKIND::DIRECTORY, "", {}, 87, Report(20055, kUnknown)},
+        // Opened without waiting for a writer, and refused: it is no regular file.
+        SRunCase{"FifoAsPropertyFile", EFILEKIND::FIFO, "", {}, 87, Report(20055, kUnknown)},
         SRunCase{"UnopenablePropertyFile",
                  EFILEKIND::SOCKET,
                  "",
@@ -156,6 +163,33 @@ TEST(StartUpBlackBox, CountryBeyondAnyScreenIsRefusedBeforeTheRun) {
               result.strStdout)
         << szSize;
   }
+}
+
+// A chain of includes far deeper than the reader takes, read with a stack of only 1 MB (the limit
+// needs less than half of it): the read stops at the depth limit with its report, never with a
+// crash. AddressSanitizer's guard zones make every frame about three times as large.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const kSmallStack = "ulimit -s 4096 && exec \"$0\"";
+#else
+const char* const kSmallStack = "ulimit -s 1024 && exec \"$0\"";
+#endif
+
+TEST(StartUpBlackBox, AnyChainOfIncludesEndsWithAReportNeverASignal) {
+  CTempDir dir;
+  const int iLevels = 50000;
+  WriteFile(dir.File("Morvex.conf"), "include c1/x.conf\n");
+  for (int i = 1; i <= iLevels; ++i) {
+    const std::string strFolder = dir.File("c" + std::to_string(i));
+    ASSERT_EQ(0, mkdir(strFolder.c_str(), 0755));
+    WriteFile(strFolder + "/x.conf", "include c" + std::to_string(i + 1) + "/x.conf\n");
+  }
+  const auto result =
+      morvex_test::RunProgram({"/bin/sh", "-c", "ulimit -s 1024 && exec \"$0\"", MORVEX_BINARY}, dir.Path(), 60);
+  ASSERT_TRUE(result.bExited) << "signal " << result.iSignal;
+  EXPECT_EQ(87, result.iExitStatus);
+  EXPECT_EQ(
+      "ERROR reading file c1001/x.conf: includes are nested more than 1000 levels deep\n" + Report(20055, kUnknown),
+      result.strStdout);
 }
 
 }  // namespace

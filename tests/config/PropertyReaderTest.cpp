@@ -40,6 +40,17 @@ class PropertyReader : public ::testing::Test {
     return bag.ReadProperties("Morvex.conf");
   }
 
+  // Morvex.conf holds strTop and then includes c1/x.conf, which includes c2/x.conf ... down to
+  // level iLevels, whose file holds strLast.
+  void WriteChain(const std::string& strTop, int iLevels, const std::string& strLast) {
+    Write("Morvex.conf", strTop + "include c1/x.conf\n");
+    for (int i = 1; i <= iLevels; ++i) {
+      const std::string strFolder = "c" + std::to_string(i);
+      MakeDir(strFolder);
+      Write(strFolder + "/x.conf", i < iLevels ? "include c" + std::to_string(i + 1) + "/x.conf\n" : strLast);
+    }
+  }
+
   CTempDir dir;
   std::string strOldCwd;
   CPropertyBag bag;
@@ -224,6 +235,29 @@ long ReadCapturing(CPropertyBag* pBag, const std::string& strName, std::string* 
   const long lResult = pBag->ReadProperties(strName.c_str());
   *pPrinted = testing::internal::GetCapturedStdout();
   return lResult;
+}
+
+class PropertyReaderChain : public PropertyReader, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PropertyReaderChain, ChainsUpToTheDepthLimitAreReadWhole) {
+  WriteChain("", GetParam(), "[Deep]\nLevel " + std::to_string(GetParam()) + "\n");
+  EXPECT_EQ(0, bag.ReadProperties("Morvex.conf"));
+  EXPECT_EQ("[Deep]Level=" + std::to_string(GetParam()) + ";", DumpBag(bag));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PropertyReaderChain, ::testing::Values(1, 500, CPropertyBag::MAX_INCLUDE_DEPTH));
+
+TEST_F(PropertyReader, OneLevelBeyondTheDepthLimitFailsTheWholeReadWithItsReason) {
+  WriteChain("", CPropertyBag::MAX_INCLUDE_DEPTH + 1, "[Deep]\nLevel 1001\n");
+  Write("Morvex.conf", "[Top]\nA 1\ninclude c1/x.conf\nB 2\n");
+  std::string strPrinted;
+  EXPECT_EQ(PROP_ERR_READ_FILE, ReadCapturing(&bag, "Morvex.conf", &strPrinted));
+  EXPECT_EQ("ERROR reading file c1001/x.conf: includes are nested more than 1000 levels deep\n", strPrinted);
+  // As with any failing include: what came before it stays, nothing after it is read.
+  EXPECT_EQ("[Top]A=1;", DumpBag(bag));
+  // The depth count is back at 0: the bag reads further files.
+  Write("more.conf", "[More]\nC 3\n");
+  EXPECT_EQ(0, bag.ReadProperties("more.conf"));
 }
 
 TEST_F(PropertyReader, MissingFileGivesTheSystemErrorAndPrintsNothing) {

@@ -164,6 +164,28 @@ TEST_P(WindowTest, TitleShowsTheFrameRateAndACloseRequestEndsTheLoop) {
   EXPECT_LT(std::chrono::duration<double>(tEnded - tCloseSent).count(), 5.0) << "the close request was not honoured";
 }
 
+// The X server ends while frames are drawn: the loop stops, OnUserDestroy runs, Start reports the
+// failure, and the test process is still alive to see it (Xlib's default would have ended it).
+TEST_P(WindowTest, ALostServerEndsTheLoopAndStartFails) {
+  engine.iLastFrame = 0;
+  std::thread killer([&] {
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (engine.iFrames.load() < 10 && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xvfb.Kill();
+  });
+  testing::internal::CaptureStderr();
+  const olc::rcode result = engine.Start();
+  const std::string strError = testing::internal::GetCapturedStderr();
+  killer.join();
+
+  EXPECT_EQ(result, olc::FAIL);
+  EXPECT_GE(engine.iFrames.load(), 10);
+  EXPECT_EQ(engine.iDestroys, 1);
+  EXPECT_NE(strError.find("connection to the X server was lost"), std::string::npos) << strError;
+}
+
 TEST(WindowlessTest, StartWithoutADisplayFailsWithOneLine) {
   unsetenv("DISPLAY");
   CProbeEngine engine;

@@ -211,4 +211,11 @@ CXvfb::~CXvfb() {
   }
 }
 
+void CXvfb::Kill() {
+  if (iPid <= 0) return;
+  kill(iPid, SIGKILL);
+  waitpid(iPid, nullptr, 0);
+  iPid = -1;
+}
+
 }  // namespace morvex_test

@@ -58,6 +58,8 @@ class CXvfb {
   CXvfb& operator=(const CXvfb&) = delete;
   bool Ok() const { return !strDisplay.empty(); }
   const std::string& Display() const { return strDisplay; }
+  // Ends the server at once (SIGKILL), as a crash or a closed session would, and waits for it.
+  void Kill();
 
  private:
   int iPid = -1;

@@ -116,6 +116,34 @@ TEST_F(ViewRunTest, ACloseRequestEndsTheRunWithinTheJoinDeadline) {
   EXPECT_LT(dAfterClose, 10.0);
 }
 
+// The X server killed in the middle of a run with busy workers: the program is not ended inside
+// Xlib; it joins its threads and ends with 217 and its report line.
+TEST_F(ViewRunTest, AServerKilledMidRunEndsWith217AfterTheJoins) {
+  morvex_test::WriteFile(folder.File("Morvex.conf"),
+                         "[Country]\nSize = 300\nPopulation = 3000\nStartSick = 300\nFamilyUnit = 4\n"
+                         "RateOtherCities = 10\nCycleDuration = 2\n[City]\nCitiesAmount = 4\n"
+                         "[Human]\nInfectionRate = 50\nDeathRate = 1\n"
+                         "[Parallel]\nThreadBase = 8\nThreadOverlapCheck = 1\nSimulationDuration = 60\n");
+  const std::string strDisplay = "DISPLAY=" + xvfb.Display();
+  const std::string strPath = folder.Path();
+  std::future<SRunResult> run = std::async(
+      std::launch::async, [strDisplay, strPath] { return morvex_test::RunMorvex({}, strPath, 60.0, {strDisplay}); });
+  ASSERT_TRUE(morvex_test::GrabInfo(xvfb.Display(), TITLE, 15.0).bFound) << "no window appeared";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const Clock::time_point tKilled = Clock::now();
+  xvfb.Kill();
+
+  const SRunResult result = run.get();
+  const double dAfterKill = std::chrono::duration<double>(Clock::now() - tKilled).count();
+  EXPECT_TRUE(result.bExited) << "signal " << result.iSignal << result.strStdout << result.strStderr;
+  EXPECT_EQ(result.iExitStatus, 217) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("Error 217 detected: Error CREATE_VISUAL_CONSTRUCT_FAIL"), std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStderr.find("connection to the X server was lost"), std::string::npos) << result.strStderr;
+  // The joins give the threads 5 seconds, then interrupt them.
+  EXPECT_LT(dAfterKill, 15.0);
+}
+
 TEST_F(ViewRunTest, WithoutADisplayTheRunEndsWith217) {
   morvex_test::WriteFile(folder.File("Morvex.conf"), SmallCountry("300", 1));
   const SRunResult result = morvex_test::RunMorvex({}, folder.Path(), 60.0, {"DISPLAY="});
