@@ -10,13 +10,17 @@
 namespace {
 
 // One command-line option: "-" + group letter + option letter, and the setter it feeds.
-// Exactly one of the three setters is given; it also says how the value is converted.
+// Exactly one of the three setters is given; it also says how the value is converted. Options
+// without a setter store their value as text under szSection/szKey: study mode checks those
+// values itself, so a mistyped one is refused instead of being read as 0.
 struct SOption {
   char cGroup;
   char cOption;
-  long (CMorvexPropertyBag::*pSetLong)(long);
-  long (CMorvexPropertyBag::*pSetFloat)(float);
-  long (CMorvexPropertyBag::*pSetText)(const char*);
+  long (CMorvexPropertyBag::*pSetLong)(long) = nullptr;
+  long (CMorvexPropertyBag::*pSetFloat)(float) = nullptr;
+  long (CMorvexPropertyBag::*pSetText)(const char*) = nullptr;
+  const char* szSection = nullptr;
+  const char* szKey = nullptr;
 };
 
 using B = CMorvexPropertyBag;
@@ -38,6 +42,25 @@ const SOption kOptions[] = {
     {'p', 't', &B::SetTreadBase, nullptr, nullptr},
     {'p', 'c', &B::SetThreadOverlapCheck, nullptr, nullptr},
     {'p', 'd', &B::SetSimulationDuration, nullptr, nullptr},
+    // Study mode.
+    {'y', 's', nullptr, nullptr, nullptr, "Study", "Seed"},
+    {'y', 'c', nullptr, nullptr, nullptr, "Study", "Cycles"},
+    {'y', 'w', nullptr, nullptr, nullptr, "Study", "Window"},
+    {'y', 'v', nullptr, nullptr, nullptr, "Study", "Speed"},
+    {'y', 'i', nullptr, nullptr, nullptr, "Study", "ImmuneCycles"},
+    {'y', 'n', nullptr, nullptr, nullptr, "Study", "IncubationCycles"},
+    {'y', 't', nullptr, nullptr, nullptr, "Study", "TimeSeries"},
+    {'y', 'm', nullptr, nullptr, nullptr, "Study", "CitySeries"},
+    {'y', 'u', nullptr, nullptr, nullptr, "Study", "Summary"},
+    {'y', 'g', nullptr, nullptr, nullptr, "Study", "Chart"},
+    // Interventions of study mode.
+    {'i', 'i', nullptr, nullptr, nullptr, "Interventions", "IsolateSick"},
+    {'i', 'c', nullptr, nullptr, nullptr, "Interventions", "StopCommuteAbove"},
+    {'i', 'w', nullptr, nullptr, nullptr, "Interventions", "CloseWorkAbove"},
+    {'i', 's', nullptr, nullptr, nullptr, "Interventions", "CloseWorkShare"},
+    {'i', 'f', nullptr, nullptr, nullptr, "Interventions", "VaccinateFromCycle"},
+    {'i', 'p', nullptr, nullptr, nullptr, "Interventions", "VaccinatePerCycle"},
+    {'i', 'e', nullptr, nullptr, nullptr, "Interventions", "VaccineEfficacy"},
 };
 
 // -hk is left out of the list on purpose: it stays an option for those who know it.
@@ -77,7 +100,8 @@ const SOption* FindOption(const char* pArg) {
 long StoreOption(CMorvexPropertyBag* pBag, const SOption& option, const char* pValue) {
   if (option.pSetLong != nullptr) return (pBag->*option.pSetLong)(strtol(pValue, nullptr, 10));
   if (option.pSetFloat != nullptr) return (pBag->*option.pSetFloat)(static_cast<float>(strtod(pValue, nullptr)));
-  return (pBag->*option.pSetText)(pValue);
+  if (option.pSetText != nullptr) return (pBag->*option.pSetText)(pValue);
+  return pBag->SetValueString(option.szSection, option.szKey, pValue);
 }
 
 long Refuse(int iIndex, const char* pArg) {

@@ -26,6 +26,11 @@ constexpr long GET_COUNTRY_SIZE = 214;
 constexpr long GET_START_SICK = 215;
 constexpr long GET_HUMAN_VECTOR_SIZE = 216;
 constexpr long CREATE_VISUAL_CONSTRUCT_FAIL = 217;
+// Study mode.
+constexpr long STUDY_BAD_SETTING = 230;
+constexpr long STUDY_FILE_CREATE = 231;
+constexpr long STUDY_FILE_WRITE = 232;
+constexpr long STUDY_BAD_INTERVENTION = 233;
 
 class CManagement {
  public:

@@ -1,5 +1,6 @@
 // The entry point's run sequence and the program's three globals.
-// Uses every other folder: config (settings), world (the country), threads (workers), view.
+// Uses every other folder: config (settings), world (the country), threads (workers), view, and
+// study for a study run.
 #include "app/Morvex.h"
 
 #include <atomic>
@@ -10,6 +11,8 @@
 #include "app/CreateObjects.h"
 #include "app/Helper.h"
 #include "app/Initialize.h"
+#include "app/StudyMain.h"
+#include "study/StudySettings.h"
 #include "threads/JoinThreads.h"
 #include "threads/RunThreads.h"
 #include "threads/Threads.h"
@@ -44,10 +47,9 @@ long SetUpView() {
   return ERR_NOERROR;
 }
 
-long StartUp(int argc, char** argv, char** envp, std::vector<CMorvexThread*>* pThreads,
-             std::vector<CMorvexThreadMoving*>* pMovingThreads) {
-  long lResult = InitProgramVariables(argc, argv, envp);
-  if (lResult == ERR_NOERROR) lResult = CreatePlayFieldObjects();
+// Steps 2 to 4, after the settings were read.
+long StartUp(std::vector<CMorvexThread*>* pThreads, std::vector<CMorvexThreadMoving*>* pMovingThreads) {
+  long lResult = CreatePlayFieldObjects();
   if (lResult == ERR_NOERROR) lResult = SetUpView();
   if (lResult == ERR_NOERROR) lResult = CreateThreadsAndRun(pThreads, pMovingThreads);
   return lResult;
@@ -64,10 +66,14 @@ void FreeRunThreads(std::vector<CMorvexThread*>* pThreads, std::vector<CMorvexTh
 void StartThread() { g_iViewResult.store(visualField.Start()); }
 
 int MorvexMain(int argc, char** argv, char** envp) {
+  const long lSettings = InitProgramVariables(argc, argv, envp);
+  if (lSettings != ERR_NOERROR) return static_cast<int>(glb.Management.ErrorChecker(lSettings));
+  // A Study section makes the run a study run: the normal run below is not touched.
+  if (StudyModeRequested(glb.PropertyBag)) return StudyMain();
+
   std::vector<CMorvexThread*> vThreads;
   std::vector<CMorvexThreadMoving*> vMovingThreads;
-
-  const long lResult = StartUp(argc, argv, envp, &vThreads, &vMovingThreads);
+  const long lResult = StartUp(&vThreads, &vMovingThreads);
   if (lResult != ERR_NOERROR) return static_cast<int>(glb.Management.ErrorChecker(lResult));
 
   boost::thread viewThread(StartThread);

@@ -23,6 +23,7 @@ class CDrawTarget {
   int32_t Width() const { return iWidth; }
   int32_t Height() const { return iHeight; }
   const uint32_t* Data() const { return pData.get(); }
+  uint32_t* MutableData() { return pData.get(); }
 
   void Clear(const Pixel& p);
   bool Draw(int32_t x, int32_t y, const Pixel& p);  // false when (x, y) lies outside

@@ -11,10 +11,6 @@
 
 namespace olc {
 
-namespace {
-const char* const WINDOW_TITLE = "Morvex - Disease Simulator";
-}
-
 rcode PixelGameEngine::Start() {
   const CDrawTarget& target = pImpl->target;
   if (target.Data() == nullptr) {
@@ -22,7 +18,7 @@ rcode PixelGameEngine::Start() {
     return FAIL;
   }
   CX11Window window;
-  if (!window.Open(target.Width(), target.Height(), WINDOW_TITLE)) return FAIL;
+  if (!window.Open(target.Width(), target.Height(), sWindowTitle)) return FAIL;
   bool bLost = false;
   std::thread engine([this, &window, &bLost] {
     RunFrameLoop(window);
@@ -43,7 +39,12 @@ void PixelGameEngine::RunFrameLoop(CX11Window& window) {
     Clock::time_point tLast = Clock::now();
     Clock::time_point tTitle = tLast;
     int iFrames = 0;
+    const Clock::duration frameMinimum =
+        iFrameRateLimit > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / iFrameRateLimit
+                            : Clock::duration::zero();
     while (!window.CloseRequested()) {
+      for (Key key : window.TakeKeys()) OnKeyPressed(key);
+      if (frameMinimum > Clock::duration::zero()) std::this_thread::sleep_until(tLast + frameMinimum);
       const Clock::time_point tNow = Clock::now();
       const float fElapsed = std::chrono::duration<float>(tNow - tLast).count();
       tLast = tNow;
@@ -52,7 +53,7 @@ void PixelGameEngine::RunFrameLoop(CX11Window& window) {
       ++iFrames;
       const Clock::time_point tShown = Clock::now();
       if (tShown - tTitle >= std::chrono::seconds(1)) {
-        window.SetTitle(std::string(WINDOW_TITLE) + " - " + sAppName + " - FPS: " + std::to_string(iFrames));
+        window.SetTitle(FrameRateTitle(iFrames));
         iFrames = 0;
         tTitle = tShown;
       }

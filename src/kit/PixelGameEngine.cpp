@@ -20,6 +20,10 @@ rcode PixelGameEngine::Construct(int32_t screen_w, int32_t screen_h, int32_t pix
 bool PixelGameEngine::OnUserCreate() { return false; }
 bool PixelGameEngine::OnUserUpdate(float) { return false; }
 bool PixelGameEngine::OnUserDestroy() { return true; }
+void PixelGameEngine::OnKeyPressed(Key) {}
+std::string PixelGameEngine::FrameRateTitle(int iFramesLastSecond) {
+  return sWindowTitle + " - " + sAppName + " - FPS: " + std::to_string(iFramesLastSecond);
+}
 void PixelGameEngine::OnTextEntryComplete(const std::string&) {}
 bool PixelGameEngine::OnConsoleCommand(const std::string&) { return false; }
 bool PixelGameEngine::Draw(int32_t x, int32_t y, Pixel p) { return pImpl->target.Draw(x, y, p); }
@@ -36,6 +40,7 @@ void PixelGameEngine::FillCircle(int32_t x, int32_t y, int32_t radius, Pixel p) 
 int32_t PixelGameEngine::ScreenWidth() const { return pImpl->target.Width(); }
 int32_t PixelGameEngine::ScreenHeight() const { return pImpl->target.Height(); }
 Pixel PixelGameEngine::GetDrawTargetPixel(int32_t x, int32_t y) const { return pImpl->target.Get(x, y); }
+uint32_t* PixelGameEngine::GetDrawTargetData() { return pImpl->target.MutableData(); }
 
 void PixelGameEngine::AllowSharedMemory(bool bAllow) { CX11Window::AllowSharedMemory(bAllow); }
 

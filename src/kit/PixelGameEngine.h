@@ -33,6 +33,9 @@ constexpr Pixel GREY(192, 192, 192);
 
 enum rcode { FAIL = 0, OK = 1 };
 
+// The keys the kit reports; every other key is OTHER.
+enum Key { SPACE, PLUS, MINUS, O, S, Q, ESCAPE, OTHER };
+
 class CX11Window;
 
 class PixelGameEngine {
@@ -63,6 +66,12 @@ class PixelGameEngine {
   virtual bool OnUserCreate();
   virtual bool OnUserUpdate(float fElapsedTime);
   virtual bool OnUserDestroy();
+  // Called on the engine thread before a frame's OnUserUpdate, once for each key pressed since
+  // the frame before. The default ignores keys.
+  virtual void OnKeyPressed(Key key);
+  // The window's title once a second: by default "Morvex - Disease Simulator - " + sAppName +
+  // " - FPS: " + the frames drawn in the last second.
+  virtual std::string FrameRateTitle(int iFramesLastSecond);
   // Never called: the kit takes no text input and has no console.
   virtual void OnTextEntryComplete(const std::string& sText);
   virtual bool OnConsoleCommand(const std::string& sCommand);
@@ -83,9 +92,17 @@ class PixelGameEngine {
   int32_t ScreenHeight() const;
   // The draw target's pixel at (x, y); BLACK outside the screen. For tests and pictures.
   Pixel GetDrawTargetPixel(int32_t x, int32_t y) const;
+  // The draw target itself: ScreenWidth() x ScreenHeight() words 0xAARRGGBB, row after row, for
+  // drawing with other libraries; null before Construct. Only the drawing thread may use it.
+  uint32_t* GetDrawTargetData();
 
   // Shown in the window title once a second.
   std::string sAppName;
+  // The window's title when it opens.
+  std::string sWindowTitle = "Morvex - Disease Simulator";
+  // Frames per second the loop does not exceed (it sleeps the rest); 0: no limit, frames follow
+  // each other as fast as they are drawn.
+  int iFrameRateLimit = 0;
 
   // Windows opened later present with plain XPutImage even where the server offers MIT-SHM
   // (for tests of that path and for servers whose shared memory misbehaves).

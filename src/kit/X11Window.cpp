@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -70,6 +71,24 @@ int RecordXError(Display* pDisplay, XErrorEvent* pEvent) {
   return 0;
 }
 
+// The kit's key for a key's symbols without and with shift (so "+" counts with or without shift,
+// and on the keypad).
+Key KeyOf(KeySym plain, KeySym shifted) {
+  for (KeySym sym : {plain, shifted}) {
+    switch (sym) {
+      case XK_space: return SPACE;
+      case XK_plus: case XK_KP_Add: return PLUS;
+      case XK_minus: case XK_KP_Subtract: return MINUS;
+      case XK_o: case XK_O: return O;
+      case XK_s: case XK_S: return S;
+      case XK_q: case XK_Q: return Q;
+      case XK_Escape: return ESCAPE;
+      default: break;
+    }
+  }
+  return OTHER;
+}
+
 bool HostIsLittleEndian() {
   const uint16_t u = 1;
   unsigned char c;
@@ -100,6 +119,7 @@ struct CX11Window::Impl {
   bool bShm = false;
   bool bNativeFormat = false;  // draw target words can be copied as they are
   bool bCloseRequested = false;
+  std::vector<Key> vKeys;  // pressed, not yet taken
   // Set by Xlib's exit handler on the thread that met the lost connection.
   SLostConnection lost;
   int32_t iWidth = 0;
@@ -115,6 +135,7 @@ struct CX11Window::Impl {
     pImage = nullptr;
     shm = XShmSegmentInfo{};
     bShm = bNativeFormat = bCloseRequested = false;
+    vKeys.clear();
     lost.bLost.store(false);
     iWidth = iHeight = 0;
     pOldHandler = nullptr;
@@ -241,7 +262,7 @@ bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTit
 
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(m.pDisplay, iScreen);
-  attributes.event_mask = StructureNotifyMask;
+  attributes.event_mask = StructureNotifyMask | KeyPressMask;
   m.window = XCreateWindow(m.pDisplay, RootWindow(m.pDisplay, iScreen), 0, 0, static_cast<unsigned>(iWidth),
                            static_cast<unsigned>(iHeight), 0, iDepth, InputOutput, pVisual, CWBackPixel | CWEventMask,
                            &attributes);
@@ -317,9 +338,17 @@ bool CX11Window::CloseRequested() {
       m.bCloseRequested = true;
     } else if (event.type == DestroyNotify && event.xdestroywindow.window == m.window) {
       m.bCloseRequested = true;
+    } else if (event.type == KeyPress) {
+      m.vKeys.push_back(KeyOf(XLookupKeysym(&event.xkey, 0), XLookupKeysym(&event.xkey, 1)));
     }
   }
   return m.bCloseRequested || m.lost.bLost.load();
+}
+
+std::vector<Key> CX11Window::TakeKeys() {
+  std::vector<Key> vTaken;
+  vTaken.swap(pImpl->vKeys);
+  return vTaken;
 }
 
 bool CX11Window::ConnectionLost() const { return pImpl->lost.bLost.load(); }

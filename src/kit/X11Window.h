@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "kit/PixelGameEngine.h"
 
 namespace olc {
 
@@ -30,6 +33,8 @@ class CX11Window {
   // True once the connection to the X server was lost (the server ended, the display was closed):
   // nothing is shown any more and Close only frees what this side holds.
   bool ConnectionLost() const;
+  // The keys pressed since the last call, in order (CloseRequested collects them).
+  std::vector<Key> TakeKeys();
   void Close();
 
   bool UsesSharedMemory() const;

@@ -9,6 +9,7 @@
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "world/City.h"
@@ -22,7 +23,10 @@ class CCountry {
   CCountry& operator=(const CCountry&) = delete;
 
   long SetCities();          // CityLayout.cpp
-  long SetPopulation();      // Population.cpp
+  long SetPopulation();      // Population.cpp; draws from the random device
+  // The same, drawing from an engine seeded with u64Seed: the same seed and settings build the
+  // same world.
+  long SetPopulation(uint64_t u64Seed);
   long SetLivingStatuses();  // Population.cpp
 
   // Locked, one access each.
@@ -42,6 +46,9 @@ class CCountry {
   long PushBack(CCity* pCity);  // start-up only; 100 for null
 
  private:
+  // SetPopulation's steps; the engine is seeded from pSeed, or from the random device when null.
+  long BuildPopulation(const uint64_t* pSeed);
+
   std::vector<CCity*> vCities;
   std::vector<CHuman*> vHumans;
   long lPopulation;

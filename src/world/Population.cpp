@@ -102,7 +102,11 @@ void SendCommuters(const std::vector<CCity*>& vCities, long lRate, std::mt19937*
 
 }  // namespace
 
-long CCountry::SetPopulation() {
+long CCountry::SetPopulation() { return BuildPopulation(nullptr); }
+
+long CCountry::SetPopulation(uint64_t u64Seed) { return BuildPopulation(&u64Seed); }
+
+long CCountry::BuildPopulation(const uint64_t* pSeed) {
   size_t uPopulation = 0;
   const long lRead = glb.PropertyBag.GetPopulationSize(&uPopulation);
   // A negative count has wrapped to a huge one; both are refused before anything is allocated.
@@ -133,9 +137,15 @@ long CCountry::SetPopulation() {
   if (lResult != ERR_NOERROR) return lResult;
   if (lFamilyUnit <= 0) lFamilyUnit = 2;
 
-  // One engine per call, seeded once; the device goes with the call.
-  std::random_device device;
-  std::mt19937 engine(device());
+  // One engine per call, seeded once; a device, when needed, goes with the call.
+  std::mt19937 engine;
+  if (pSeed != nullptr) {
+    std::seed_seq seeds{static_cast<uint32_t>(*pSeed), static_cast<uint32_t>(*pSeed >> 32)};
+    engine.seed(seeds);
+  } else {
+    std::random_device device;
+    engine.seed(device());
+  }
 
   lResult = HouseFamilies(vCities, lFamilyUnit, &engine);
   if (lResult != ERR_NOERROR) return lResult;

@@ -1,0 +1,235 @@
+// A study run from its settings to its exit status: the Study and Interventions sections are
+// checked and the output files made before anything is built, then the world is built from the
+// seed, copied into the study state, and run with or without a window.
+#include "app/StudyMain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+#include "app/Helper.h"
+#include "app/Management.h"
+#include "app/StudyRun.h"
+#include "app/StudySignals.h"
+#include "record/StudyRecorder.h"
+#include "study/CountHistory.h"
+#include "study/Measures.h"
+#include "study/StudyControl.h"
+#include "study/StudyEngine.h"
+#include "study/StudyRandom.h"
+#include "study/StudySettings.h"
+#include "study/StudySnapshot.h"
+#include "threads/RunThreads.h"
+#include "view/StudyView.h"
+#include "world/Country.h"
+
+namespace {
+
+// One line saying what is wrong, then the report line.
+int Fail(long lCode, const std::string& strProblem) {
+  if (!strProblem.empty()) printf("%s\n", strProblem.c_str());
+  return static_cast<int>(glb.Management.ErrorChecker(lCode));
+}
+
+uint64_t SeedFromDevice() {
+  std::random_device device;
+  const uint64_t u64High = device();
+  return (u64High << 32) | device();
+}
+
+long ReadThreads(unsigned* pThreads) {
+  size_t sizeThreadBase = 0;
+  const long lResult = glb.PropertyBag.GetThreadBase(&sizeThreadBase);
+  if (lResult != ERR_NOERROR) return lResult;
+  sizeThreadBase = LimitThreadBase(sizeThreadBase);
+  *pThreads = sizeThreadBase > 1 ? static_cast<unsigned>(sizeThreadBase) : 1u;
+  return ERR_NOERROR;
+}
+
+long BuildWorld(uint64_t u64Seed) {
+  long lResult = country.SetCities();
+  if (lResult == ERR_NOERROR) lResult = country.SetPopulation(DrawBits(u64Seed, 0, 0, 0, DRAW_WORLD));
+  if (lResult == ERR_NOERROR) lResult = country.SetLivingStatuses();
+  return lResult;
+}
+
+std::vector<SCityRect> CityRects() {
+  std::vector<SCityRect> vRects;
+  for (CCity* pCity : *country.GetCityVectorPointer()) {
+    vRects.push_back({pCity->GetCityX(), pCity->GetCityY(), pCity->GetCitySize()});
+  }
+  return vRects;
+}
+
+// "population 100,000 · seed 1 · infection 2 % · death 0.1 % per tick · sick 3 cycles"
+std::string ChartTitle(const SStudySummary& summary, const SStudyModel& model) {
+  char sz[256];
+  snprintf(sz, sizeof(sz),
+           "%s humans in %s cities \xC2\xB7 seed %llu \xC2\xB7 infection %g %% \xC2\xB7 death %g %% per tick "
+           "\xC2\xB7 sick %llu cycles",
+           Thousands(summary.u64Humans).c_str(), Thousands(summary.u64Cities).c_str(),
+           static_cast<unsigned long long>(model.u64Seed), model.fInfectionRate, model.fDeathRate,
+           static_cast<unsigned long long>(model.u64SickTicks / model.u64TicksPerCycle));
+  return sz;
+}
+
+// The measures in force and since which cycle, for the window's panel.
+std::string DescribeMeasures(unsigned uMeasures, void* pContext) {
+  const CStudyEngine* pEngine = static_cast<const CStudyEngine*>(pContext);
+  std::string strText;
+  for (int m = 0; m < MEASURE_COUNT; ++m) {
+    if (!(uMeasures & (1u << m))) continue;
+    strText += (strText.empty() ? "" : ", ") + std::string(MEASURE_NAMES[m]) + " (cycle " +
+               std::to_string(pEngine->Measures().StartTick(m) / pEngine->Model().u64TicksPerCycle) + ")";
+  }
+  return strText;
+}
+
+struct SPrepared {
+  SStudySettings settings;
+  SMeasureSettings measures;
+  SStudyModel model;
+  unsigned uThreads = 1;
+  float fCountrySize = 0.0f;
+  int iScreen = 0;  // the window's side in pixels
+};
+
+// The window's side: the country size rounded, as in the normal run; 0 when no screen can have it.
+int ScreenOf(float fSize) {
+  const float fScreen = roundf(fSize);
+  return std::isfinite(fScreen) && fScreen >= 1.0f && fScreen <= 16384.0f ? static_cast<int>(fScreen) : 0;
+}
+
+// Everything that is checked and made before the run; 0 or the exit status of a failure.
+int Prepare(SPrepared* p, CStudyRecorder* pRecorder) {
+  std::string strProblem;
+  long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
+  if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
+  if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  if (!p->settings.bSeedGiven) p->settings.u64Seed = SeedFromDevice();
+  lResult = MakeStudyModel(&glb.PropertyBag, p->settings, &p->model, &strProblem);
+  if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  lResult = ReadThreads(&p->uThreads);
+  if (lResult != ERR_NOERROR) return Fail(lResult, "");
+  const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
+                             p->settings.strChart};
+  lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem);
+  if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  lResult = BuildWorld(p->settings.u64Seed);
+  if (lResult == ERR_NOERROR) lResult = glb.PropertyBag.GetCountrySize(&p->fCountrySize);
+  if (lResult != ERR_NOERROR) return Fail(lResult, "");
+  p->iScreen = ScreenOf(p->fCountrySize);
+  if (p->settings.bWindow && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
+  return 0;
+}
+
+struct SOutcome {
+  STUDYENDING eEnding = ENDING_LENGTH;
+  long lFileResult = ERR_NOERROR;  // the first output that could not be written
+  std::string strProblem;
+  bool bWindowFailed = false;
+};
+
+// Writes the summary, the rest of the files and the chart, and prints the readable summary.
+void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder, double dWallSeconds,
+               SOutcome* pOutcome) {
+  const SStudyState& state = engine.State();
+  SStudySummary summary;
+  summary.u64Seed = prepared.model.u64Seed;
+  summary.u64Humans = state.Size();
+  summary.u64Cities = state.vCityNames.size();
+  summary.u64Ticks = engine.CurrentTick();
+  summary.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
+  summary.u64PeakSick = pRecorder->PeakSick();
+  summary.u64PeakTick = pRecorder->PeakTick();
+  for (uint8_t uFlags : state.vFlags) summary.u64EverInfected += (uFlags & FLAG_EVER_INFECTED) ? 1 : 0;
+  summary.u64Dead = engine.Counts().u64Dead;
+  summary.u64Vaccinated = engine.Counts().u64Vaccinated;
+  const STUDYENDING eEnding = pOutcome->eEnding;
+  summary.bInterrupted = eEnding == ENDING_STOPPED || eEnding == ENDING_SIGNAL || eEnding == ENDING_WRITE_FAILED;
+  summary.dWallSeconds = dWallSeconds;
+  summary.strEnding = EndingText(eEnding);
+  std::string strProblem;
+  const long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
+  if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
+    pOutcome->lFileResult = lResult;
+    pOutcome->strProblem = strProblem;
+  }
+  printf("%s", SummaryText(summary).c_str());
+  fflush(stdout);
+}
+
+void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
+  CStudyControl control(prepared.settings.dSpeed);
+  SStudyRunParts parts{pEngine, pRecorder, &control, nullptr, nullptr, isatty(STDERR_FILENO) == 1};
+  CStudyRun run(parts);
+  pOutcome->eEnding = run.Run(&pOutcome->strProblem);
+  if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+  FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
+}
+
+// The engine runs on its own thread while this one shows the window; a window closed early, or
+// its time passed, stops the run at the end of the tick it is in.
+void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
+  CStudyControl control(prepared.settings.dSpeed);
+  CStudySnapshot snapshot(pEngine->State().Size());
+  CCountHistory history;
+  SStudyViewSetup setup;
+  setup.vCities = CityRects();
+  setup.pSnapshot = &snapshot;
+  setup.pHistory = &history;
+  setup.pControl = &control;
+  setup.u64Seed = prepared.model.u64Seed;
+  setup.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
+  setup.lDurationSeconds = glb.PropertyBag.GetSimulationDuration();
+  setup.pDescribeMeasures = DescribeMeasures;
+  setup.pMeasureContext = pEngine;
+  CStudyView view(setup);
+  if (view.Construct(prepared.iScreen, prepared.iScreen, 1, 1, false, false, false) != olc::OK) {
+    pOutcome->bWindowFailed = true;
+    return;
+  }
+  SStudyRunParts parts{pEngine, pRecorder, &control, &snapshot, &history, false};
+  std::thread engineThread([&] {
+    CStudyRun run(parts);
+    pOutcome->eEnding = run.Run(&pOutcome->strProblem);
+    if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+    FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
+    control.MarkEnded();
+  });
+  pOutcome->bWindowFailed = view.Start() != olc::OK;
+  control.RequestStop();
+  engineThread.join();
+}
+
+// The exit status: a file that could not be written, then a window that failed, then a signal.
+int ExitStatus(const SOutcome& outcome) {
+  if (outcome.lFileResult != ERR_NOERROR) return Fail(outcome.lFileResult, outcome.strProblem);
+  if (outcome.bWindowFailed) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
+  if (outcome.eEnding == ENDING_SIGNAL && StudySignal() != 0) return 128 + StudySignal();
+  return 0;
+}
+
+}  // namespace
+
+int StudyMain() {
+  SPrepared prepared;
+  CStudyRecorder recorder;
+  const int iFailure = Prepare(&prepared, &recorder);
+  if (iFailure != 0) return iFailure;
+
+  SStudyState state;
+  LoadStudyState(&country, prepared.fCountrySize, &state);
+  recorder.SetCities(state.vCityNames, state.vCityPopulation);
+  CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads);
+  InstallStudySignalHandlers();
+  SOutcome outcome;
+  if (prepared.settings.bWindow) {
+    RunInWindow(prepared, &engine, &recorder, &outcome);
+  } else {
+    RunHeadless(prepared, &engine, &recorder, &outcome);
+  }
+  return ExitStatus(outcome);
+}

@@ -1,0 +1,162 @@
+#include "app/StudyRun.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/Management.h"
+#include "app/StudySignals.h"
+#include "record/StudyRecorder.h"
+#include "study/CountHistory.h"
+#include "study/StudyControl.h"
+#include "study/StudyEngine.h"
+#include "study/StudySnapshot.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsNow() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// Waits in short steps, so a stop or a change of speed is seen at once.
+constexpr double WAIT_STEP_SECONDS = 0.02;
+// Behind the speed by more than this: the run does not race to catch up.
+constexpr double MAX_LAG_SECONDS = 0.5;
+
+}  // namespace
+
+const char* EndingText(STUDYENDING eEnding) {
+  switch (eEnding) {
+    case ENDING_LENGTH: return "the run reached its last cycle (Study/Cycles)";
+    case ENDING_NO_CARRIERS: return "nobody is infected or sick any more";
+    case ENDING_MAX_CYCLES: return "the longest run without Study/Cycles was reached";
+    case ENDING_STOPPED: return "the window was closed, or Parallel/SimulationDuration passed";
+    case ENDING_SIGNAL: return "stopped by a signal";
+    default: return "an output file could not be written";
+  }
+}
+
+STUDYENDING CStudyRun::Run(std::string* pProblem) {
+  CStudyEngine& engine = *parts.pEngine;
+  const SStudyModel& model = engine.Model();
+  dStartedAt = SecondsNow();
+  dNextTickAt = 0.0;
+  STUDYENDING eEnding = ENDING_LENGTH;
+  if (!Record(pProblem)) {
+    eEnding = ENDING_WRITE_FAILED;
+  } else {
+    for (;;) {
+      if (StudySignal() != 0) {
+        eEnding = ENDING_SIGNAL;
+        break;
+      }
+      if (!WaitForTurn()) {
+        eEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
+        break;
+      }
+      const SStudyCounts& counts = engine.Tick();
+      if (!Record(pProblem)) {
+        eEnding = ENDING_WRITE_FAILED;
+        break;
+      }
+      if (engine.CurrentTick() >= model.u64MaxTicks) {
+        eEnding = model.bFixedLength ? ENDING_LENGTH : ENDING_MAX_CYCLES;
+        break;
+      }
+      if (!model.bFixedLength && counts.Carriers() == 0) {
+        eEnding = ENDING_NO_CARRIERS;
+        break;
+      }
+      if (parts.bProgress) ShowProgress(false);
+    }
+  }
+  dWallSeconds = SecondsNow() - dStartedAt;
+  if (parts.bProgress) ShowProgress(true);
+  return eEnding;
+}
+
+bool CStudyRun::Record(std::string* pProblem) {
+  CStudyEngine& engine = *parts.pEngine;
+  const uint64_t u64Tick = engine.CurrentTick();
+  CStudyRecorder::CityCounts cities;
+  const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
+  if (bCities) engine.CountCities(&cities);
+  if (parts.pHistory != nullptr) parts.pHistory->Append(engine.Counts());
+  Publish();
+  return parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
+                                     pProblem) == ERR_NOERROR;
+}
+
+// The tick just finished, as the view draws it.
+void CStudyRun::Publish() {
+  if (parts.pSnapshot == nullptr) return;
+  const CStudyEngine& engine = *parts.pEngine;
+  const SStudyState& state = engine.State();
+  SStudyFrame& frame = parts.pSnapshot->Back();
+  frame.u64Tick = engine.CurrentTick();
+  frame.counts = engine.Counts();
+  frame.uMeasures = engine.ActiveMeasures();
+  const int64_t iHumans = static_cast<int64_t>(state.Size());
+  const int iThreads = static_cast<int>(engine.Threads());
+#pragma omp parallel for num_threads(iThreads) schedule(static)
+  for (int64_t i = 0; i < iHumans; ++i) {
+    frame.vPixelX[i] = PixelOf(state.vX[i]);
+    frame.vPixelY[i] = PixelOf(state.vY[i]);
+    frame.vStatus[i] = state.vStatus[i];
+  }
+  parts.pSnapshot->Publish();
+}
+
+// With a window: waits while paused and until the next tick is due at the asked speed.
+bool CStudyRun::WaitForTurn() {
+  CStudyControl& control = *parts.pControl;
+  if (parts.pSnapshot == nullptr) return !control.StopRequested();
+  for (;;) {
+    if (control.StopRequested() || StudySignal() != 0) return false;
+    const double dNow = SecondsNow() - dStartedAt;
+    const double dSpeed = control.Speed();
+    if (control.Paused()) {
+      dNextTickAt = dNow;
+    } else if (dSpeed <= 0.0 || dNow >= dNextTickAt) {
+      // The next tick is due one period after this one was; a run far behind starts afresh.
+      const double dPeriod = dSpeed > 0.0 ? 1.0 / dSpeed : 0.0;
+      dNextTickAt = dNow - dNextTickAt > MAX_LAG_SECONDS ? dNow + dPeriod : dNextTickAt + dPeriod;
+      return true;
+    }
+    const double dWait = control.Paused() ? WAIT_STEP_SECONDS : std::min(WAIT_STEP_SECONDS, dNextTickAt - dNow);
+    std::this_thread::sleep_for(std::chrono::duration<double>(dWait));
+  }
+}
+
+// "tick 1,200 of 4,000  sick 5,678  123.4 M human-ticks/s  12 s left", rewritten in place a few
+// times a second; the final call clears it.
+void CStudyRun::ShowProgress(bool bFinal) {
+  if (bFinal) {
+    fprintf(stderr, "\r\033[K");
+    fflush(stderr);
+    return;
+  }
+  const double dNow = SecondsNow() - dStartedAt;
+  if (dLastProgressAt >= 0.0 && dNow - dLastProgressAt < 0.2) return;
+  dLastProgressAt = dNow;
+  const CStudyEngine& engine = *parts.pEngine;
+  const SStudyModel& model = engine.Model();
+  const double dTicks = static_cast<double>(engine.CurrentTick());
+  const double dRate = dNow > 0.0 ? dTicks / dNow : 0.0;
+  char szOf[64] = "";
+  char szLeft[64] = "";
+  if (model.bFixedLength) {
+    snprintf(szOf, sizeof(szOf), " of %llu", static_cast<unsigned long long>(model.u64MaxTicks));
+    if (dRate > 0.0) snprintf(szLeft, sizeof(szLeft), "  %.0f s left", (model.u64MaxTicks - dTicks) / dRate);
+  }
+  fprintf(stderr, "\r\033[Ktick %llu%s  cycle %llu  sick %llu  %.1f M human-ticks/s%s",
+          static_cast<unsigned long long>(engine.CurrentTick()), szOf,
+          static_cast<unsigned long long>(engine.CurrentCycle()),
+          static_cast<unsigned long long>(engine.Counts().u64Sick),
+          dRate * static_cast<double>(engine.State().Size()) / 1e6, szLeft);
+  fflush(stderr);
+}

@@ -1,0 +1,58 @@
+// CStudyRun: the loop of a study run. Records the starting state, then ticks the engine until
+// the run's length is reached, nobody carries the disease any more (without Study/Cycles), a stop
+// is asked for (the window closed, its time passed), a signal arrives, or a file cannot be
+// written. With a window it publishes each tick for the view and keeps to the asked speed;
+// without one it goes as fast as it can and, on a terminal, shows its progress on standard error.
+// Threads: Run on one thread (the main thread headless, the engine thread with a window).
+#pragma once
+
+#include <string>
+
+class CStudyEngine;
+class CStudyRecorder;
+class CStudyControl;
+class CStudySnapshot;
+class CCountHistory;
+
+enum STUDYENDING {
+  ENDING_LENGTH,        // Study/Cycles reached
+  ENDING_NO_CARRIERS,   // nobody infected or sick any more
+  ENDING_MAX_CYCLES,    // the longest run without Study/Cycles
+  ENDING_STOPPED,       // the window was closed, or its time passed
+  ENDING_SIGNAL,        // SIGINT or SIGTERM
+  ENDING_WRITE_FAILED,  // an output file could not be written
+};
+
+struct SStudyRunParts {
+  CStudyEngine* pEngine = nullptr;
+  CStudyRecorder* pRecorder = nullptr;
+  CStudyControl* pControl = nullptr;
+  CStudySnapshot* pSnapshot = nullptr;  // null: no window
+  CCountHistory* pHistory = nullptr;    // null: no window
+  bool bProgress = false;               // a progress line on standard error
+};
+
+class CStudyRun {
+ public:
+  explicit CStudyRun(const SStudyRunParts& parts) : parts(parts) {}
+
+  // Runs to the end. *pProblem says what could not be written when the ending is WRITE_FAILED.
+  STUDYENDING Run(std::string* pProblem);
+  double WallSeconds() const { return dWallSeconds; }
+
+ private:
+  // Records the tick the engine is at; false when a file could not be written.
+  bool Record(std::string* pProblem);
+  void Publish();
+  bool WaitForTurn();  // false when a stop came while waiting
+  void ShowProgress(bool bFinal);
+
+  SStudyRunParts parts;
+  double dWallSeconds = 0.0;
+  double dNextTickAt = 0.0;  // seconds since the loop began, when pacing
+  double dLastProgressAt = -1.0;
+  double dStartedAt = 0.0;
+};
+
+// Why a run ended, in words for the summary.
+const char* EndingText(STUDYENDING eEnding);

@@ -1,0 +1,88 @@
+#include "record/CsvFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+CCsvFile::~CCsvFile() {
+  if (iFd >= 0) close(iFd);
+}
+
+bool CCsvFile::Create(const std::string& strPathIn, const std::string& strHeader, std::string* pError, bool* pCreated) {
+  strPath = strPathIn;
+  *pCreated = false;
+  iFd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (iFd < 0) {
+    *pError = "cannot create " + strPath + ": " + strerror(errno);
+    return false;
+  }
+  *pCreated = true;
+  struct stat fileStatus;
+  if (fstat(iFd, &fileStatus) == 0) {
+    bRegular = S_ISREG(fileStatus.st_mode);
+    ullDevice = fileStatus.st_dev;
+    ullInode = fileStatus.st_ino;
+  }
+  AppendRow(strHeader);
+  return Flush(pError);
+}
+
+void CCsvFile::AppendRow(const std::string& strRow) {
+  strPending += strRow;
+  strPending += '\n';
+}
+
+bool CCsvFile::Flush(std::string* pError) {
+  if (bFailed || iFd < 0) {
+    if (bFailed) *pError = "cannot write " + strPath;
+    return !bFailed;
+  }
+  if (strPending.empty()) return true;
+  const bool bOk = WriteAll(strPending, pError);
+  strPending.clear();
+  return bOk;
+}
+
+bool CCsvFile::WriteAll(const std::string& strData, std::string* pError) {
+  size_t uDone = 0;
+  while (uDone < strData.size()) {
+    const ssize_t iWritten = write(iFd, strData.data() + uDone, strData.size() - uDone);
+    if (iWritten < 0 && errno == EINTR) continue;
+    if (iWritten <= 0) {
+      *pError = "cannot write " + strPath + ": " + strerror(iWritten < 0 ? errno : ENOSPC);
+      bFailed = true;
+      // Whatever part of the rows got through is cut off again: the file ends on a complete row.
+      if (ftruncate(iFd, static_cast<off_t>(llWritten)) == 0) lseek(iFd, static_cast<off_t>(llWritten), SEEK_SET);
+      return false;
+    }
+    uDone += static_cast<size_t>(iWritten);
+  }
+  llWritten += static_cast<long long>(strData.size());
+  return true;
+}
+
+bool CCsvFile::Close(std::string* pError) {
+  const bool bOk = Flush(pError);
+  if (iFd >= 0) {
+    close(iFd);
+    iFd = -1;
+  }
+  return bOk;
+}
+
+bool CCsvFile::SameFileAs(const CCsvFile& other) const {
+  return bRegular && other.bRegular && ullDevice == other.ullDevice && ullInode == other.ullInode;
+}
+
+std::string CsvField(const std::string& strText) {
+  if (strText.find_first_of(",\"\r\n") == std::string::npos) return strText;
+  std::string strQuoted = "\"";
+  for (char c : strText) {
+    if (c == '"') strQuoted += '"';
+    strQuoted += c;
+  }
+  return strQuoted + "\"";
+}

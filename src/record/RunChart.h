@@ -1,0 +1,51 @@
+// The chart of a study run, written once at its end: the epidemic curve (the five status counts
+// over simulated cycles) with axes, tick marks, axis titles, a legend and a title line, and below
+// it small multiples of the sick count per city. PNG, or SVG when the file name ends in ".svg"
+// (any letter case). Drawn with Cairo; text in the DejaVu Sans font through fontconfig.
+//
+// Folder record writes what a study run leaves behind (CSV files, summaries, charts); it uses
+// study (the counts and the palette) and app (the error codes).
+// Any one thread may call it; it keeps no state between calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "study/StudyCounts.h"
+
+// One city's small multiple.
+struct SChartCity {
+  std::string strName;
+  uint64_t u64Population = 0;              // humans living in the city
+  std::vector<uint64_t> vSickPerCycle;     // sick at the end of cycle 0, 1, 2 ...
+};
+
+// A span of ticks during which a measure was in force, shaded under the curve and named in the
+// legend (first tick inclusive, last tick exclusive).
+struct SChartSpan {
+  std::string strName;
+  uint64_t u64FirstTick = 0;
+  uint64_t u64EndTick = 0;
+};
+
+struct SRunChartData {
+  std::string strTitle;                 // one line above the curve: population, seed, main rates
+  uint64_t u64TicksPerCycle = 1;        // converts ticks to cycles on the x axis
+  std::vector<SStudyCounts> vTicks;     // the counts of tick 0, 1, 2 ... (at least one)
+  std::vector<SChartCity> vCities;      // in the order they are to be shown; at most 16 are drawn
+  std::vector<SChartSpan> vSpans;       // may be empty
+};
+
+// Size of the picture for a chart with iCities small multiples (0 to 16): CHART_WIDTH wide;
+// the curve panel, then rows of four small multiples.
+constexpr int CHART_WIDTH = 1200;
+constexpr int CHART_CURVE_HEIGHT = 560;
+constexpr int CHART_CITY_ROW_HEIGHT = 190;
+constexpr int CHART_CITIES_PER_ROW = 4;
+constexpr int CHART_MAX_CITIES = 16;
+int ChartHeight(int iCities);
+
+// Writes the chart. True when the whole file was written; false (and *pError says why, in words
+// for a user, e.g. "cannot create /x/y.png: No such file or directory") otherwise.
+bool WriteRunChart(const SRunChartData& data, const std::string& strPath, std::string* pError);

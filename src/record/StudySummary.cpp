@@ -1,0 +1,48 @@
+#include "record/StudySummary.h"
+
+#include <cstdio>
+
+const char* const SUMMARY_HEADER =
+    "seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,vaccinated";
+
+std::string Thousands(uint64_t u64) {
+  std::string strDigits = std::to_string(u64);
+  for (int i = static_cast<int>(strDigits.size()) - 3; i > 0; i -= 3) strDigits.insert(static_cast<size_t>(i), ",");
+  return strDigits;
+}
+
+std::string SummaryRow(const SStudySummary& s) {
+  char szWall[64];
+  snprintf(szWall, sizeof(szWall), "%.3f", s.dWallSeconds);
+  return std::to_string(s.u64Seed) + "," + std::to_string(s.u64Humans) + "," + std::to_string(s.u64Cities) + "," +
+         std::to_string(s.u64Ticks) + "," + std::to_string(s.u64PeakSick) + "," + std::to_string(s.u64PeakTick) + "," +
+         std::to_string(s.u64EverInfected) + "," + std::to_string(s.u64Dead) + "," + (s.bInterrupted ? "1" : "0") +
+         "," + szWall + "," + std::to_string(s.u64Vaccinated);
+}
+
+std::string SummaryText(const SStudySummary& s) {
+  const double dHumans = s.u64Humans > 0 ? static_cast<double>(s.u64Humans) : 1.0;
+  const double dSeconds = s.dWallSeconds > 1e-9 ? s.dWallSeconds : 1e-9;
+  char szLine[512];
+  std::string strText;
+  snprintf(szLine, sizeof(szLine), "Study run %s after %s ticks (%.2f cycles, %.2f simulated seconds).\n",
+           s.bInterrupted ? "interrupted" : "ended", Thousands(s.u64Ticks).c_str(),
+           static_cast<double>(s.u64Ticks) / static_cast<double>(s.u64TicksPerCycle),
+           static_cast<double>(s.u64Ticks) / 4.0);
+  strText += szLine;
+  if (!s.strEnding.empty()) strText += "  why            " + s.strEnding + "\n";
+  strText += "  seed           " + std::to_string(s.u64Seed) + "\n";
+  strText += "  humans         " + Thousands(s.u64Humans) + " in " + Thousands(s.u64Cities) + " cities\n";
+  snprintf(szLine, sizeof(szLine), "  peak of sick   %s at tick %s (cycle %s)\n", Thousands(s.u64PeakSick).c_str(),
+           Thousands(s.u64PeakTick).c_str(), Thousands(s.u64PeakTick / s.u64TicksPerCycle).c_str());
+  strText += szLine;
+  snprintf(szLine, sizeof(szLine), "  ever infected  %s (%.1f %%)\n", Thousands(s.u64EverInfected).c_str(),
+           100.0 * static_cast<double>(s.u64EverInfected) / dHumans);
+  strText += szLine;
+  strText += "  dead           " + Thousands(s.u64Dead) + "\n";
+  if (s.u64Vaccinated > 0) strText += "  vaccinated     " + Thousands(s.u64Vaccinated) + "\n";
+  snprintf(szLine, sizeof(szLine), "  wall time      %.2f s, %.1f million human-ticks per second\n", s.dWallSeconds,
+           static_cast<double>(s.u64Humans) * static_cast<double>(s.u64Ticks) / dSeconds / 1e6);
+  strText += szLine;
+  return strText;
+}

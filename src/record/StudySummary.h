@@ -1,0 +1,29 @@
+// SStudySummary: what a study run comes to, as one CSV row and as the few lines a person reads at
+// the end of a run. Plain data and pure functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SStudySummary {
+  uint64_t u64Seed = 0;
+  uint64_t u64Humans = 0;
+  uint64_t u64Cities = 0;
+  uint64_t u64Ticks = 0;  // ticks run after tick 0
+  uint64_t u64TicksPerCycle = 1;
+  uint64_t u64PeakSick = 0;
+  uint64_t u64PeakTick = 0;  // the first tick with the peak
+  uint64_t u64EverInfected = 0;
+  uint64_t u64Dead = 0;
+  uint64_t u64Vaccinated = 0;
+  bool bInterrupted = false;
+  double dWallSeconds = 0.0;
+  std::string strEnding;  // why the run ended, in words
+};
+
+extern const char* const SUMMARY_HEADER;
+std::string SummaryRow(const SStudySummary& summary);
+// The readable summary, several lines ending in a line feed.
+std::string SummaryText(const SStudySummary& summary);
+// 1234567 as "1,234,567".
+std::string Thousands(uint64_t u64);

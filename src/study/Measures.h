@@ -1,0 +1,85 @@
+// Interventions of a study run: sick humans isolating at home, commuting stopped, work places
+// closed, vaccination. Measures switch at tick boundaries, from the counts at the end of the
+// previous tick, and every choice they make is a counter-based draw: they are part of the
+// deterministic state of the run.
+// Threads: the engine's thread calls BeginTick; the engine's parallel loops only read (StaysHome,
+// IsolatesWhenSick).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "study/StudyCounts.h"
+#include "study/StudyState.h"
+
+class CPropertyBag;
+
+enum MEASURE : unsigned {
+  MEASURE_ISOLATION = 1,
+  MEASURE_COMMUTE_STOP = 2,
+  MEASURE_WORK_CLOSED = 4,
+  MEASURE_VACCINATION = 8,
+};
+constexpr int MEASURE_COUNT = 4;
+// Short names, in bit order, as the TimeSeries and the legends show them.
+constexpr const char* MEASURE_NAMES[MEASURE_COUNT] = {"isolation", "commute_stop", "work_closed", "vaccination"};
+
+struct SMeasureSettings {
+  double dIsolateSick = 0.0;  // percent of the sick who stay home
+  bool bStopCommute = false;
+  double dStopCommuteAbove = 0.0;  // percent of the living who are sick
+  bool bCloseWork = false;
+  double dCloseWorkAbove = 0.0;
+  double dCloseWorkShare = 0.0;  // percent of all humans who stay home while closed
+  bool bVaccinate = false;
+  uint64_t u64VaccinateFromCycle = 0;
+  uint64_t u64VaccinatePerCycle = 0;
+  double dVaccineEfficacy = 90.0;  // percent
+
+  bool Any() const { return dIsolateSick > 0.0 || bStopCommute || bCloseWork || bVaccinate; }
+};
+
+// Reads and checks the Interventions section. 0, or STUDY_BAD_INTERVENTION with *pProblem naming
+// the key, its value and what is wrong.
+long ReadMeasureSettings(const CPropertyBag& bag, SMeasureSettings* pSettings, std::string* pProblem);
+
+// "isolation;vaccination": the names of the measures of a MEASURE bit set, in bit order.
+std::string MeasureNames(unsigned uMeasures);
+
+class CMeasures {
+ public:
+  CMeasures(const SMeasureSettings& settings, uint64_t u64Seed);
+
+  // Once before the first tick: the humans who stay home while work places are closed, the
+  // vaccination order, and isolation of those sick from the start.
+  void Prepare(SStudyState* pState);
+
+  // At the start of tick u64Tick, from the counts of the tick before: switches the threshold
+  // measures and vaccinates. Updates pCounts->u64Vaccinated.
+  void BeginTick(uint64_t u64Tick, uint64_t u64TicksPerCycle, SStudyState* pState, SStudyCounts* pCounts);
+
+  // Whether a human with these flags stays at home in work mode now.
+  bool StaysHome(uint8_t uFlags) const {
+    return (uFlags & uHomeMask) != 0;
+  }
+  // Whether human u64Human, falling sick at u64Tick, will stay home for this sickness.
+  bool IsolatesWhenSick(uint64_t u64Tick, uint64_t u64Human) const;
+
+  unsigned Active() const { return uActive; }
+  // Tick at which each measure in force last came into force (index = bit position).
+  uint64_t StartTick(int iMeasure) const { return aStartTick[iMeasure]; }
+  const SMeasureSettings& Settings() const { return settings; }
+
+ private:
+  void Switch(unsigned uMeasure, bool bOn, uint64_t u64Tick);
+  void Vaccinate(SStudyState* pState, uint64_t u64Tick, SStudyCounts* pCounts);
+
+  SMeasureSettings settings;
+  uint64_t u64Seed;
+  unsigned uActive = 0;
+  uint8_t uHomeMask = 0;  // STUDYFLAG bits that keep a human home in work mode right now
+  uint64_t aStartTick[MEASURE_COUNT] = {0, 0, 0, 0};
+  std::vector<uint32_t> vVaccineOrder;  // humans in the order they are offered the vaccine
+  size_t uVaccineCursor = 0;            // everyone before it was vaccinated or passed over for good
+};

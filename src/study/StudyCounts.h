@@ -1,0 +1,26 @@
+// SStudyCounts: how many humans are in each living status after one tick of a study run, and what
+// that tick changed. Plain data, copied freely between threads by value.
+//
+// Folder study is the study run's engine: it uses world (the country it starts from), config and
+// app (settings, error codes); nothing in world, config or kit knows it exists.
+#pragma once
+
+#include <cstdint>
+
+struct SStudyCounts {
+  uint64_t u64Healthy = 0;
+  uint64_t u64Infected = 0;
+  uint64_t u64Sick = 0;
+  uint64_t u64Cured = 0;
+  uint64_t u64Dead = 0;
+  uint64_t u64NewInfected = 0;  // became INFECTED in this tick
+  uint64_t u64NewDead = 0;      // died in this tick
+  uint64_t u64Vaccinated = 0;   // vaccinated so far (interventions)
+
+  uint64_t Total() const { return u64Healthy + u64Infected + u64Sick + u64Cured + u64Dead; }
+  // Humans who still carry the disease: the run may end once there are none.
+  uint64_t Carriers() const { return u64Infected + u64Sick; }
+};
+
+// Ticks are counted from 0 (the starting state); one tick is a quarter of a simulated second.
+constexpr uint64_t TICKS_PER_SECOND = 4;

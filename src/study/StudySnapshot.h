@@ -1,0 +1,49 @@
+// CStudySnapshot: the picture of the last finished tick of a study run, handed from the engine
+// to the window. Three frames rotate: the engine fills its back frame and publishes it, the view
+// takes the newest published one; each side holds its frame alone, so neither ever waits for the
+// other to draw or to compute, and the view never shows half a tick.
+// Threads: the engine thread calls Back and Publish, the view's thread calls Latest. mtxFrames
+// guards only which frame is which (iReady, bFresh), never a frame's contents.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "study/StudyCounts.h"
+
+struct SStudyFrame {
+  uint64_t u64Tick = 0;
+  SStudyCounts counts;
+  unsigned uMeasures = 0;
+  std::vector<int16_t> vPixelX, vPixelY;  // each human's pixel: its position with the fractions dropped
+  std::vector<uint8_t> vStatus;           // LIVINGSTATUS
+};
+
+class CStudySnapshot {
+ public:
+  explicit CStudySnapshot(size_t uHumans);
+  CStudySnapshot(const CStudySnapshot&) = delete;
+  CStudySnapshot& operator=(const CStudySnapshot&) = delete;
+
+  // Engine thread: the frame to fill next, then Publish.
+  SStudyFrame& Back() { return aFrames[iBack]; }
+  void Publish();
+
+  // View thread: the newest published frame, null before the first. It stays valid and unchanged
+  // until the next call.
+  const SStudyFrame* Latest();
+
+ private:
+  SStudyFrame aFrames[3];
+  int iBack = 0;   // the engine's
+  int iReady = 1;  // the newest published (when bFresh) or an old one
+  int iFront = 2;  // the view's
+  bool bFresh = false;
+  bool bAny = false;
+  std::mutex mtxFrames;
+};
+
+// Converts a position to its pixel as the view draws it (fractions dropped, towards zero), held
+// within the range of the frame's pixel type.
+int16_t PixelOf(float fPosition);

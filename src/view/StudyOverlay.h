@@ -1,0 +1,58 @@
+// CStudyOverlay: the panel the study window shows in its top-left corner, half-transparent over
+// the map: tick, cycle and simulated time, speed, seed, each status's count and share with its
+// colour, the measures in force, and the epidemic curve of the run so far. Drawn with Cairo
+// (anti-aliased DejaVu Sans text) into a panel of its own, redrawn only when what it shows has
+// changed, and laid over each frame.
+// Threads: the kit's engine thread (the drawing thread) only.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "study/StudyCounts.h"
+
+struct SOverlayInfo {
+  uint64_t u64Seed = 0;
+  uint64_t u64Tick = 0;
+  uint64_t u64TicksPerCycle = 1;
+  double dSpeed = 0.0;  // ticks per second; 0: as fast as possible
+  bool bPaused = false;
+  bool bEnded = false;
+  SStudyCounts counts;
+  std::string strMeasures;  // measures in force and since when, empty when none
+
+  bool operator==(const SOverlayInfo& o) const;
+};
+
+class COverlayPanel;
+
+class CStudyOverlay {
+ public:
+  CStudyOverlay();
+  ~CStudyOverlay();
+  CStudyOverlay(const CStudyOverlay&) = delete;
+  CStudyOverlay& operator=(const CStudyOverlay&) = delete;
+
+  // Lays the panel over the picture (iWidth x iHeight words 0xAARRGGBB). The curve shows the
+  // first uTicks counts of vHistory (tick 0 up to the shown tick). Nothing is drawn on a picture
+  // too small for the panel.
+  void Draw(uint32_t* pPixels, int iWidth, int iHeight, const SOverlayInfo& info,
+            const std::vector<SStudyCounts>& vHistory, size_t uTicks);
+
+  // Where the panel lies on a picture of that size (all 0 when it does not fit).
+  static void PanelRect(int iWidth, int iHeight, int* pX, int* pY, int* pW, int* pH);
+
+ private:
+  void Render(const SOverlayInfo& info, const std::vector<SStudyCounts>& vHistory, size_t uTicks, int iW, int iH);
+  void DrawText(cairo_t* pCairo, const SOverlayInfo& info, double* pY);
+  void DrawCurve(cairo_t* pCairo, const std::vector<SStudyCounts>& vHistory, size_t uTicks, uint64_t u64TicksPerCycle,
+                 double dTop, double dBottom);
+
+  cairo_surface_t* pPanel = nullptr;
+  SOverlayInfo shown;
+  size_t uShownHistory = 0;
+  int iPanelW = 0, iPanelH = 0;
+};

@@ -1,0 +1,71 @@
+// CStudyView: the window of a study run. Draws the last published tick (cities as in the normal
+// run, every human as a dot in its status's colour), the overlay panel, and handles the keys:
+// Space pauses, + and - double and halve the speed, O shows and hides the overlay, S saves the
+// picture as a PNG, Q and Escape close the window. The view only reads the run's snapshot and
+// history and writes its control: it never waits for the engine.
+// Threads: set-up on the main thread before Start; OnUserCreate, OnUserUpdate and OnKeyPressed on
+// the kit's engine thread.
+//
+// Folder view uses: kit, world and app (the normal view), study (snapshot, history, control,
+// palette) and record (number formatting) for the study window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/PixelGameEngine.h"
+#include "study/StudyCounts.h"
+#include "view/StudyOverlay.h"
+
+class CStudySnapshot;
+struct SStudyFrame;
+class CStudyControl;
+class CCountHistory;
+
+struct SCityRect {
+  float fX, fY, fSize;
+};
+
+struct SStudyViewSetup {
+  std::vector<SCityRect> vCities;
+  CStudySnapshot* pSnapshot = nullptr;
+  CCountHistory* pHistory = nullptr;
+  CStudyControl* pControl = nullptr;
+  uint64_t u64Seed = 0;
+  uint64_t u64TicksPerCycle = 1;
+  long lDurationSeconds = 60;  // the window closes once this many seconds have passed since the start
+  // Names of the measures in force and since when, for the overlay (null: none).
+  std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
+  void* pMeasureContext = nullptr;
+};
+
+class CStudyView : public olc::PixelGameEngine {
+ public:
+  explicit CStudyView(const SStudyViewSetup& setup);
+
+  bool OnUserCreate() override;
+  bool OnUserUpdate(float fElapsedTime) override;
+  void OnKeyPressed(olc::Key key) override;
+  std::string FrameRateTitle(int iFramesLastSecond) override;
+
+  // Draws one frame of the snapshot's newest tick into the draw target (what OnUserUpdate does
+  // between its checks); for tests and pictures.
+  void DrawFrame();
+  bool OverlayShown() const { return bOverlay; }
+
+ private:
+  void DrawCities();
+  void DrawHumans();
+  void SavePicture();
+  SOverlayInfo OverlayInfo() const;
+
+  SStudyViewSetup setup;
+  CStudyOverlay overlay;
+  std::vector<SStudyCounts> vHistory;  // the history copied so far
+  const SStudyFrame* pFrame = nullptr;
+  bool bOverlay = true;
+  bool bClose = false;
+  bool bSaveRequested = false;
+  uint64_t u64ShownTick = 0;
+};
