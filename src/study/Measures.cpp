@@ -116,6 +116,7 @@ void CMeasures::Switch(unsigned uMeasure, bool bOn, uint64_t u64Tick) {
 }
 
 void CMeasures::BeginTick(uint64_t u64Tick, uint64_t u64TicksPerCycle, SStudyState* pState, SStudyCounts* pCounts) {
+  vJustVaccinated.clear();
   const uint64_t u64Living = pCounts->Total() - pCounts->u64Dead;
   const double dSickShare =
       u64Living > 0 ? 100.0 * static_cast<double>(pCounts->u64Sick) / static_cast<double>(u64Living) : 0.0;
@@ -151,6 +152,7 @@ void CMeasures::Vaccinate(SStudyState* pState, uint64_t u64Tick, SStudyCounts* p
     pState->vFlags[u] |= FLAG_VACCINATED;
     if (StudyEventHappens(fEfficacy, u64Seed, u64Tick, u, 0, DRAW_EFFICACY)) pState->vFlags[u] |= FLAG_PROTECTED;
     ++pCounts->u64Vaccinated;
+    vJustVaccinated.push_back(u);
     --u64Doses;
   }
 }

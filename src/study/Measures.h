@@ -66,6 +66,8 @@ class CMeasures {
   // Whether human u64Human, falling sick at u64Tick, will stay home for this sickness.
   bool IsolatesWhenSick(uint64_t u64Tick, uint64_t u64Human) const;
 
+  // The humans vaccinated in the last BeginTick.
+  const std::vector<uint32_t>& JustVaccinated() const { return vJustVaccinated; }
   unsigned Active() const { return uActive; }
   // Tick at which each measure in force last came into force (index = bit position).
   uint64_t StartTick(int iMeasure) const { return aStartTick[iMeasure]; }
@@ -82,4 +84,5 @@ class CMeasures {
   uint64_t aStartTick[MEASURE_COUNT] = {0, 0, 0, 0};
   std::vector<uint32_t> vVaccineOrder;  // humans in the order they are offered the vaccine
   size_t uVaccineCursor = 0;            // everyone before it was vaccinated or passed over for good
+  std::vector<uint32_t> vJustVaccinated;
 };

@@ -30,13 +30,14 @@ CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
   vCellStart.assign(static_cast<size_t>(iCells * iCells) + 1, 0);
 }
 
-void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads) {
+void CSpatialGrid::Sort(const float* pX, const float* pY, size_t uHumans, unsigned uThreads) {
   const size_t uCells = static_cast<size_t>(iCells * iCells);
   const int iThreads = static_cast<int>(std::max(1u, std::min(uThreads, MAX_SORT_THREADS)));
-  vCellOfHuman.resize(uHumans);
+  vSlotOfHuman.resize(uHumans);
   vOrder.resize(uHumans);
   vSortedX.resize(uHumans);
   vSortedY.resize(uHumans);
+  vSortedMark.resize(uHumans);
   // Counts per thread and cell; thread t takes the t-th contiguous block of humans, so offsets
   // taken cell by cell and, within a cell, thread by thread give a sort that keeps index order.
   std::vector<uint32_t> vCounts(static_cast<size_t>(iThreads) * uCells, 0);
@@ -50,7 +51,7 @@ void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, uns
     uint32_t* pCounts = vCounts.data() + static_cast<size_t>(t) * uCells;
     for (size_t i = uFirst; i < uEnd; ++i) {
       const uint32_t uCell = static_cast<uint32_t>(CellOf(pY[i]) * iCells + CellOf(pX[i]));
-      vCellOfHuman[i] = uCell;
+      vSlotOfHuman[i] = uCell;
       ++pCounts[uCell];
     }
 #pragma omp barrier
@@ -69,7 +70,8 @@ void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, uns
       vCellStart[uCells] = uRunning;
     }
     for (size_t i = uFirst; i < uEnd; ++i) {
-      const uint32_t uSlot = pCounts[vCellOfHuman[i]]++;
+      const uint32_t uSlot = pCounts[vSlotOfHuman[i]]++;
+      vSlotOfHuman[i] = uSlot;
       vOrder[uSlot] = static_cast<uint32_t>(i);
       vSortedX[uSlot] = pX[i];
       vSortedY[uSlot] = pY[i];

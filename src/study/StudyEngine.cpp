@@ -14,6 +14,8 @@ constexpr float TICK_SECONDS = 1.0f / static_cast<float>(TICKS_PER_SECOND);
 // Loops over humans whose work is uneven (the sick are clustered by city) hand out chunks of
 // this many indices at a time.
 constexpr int DYNAMIC_CHUNK = 4096;
+// Slots tested for closeness before the draws for those close enough.
+constexpr uint32_t CLOSE_BATCH = 256;
 
 int64_t Signed(size_t u) { return static_cast<int64_t>(u); }
 
@@ -26,7 +28,6 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       pState(pStateIn),
       uThreads(std::max(1u, uThreadsIn)),
       grid(pStateIn->fCountrySize, pStateIn->Size()),
-      vNext(pStateIn->Size()),
       pInfected(new std::atomic<uint8_t>[pStateIn->Size()]) {
   for (size_t i = 0; i < pState->Size(); ++i) pInfected[i].store(0, std::memory_order_relaxed);
   measures.Prepare(pState);
@@ -36,15 +37,26 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
 const SStudyCounts& CStudyEngine::Tick() {
   ++u64Tick;
   measures.BeginTick(u64Tick, model.u64TicksPerCycle, pState, &counts);
+  if (bGridBuilt) {
+    for (uint32_t u : measures.JustVaccinated()) grid.SetMark(u, Susceptible(u));
+  }
   Move();
   if (!bGridCurrent) {
-    grid.Rebuild(pState->vX.data(), pState->vY.data(), pState->Size(), uThreads);
-    bGridCurrent = true;
+    grid.Rebuild(pState->vX.data(), pState->vY.data(), pState->Size(), uThreads,
+                 [this](uint32_t u) { return Susceptible(u); });
+    bGridCurrent = bGridBuilt = true;
   }
-  DecideOwnChanges();
   Spread();
   Commit();
   return counts;
+}
+
+uint8_t CStudyEngine::Susceptible(uint32_t uHuman) const {
+  return pState->vStatus[uHuman] == HEALTHY && !(pState->vFlags[uHuman] & FLAG_PROTECTED) ? 1 : 0;
+}
+
+bool CStudyEngine::DiesThisTick(uint64_t u64Human) const {
+  return StudyEventHappens(model.fDeathRate, model.u64Seed, u64Tick, u64Human, 0, DRAW_DEATH);
 }
 
 // The daily switch: home mode in even phases, work mode in odd ones, a phase lasting one cycle.
@@ -83,49 +95,61 @@ void CStudyEngine::Move() {
   if (bMoved) bGridCurrent = false;
 }
 
-// Each human's own change, from its status at the start of the tick: death or cure of the sick,
-// the end of incubation, the end of immunity. Infections are decided apart (Spread).
-void CStudyEngine::DecideOwnChanges() {
-  SStudyState& s = *pState;
-  const uint64_t t = u64Tick;
-#pragma omp parallel for num_threads(uThreads) schedule(static)
-  for (int64_t i = 0; i < Signed(s.Size()); ++i) {
-    const uint8_t uStatus = s.vStatus[i];
-    const uint64_t u64Since = t - s.vSince[i];
-    uint8_t uNext = uStatus;
-    if (uStatus == SICK) {
-      if (StudyEventHappens(model.fDeathRate, model.u64Seed, t, static_cast<uint64_t>(i), 0, DRAW_DEATH)) {
-        uNext = DEAD;
-      } else if (u64Since >= model.u64SickTicks) {
-        uNext = CURED;
-      }
-    } else if (uStatus == INFECTED) {
-      if (u64Since >= model.u64IncubationTicks) uNext = SICK;
-    } else if (uStatus == CURED) {
-      if (model.i64ImmuneTicks >= 0 && u64Since >= static_cast<uint64_t>(model.i64ImmuneTicks)) uNext = HEALTHY;
-    }
-    vNext[i] = uNext;
+// A human's own change, from its status at the start of the tick: death or cure of the sick,
+// the end of incubation, the end of immunity. Infections come from the others (Spread).
+uint8_t CStudyEngine::OwnChange(uint64_t u64Human, uint8_t uStatus) const {
+  const uint64_t u64Since = u64Tick - pState->vSince[u64Human];
+  if (uStatus == SICK) {
+    if (DiesThisTick(u64Human)) return DEAD;
+    return u64Since >= model.u64SickTicks ? static_cast<uint8_t>(CURED) : uStatus;
   }
+  if (uStatus == INFECTED) return u64Since >= model.u64IncubationTicks ? static_cast<uint8_t>(SICK) : uStatus;
+  if (uStatus == CURED && model.i64ImmuneTicks >= 0 && u64Since >= static_cast<uint64_t>(model.i64ImmuneTicks)) {
+    return HEALTHY;
+  }
+  return uStatus;
 }
 
 // Every sick human that survives the tick infects each healthy, unprotected human closer than 3
 // units with the infection rate; one hit is enough. Marks are the same whoever sets them first.
 void CStudyEngine::Spread() {
   const SStudyState& s = *pState;
-  const uint64_t t = u64Tick;
-  const float fRate = model.fInfectionRate;
-#pragma omp parallel for num_threads(uThreads) schedule(dynamic, DYNAMIC_CHUNK)
-  for (int64_t i = 0; i < Signed(s.Size()); ++i) {
-    if (s.vStatus[i] != SICK || vNext[i] == DEAD) continue;
-    const float fSickX = s.vX[i], fSickY = s.vY[i];
-    grid.ForEachNear(fSickX, fSickY, [&](uint32_t h, float fX, float fY) {
-      const float fDX = fSickX - fX, fDY = fSickY - fY;
-      if (fDX * fDX + fDY * fDY >= 9.0f) return;
-      if (s.vStatus[h] != HEALTHY || (s.vFlags[h] & FLAG_PROTECTED)) return;
-      if (StudyEventHappens(fRate, model.u64Seed, t, static_cast<uint64_t>(i), h, DRAW_INFECTION)) {
-        pInfected[h].store(1, std::memory_order_relaxed);
-      }
-    });
+#pragma omp parallel num_threads(uThreads)
+  {
+    // Slots that pass the closeness test, collected without branches and drawn for afterwards.
+    std::vector<uint32_t> vClose(CLOSE_BATCH);
+#pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
+    for (int64_t i = 0; i < Signed(s.Size()); ++i) {
+      if (s.vStatus[i] != SICK || DiesThisTick(static_cast<uint64_t>(i))) continue;
+      // The same draws as StudyEventHappens(rate, seed, tick, i, h, DRAW_INFECTION), the part that
+      // depends on i alone taken once.
+      const uint64_t u64Prefix = DrawPrefix(model.u64Seed, u64Tick, static_cast<uint64_t>(i), DRAW_INFECTION);
+      grid.ForEachRunNear(s.vX[i], s.vY[i], [&](uint32_t uFirst, uint32_t uEnd) {
+        for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
+          InfectAmong(s.vX[i], s.vY[i], k, std::min<uint32_t>(uEnd, k + CLOSE_BATCH), u64Prefix, vClose.data());
+        }
+      });
+    }
+  }
+}
+
+void CStudyEngine::InfectAmong(float fSickX, float fSickY, uint32_t uFirst, uint32_t uEnd, uint64_t u64Prefix,
+                               uint32_t* pClose) {
+  const float* pX = grid.SortedX();
+  const float* pY = grid.SortedY();
+  const uint8_t* pMark = grid.SortedMark();
+  uint32_t uClose = 0;
+  for (uint32_t k = uFirst; k < uEnd; ++k) {
+    const float fDX = fSickX - pX[k], fDY = fSickY - pY[k];
+    pClose[uClose] = k;
+    uClose += static_cast<uint32_t>((fDX * fDX + fDY * fDY < 9.0f) & (pMark[k] != 0));
+  }
+  const uint32_t* pIndex = grid.SortedIndex();
+  for (uint32_t c = 0; c < uClose; ++c) {
+    const uint32_t h = pIndex[pClose[c]];
+    if (model.fInfectionRate >= DrawPercentOf(DrawBitsFromPrefix(u64Prefix, h))) {
+      pInfected[h].store(1, std::memory_order_relaxed);
+    }
   }
 }
 
@@ -138,7 +162,7 @@ void CStudyEngine::Commit() {
     reduction(+ : u64Healthy, u64Infected, u64Sick, u64Cured, u64Dead, u64NewInfected, u64NewDead)
   for (int64_t i = 0; i < Signed(s.Size()); ++i) {
     const uint8_t uStatus = s.vStatus[i];
-    uint8_t uNext = vNext[i];
+    uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
     if (pInfected[i].load(std::memory_order_relaxed) != 0) {
       pInfected[i].store(0, std::memory_order_relaxed);
       uNext = INFECTED;
@@ -154,6 +178,8 @@ void CStudyEngine::Commit() {
         s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
       }
       if (uNext == DEAD) ++u64NewDead;
+      // Only this thread touches human i's place in the grid.
+      if (uStatus == HEALTHY || uNext == HEALTHY) grid.SetMark(static_cast<uint32_t>(i), Susceptible(static_cast<uint32_t>(i)));
     }
     switch (uNext) {
       case HEALTHY: ++u64Healthy; break;

@@ -47,8 +47,11 @@ class CStudyEngine {
 
  private:
   void Move();
-  void DecideOwnChanges();
+  uint8_t Susceptible(uint32_t uHuman) const;
+  bool DiesThisTick(uint64_t u64Human) const;
+  uint8_t OwnChange(uint64_t u64Human, uint8_t uStatus) const;
   void Spread();
+  void InfectAmong(float fSickX, float fSickY, uint32_t uFirst, uint32_t uEnd, uint64_t u64Prefix, uint32_t* pClose);
   void Commit();
   void CountAll();
 
@@ -59,7 +62,7 @@ class CStudyEngine {
   uint64_t u64Tick = 0;
   SStudyCounts counts;
   CSpatialGrid grid;
-  bool bGridCurrent = false;
-  std::vector<uint8_t> vNext;                  // each human's status at the end of the tick, infections aside
+  bool bGridCurrent = false;  // positions have not changed since the last rebuild
+  bool bGridBuilt = false;
   std::unique_ptr<std::atomic<uint8_t>[]> pInfected;  // set by any sick neighbour whose draw hit
 };

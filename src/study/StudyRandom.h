@@ -28,12 +28,19 @@ inline uint64_t MixBits(uint64_t u64) {
   return u64 ^ (u64 >> 31);
 }
 
-inline uint64_t DrawBits(uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First, uint64_t u64Second,
-                         DRAWPURPOSE ePurpose) {
+// A draw is the chain seed+purpose -> tick -> first human -> second human, each link mixed. The
+// prefix up to the first human can be computed once and reused for many second humans.
+inline uint64_t DrawPrefix(uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First, DRAWPURPOSE ePurpose) {
   uint64_t u64 = MixBits(u64Seed ^ (static_cast<uint64_t>(ePurpose) * 0xD1B54A32D192ED03ULL));
   u64 = MixBits(u64 ^ u64Tick);
-  u64 = MixBits(u64 ^ u64First);
-  return MixBits(u64 ^ u64Second);
+  return MixBits(u64 ^ u64First);
+}
+
+inline uint64_t DrawBitsFromPrefix(uint64_t u64Prefix, uint64_t u64Second) { return MixBits(u64Prefix ^ u64Second); }
+
+inline uint64_t DrawBits(uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First, uint64_t u64Second,
+                         DRAWPURPOSE ePurpose) {
+  return DrawBitsFromPrefix(DrawPrefix(u64Seed, u64Tick, u64First, ePurpose), u64Second);
 }
 
 // A draw from [0, 100) as a float, compared like the normal run's draws: an event of rate r

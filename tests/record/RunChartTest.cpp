@@ -1,0 +1,148 @@
+// The run chart as a user gets it: a PNG of the layout's size that shows every status, written
+// the same way each time; an SVG that is XML with one curve per status; plain errors for paths
+// that cannot be written; odd data drawn without fault.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "record/ChartPicture.h"
+#include "record/RunChart.h"
+#include "study/StatusPalette.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using morvex_test::CTempDir;
+
+// A small outbreak in which every status is above zero at some tick.
+SRunChartData SmallRun(int iCities) {
+  SRunChartData data;
+  data.strTitle = "test run: 1,000 humans, seed 7";
+  data.u64TicksPerCycle = 4;
+  for (uint64_t t = 0; t < 120; ++t) {
+    SStudyCounts counts;
+    counts.u64Sick = t < 60 ? t * 5 : (120 - t) * 5;
+    counts.u64Infected = counts.u64Sick / 2;
+    counts.u64Dead = t / 4;
+    counts.u64Cured = t * 4;
+    counts.u64Healthy = 1000 - counts.u64Sick - counts.u64Infected - counts.u64Dead - counts.u64Cured;
+    data.vTicks.push_back(counts);
+  }
+  for (int i = 0; i < iCities; ++i) {
+    SChartCity city{"city " + std::to_string(i), 250, {}};
+    for (uint64_t c = 0; c < 30; ++c) city.vSickPerCycle.push_back((c * (i + 1)) % 17);
+    data.vCities.push_back(city);
+  }
+  data.vSpans = {{"closed schools", 20, 70}};
+  return data;
+}
+
+TEST(RunChartTest, PngHasTheLayoutSizeShowsEveryStatusAndIsTheSameEachTime) {
+  struct SCase {
+    int iCities;
+    int iHeight;  // 560 for the curve, 190 per row of four cities, at most four rows
+  };
+  const SCase cases[] = {{0, 560}, {1, 750}, {4, 750}, {5, 940}, {16, 1320}, {21, 1320}};
+  CTempDir dir;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.iCities);
+    EXPECT_EQ(ChartHeight(c.iCities), c.iHeight);
+    std::string strError;
+    ASSERT_TRUE(WriteRunChart(SmallRun(c.iCities), dir.File("a.png"), &strError)) << strError;
+    const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("a.png"));
+    ASSERT_TRUE(picture.bOk);
+    EXPECT_EQ(picture.iWidth, CHART_WIDTH);
+    EXPECT_EQ(picture.iHeight, c.iHeight);
+    for (int i = 0; i < STUDY_STATUS_COUNT; ++i)
+      EXPECT_GT(CountColour(picture, STATUS_COLOURS[i]), 0u) << STATUS_NAMES[i];
+  }
+  std::string strError;
+  ASSERT_TRUE(WriteRunChart(SmallRun(5), dir.File("b.png"), &strError)) << strError;
+  ASSERT_TRUE(WriteRunChart(SmallRun(5), dir.File("c.png"), &strError)) << strError;
+  EXPECT_EQ(morvex_test::ReadFile(dir.File("b.png")), morvex_test::ReadFile(dir.File("c.png")));
+}
+
+TEST(RunChartTest, SvgIsWellFormedXmlWithOneStrokedPathPerStatus) {
+  CTempDir dir;
+  const int iCities = 3;
+  const std::string strPath = dir.File("Chart.SVG");
+  std::string strError;
+  ASSERT_TRUE(WriteRunChart(SmallRun(iCities), strPath, &strError)) << strError;
+  const std::string strSvg = morvex_test::ReadFile(strPath);
+  EXPECT_EQ(strSvg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(strSvg.find("width=\"1200px\" height=\"" + std::to_string(ChartHeight(iCities)) + "px\""),
+            std::string::npos);
+  EXPECT_TRUE(morvex_test::TagsBalance(strSvg));
+  // xmllint (Debian package libxml2-utils) checks the rest where it is installed; 77: it is not.
+  const morvex_test::SRunResult lint = morvex_test::RunProgram(
+      {"/bin/sh", "-c", "command -v xmllint >/dev/null || exit 77; exec xmllint --noout \"$0\"", strPath}, dir.Path(),
+      60);
+  EXPECT_TRUE(lint.bExited && (lint.iExitStatus == 0 || lint.iExitStatus == 77)) << lint.strStderr;
+
+  const auto strokes = morvex_test::StrokeColours(strSvg);
+  for (int i = 0; i < STUDY_STATUS_COUNT; ++i) {
+    const SRgb& rgb = STATUS_COLOURS[i];
+    const auto it = strokes.find({rgb.r, rgb.g, rgb.b});
+    // The sick count is also each city's line.
+    EXPECT_EQ(it == strokes.end() ? 0 : it->second, i == STUDY_SICK ? 1 + iCities : 1) << STATUS_NAMES[i];
+  }
+}
+
+TEST(RunChartTest, AFileThatCannotBeWrittenGivesFalseAndASentenceNamingIt) {
+  CTempDir dir;
+  struct SCase {
+    std::string strPath;
+    std::string strWhy;
+  };
+  const SCase cases[] = {
+      {dir.File("missing/chart.png"), "No such file or directory"},
+      {dir.File("missing/chart.svg"), "No such file or directory"},
+      {dir.Path(), "Is a directory"},
+      {"/dev/full", "No space left on device"},  // created, but every write fails
+  };
+  for (const SCase& c : cases) {
+    std::string strError;
+    EXPECT_FALSE(WriteRunChart(SmallRun(2), c.strPath, &strError)) << c.strPath;
+    EXPECT_EQ(strError, "cannot write chart " + c.strPath + ": " + c.strWhy);
+  }
+}
+
+TEST(RunChartTest, DegenerateDataIsDrawnWithoutFault) {
+  std::vector<SRunChartData> vCases;
+  vCases.push_back({});  // no ticks, no cities
+  SRunChartData one;
+  one.vTicks.resize(1);  // one tick of zero humans
+  vCases.push_back(one);
+  SRunChartData zero = SmallRun(2);
+  for (SStudyCounts& counts : zero.vTicks) counts = {};  // all series zero
+  zero.u64TicksPerCycle = 0;
+  zero.vCities[0].vSickPerCycle.clear();
+  zero.vCities[1].vSickPerCycle = {0};
+  vCases.push_back(zero);
+  SRunChartData odd = SmallRun(20);
+  odd.strTitle = std::string(2000, 'W');
+  odd.vCities[0].strName = "bad \xff\xfe utf-8 \xe2\x82";  // not UTF-8: shown as '?'
+  odd.vCities[1].strName = "";
+  odd.vCities[2].u64Population = UINT64_MAX;
+  odd.vTicks[3].u64Healthy = UINT64_MAX;
+  odd.vSpans = {{"backwards", 90, 10}, {"beyond the end", 100, UINT64_MAX}, {"", 0, 1}, {std::string(300, 'x'), 5, 6}};
+  for (int i = 0; i < 40; ++i) odd.vSpans.push_back({"span " + std::to_string(i), 0, 1});  // more than the legend holds
+  vCases.push_back(odd);
+
+  CTempDir dir;
+  for (size_t i = 0; i < vCases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int iCities = static_cast<int>(std::min<size_t>(vCases[i].vCities.size(), CHART_MAX_CITIES));
+    std::string strError;
+    ASSERT_TRUE(WriteRunChart(vCases[i], dir.File("d.png"), &strError)) << strError;
+    ASSERT_TRUE(WriteRunChart(vCases[i], dir.File("d.svg"), &strError)) << strError;
+    const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("d.png"));
+    EXPECT_EQ(picture.iWidth, CHART_WIDTH);
+    EXPECT_EQ(picture.iHeight, ChartHeight(iCities));
+    EXPECT_TRUE(morvex_test::TagsBalance(morvex_test::ReadFile(dir.File("d.svg"))));
+  }
+}
+
+}  // namespace
