@@ -7,9 +7,10 @@
 
 namespace {
 
-// Closeness means a distance below 3 units: with cells at least that wide, the 3 x 3 cells around
-// a point hold everyone close to it.
-constexpr float MIN_CELL_SIDE = 3.0f;
+// Closeness means a distance below 3 units. Cells of half that hold everyone close to a point in
+// the 5 x 5 cells around it: a square of 7.5 units, against 9 for cells of 3 units in 3 x 3.
+constexpr float MIN_CELL_SIDE = 1.5f;
+constexpr float CLOSE = 3.0f;
 // At most this many cells per side (16 M cells in all), whatever the country's size.
 constexpr int64_t MAX_CELLS_PER_SIDE = 4096;
 // Histograms per thread cost cells x threads counters; more threads than this do not pay.
@@ -19,10 +20,14 @@ constexpr unsigned MAX_SORT_THREADS = 8;
 
 CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
   const float fSide = std::isfinite(fExtent) && fExtent > MIN_CELL_SIDE ? fExtent : MIN_CELL_SIDE;
-  // A sparse country needs no more cells than about two per human.
-  const int64_t iForHumans = std::max<int64_t>(64, static_cast<int64_t>(std::sqrt(2.0 * static_cast<double>(uHumans))) + 1);
+  // No more cells than about four per human (at least 2^20 in all), and never more than
+  // MAX_CELLS_PER_SIDE a side. When that forces cells wider than 1.5 units, they are made at least
+  // 3 wide: a reach of one cell then covers 9 units, where two cells of 2 would cover 10.
+  const int64_t iForHumans = std::max<int64_t>(1024, static_cast<int64_t>(2.0 * std::sqrt(static_cast<double>(uHumans))));
   const int64_t iLimit = std::min(MAX_CELLS_PER_SIDE, iForHumans);
-  iCells = std::max<int64_t>(1, std::min(iLimit, static_cast<int64_t>(fSide / MIN_CELL_SIDE)));
+  const int64_t iFine = static_cast<int64_t>(fSide / MIN_CELL_SIDE);  // cells at least 1.5 wide
+  iCells = iFine <= iLimit ? iFine : std::min(iLimit, static_cast<int64_t>(fSide / CLOSE));
+  iCells = std::max<int64_t>(1, iCells);
   fCellSide = std::max(MIN_CELL_SIDE, fSide / static_cast<float>(iCells));
   // Rounding may leave the last cells a hair short of the country's edge: CellOf puts anything
   // beyond into the border cells.

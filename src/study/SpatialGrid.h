@@ -1,6 +1,6 @@
-// CSpatialGrid: the humans of a study run sorted into square cells at least 3 units wide, so the
-// humans closer than 3 units to a point are all found in the 3 x 3 cells around it instead of in
-// the whole population. Each human's position and a one-byte mark (for the engine: whether it can
+// CSpatialGrid: the humans of a study run sorted into square cells (1.5 units wide, or wider in a
+// large sparse country), so the humans closer than 3 units to a point are all found in the few
+// cells around it (5 x 5 of them) instead of in the whole population. Each human's position and a one-byte mark (for the engine: whether it can
 // be infected) are kept in cell order, so a search walks memory forward. Rebuilt by the engine
 // after a tick in which anyone moved; between rebuilds the engine's loops read it and change
 // marks, each human's mark by the one thread that owns that human. The order inside a cell is the
@@ -13,7 +13,7 @@
 
 class CSpatialGrid {
  public:
-  // A grid over a square country of side fExtent for uHumans humans: cells of 3 units, or wider
+  // A grid over a square country of side fExtent for uHumans humans: cells of 1.5 units, or wider
   // when a very large, sparse country would need too many of them.
   CSpatialGrid(float fExtent, size_t uHumans);
 
@@ -26,15 +26,16 @@ class CSpatialGrid {
 
   void SetMark(uint32_t uHuman, uint8_t uMark) { vSortedMark[vSlotOfHuman[uHuman]] = uMark; }
 
-  // Calls visitRun(first, end) for each of the (up to three) runs of slots that hold the humans
-  // in the cell of (fX, fY) and the eight around it: the cells of one row lie one after the other.
+  // Calls visitRun(first, end) for each run of slots that holds humans in a cell within reach of
+  // (fX, fY), one run per row of cells: the cells of one row lie one after the other. Everyone
+  // closer than 3 units is in these runs.
   template <typename FVisitRun>
   void ForEachRunNear(float fX, float fY, FVisitRun&& visitRun) const {
-    const int64_t iCellX = CellOf(fX), iCellY = CellOf(fY);
-    const int64_t x0 = iCellX > 0 ? iCellX - 1 : 0;
-    const int64_t x1 = iCellX + 1 < iCells ? iCellX + 1 : iCells - 1;
-    for (int64_t y = iCellY - 1; y <= iCellY + 1; ++y) {
-      if (y < 0 || y >= iCells) continue;
+    // The cells of the points a little more than 3 units away: the cell of a coordinate never
+    // decreases as the coordinate grows, so whoever passes the closeness test lies in between.
+    const int64_t x0 = CellOf(fX - SEARCH_REACH), x1 = CellOf(fX + SEARCH_REACH);
+    const int64_t y0 = CellOf(fY - SEARCH_REACH), y1 = CellOf(fY + SEARCH_REACH);
+    for (int64_t y = y0; y <= y1; ++y) {
       const size_t uRow = static_cast<size_t>(y) * static_cast<size_t>(iCells);
       visitRun(vCellStart[uRow + static_cast<size_t>(x0)], vCellStart[uRow + static_cast<size_t>(x1) + 1]);
     }
@@ -50,6 +51,9 @@ class CSpatialGrid {
   int64_t CellsPerSide() const { return iCells; }
 
  private:
+  // Closeness is a distance below 3 units, tested in float; the search reaches a bit further.
+  static constexpr float SEARCH_REACH = 3.01f;
+
   void Sort(const float* pX, const float* pY, size_t uHumans, unsigned uThreads);
 
   // The cell column or row of a coordinate; positions off the country fall into the border cells.

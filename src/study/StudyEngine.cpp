@@ -28,7 +28,9 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       pState(pStateIn),
       uThreads(std::max(1u, uThreadsIn)),
       grid(pStateIn->fCountrySize, pStateIn->Size()),
-      pInfected(new std::atomic<uint8_t>[pStateIn->Size()]) {
+      pInfected(new std::atomic<uint8_t>[pStateIn->Size()]),
+      iInfectionThreshold(PercentThreshold(modelIn.fInfectionRate)),
+      iDeathThreshold(PercentThreshold(modelIn.fDeathRate)) {
   for (size_t i = 0; i < pState->Size(); ++i) pInfected[i].store(0, std::memory_order_relaxed);
   measures.Prepare(pState);
   CountAll();
@@ -56,7 +58,7 @@ uint8_t CStudyEngine::Susceptible(uint32_t uHuman) const {
 }
 
 bool CStudyEngine::DiesThisTick(uint64_t u64Human) const {
-  return StudyEventHappens(model.fDeathRate, model.u64Seed, u64Tick, u64Human, 0, DRAW_DEATH);
+  return HappensBelow(iDeathThreshold, DrawBits(model.u64Seed, u64Tick, u64Human, 0, DRAW_DEATH));
 }
 
 // The daily switch: home mode in even phases, work mode in odd ones, a phase lasting one cycle.
@@ -147,7 +149,7 @@ void CStudyEngine::InfectAmong(float fSickX, float fSickY, uint32_t uFirst, uint
   const uint32_t* pIndex = grid.SortedIndex();
   for (uint32_t c = 0; c < uClose; ++c) {
     const uint32_t h = pIndex[pClose[c]];
-    if (model.fInfectionRate >= DrawPercentOf(DrawBitsFromPrefix(u64Prefix, h))) {
+    if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, h))) {
       pInfected[h].store(1, std::memory_order_relaxed);
     }
   }

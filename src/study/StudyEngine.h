@@ -65,4 +65,7 @@ class CStudyEngine {
   bool bGridCurrent = false;  // positions have not changed since the last rebuild
   bool bGridBuilt = false;
   std::unique_ptr<std::atomic<uint8_t>[]> pInfected;  // set by any sick neighbour whose draw hit
+  // The rates as thresholds of the draws' bits (PercentThreshold).
+  int64_t iInfectionThreshold;
+  int64_t iDeathThreshold;
 };

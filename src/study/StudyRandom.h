@@ -36,7 +36,13 @@ inline uint64_t DrawPrefix(uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First
   return MixBits(u64 ^ u64First);
 }
 
-inline uint64_t DrawBitsFromPrefix(uint64_t u64Prefix, uint64_t u64Second) { return MixBits(u64Prefix ^ u64Second); }
+// The last link is one wide multiplication folded onto itself (as in wyhash): the prefix is already
+// well mixed, and this is the link a tick computes millions of times.
+inline uint64_t DrawBitsFromPrefix(uint64_t u64Prefix, uint64_t u64Second) {
+  const unsigned __int128 uProduct =
+      static_cast<unsigned __int128>(u64Prefix ^ 0xA0761D6478BD642FULL) * (u64Second ^ 0xE7037ED1A0B428DBULL);
+  return static_cast<uint64_t>(uProduct) ^ static_cast<uint64_t>(uProduct >> 64);
+}
 
 inline uint64_t DrawBits(uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First, uint64_t u64Second,
                          DRAWPURPOSE ePurpose) {
@@ -47,6 +53,25 @@ inline uint64_t DrawBits(uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First, 
 // percent happens when r >= the draw.
 inline float DrawPercentOf(uint64_t u64Bits) {
   return static_cast<float>(static_cast<double>(u64Bits >> 11) * (100.0 / 9007199254740992.0));
+}
+
+// The largest 53-bit draw value m for which an event of fRate percent happens (fRate >= the draw
+// made of m), or -1 when none does. Comparing (bits >> 11) with it gives exactly the outcome of
+// the comparison in floats, without converting every draw.
+inline int64_t PercentThreshold(float fRate) {
+  const auto bHappens = [fRate](int64_t m) { return fRate >= DrawPercentOf(static_cast<uint64_t>(m) << 11); };
+  if (!bHappens(0)) return -1;
+  int64_t iLow = 0, iHigh = (int64_t{1} << 53) - 1;  // bHappens(iLow) holds
+  if (bHappens(iHigh)) return iHigh;
+  while (iHigh - iLow > 1) {
+    const int64_t iMiddle = iLow + (iHigh - iLow) / 2;
+    (bHappens(iMiddle) ? iLow : iHigh) = iMiddle;
+  }
+  return iLow;
+}
+
+inline bool HappensBelow(int64_t iThreshold, uint64_t u64Bits) {
+  return static_cast<int64_t>(u64Bits >> 11) <= iThreshold;
 }
 
 inline bool StudyEventHappens(float fRate, uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First,

@@ -1,0 +1,43 @@
+# `make package`: a Debian package of what cmake/Install.cmake installs, built by CPack.
+set(MORVEX_MAINTAINER "Morvex maintainers <morvex@example.org>"
+    CACHE STRING "Maintainer field of the Debian package: Name <address>")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME morvex)
+set(CPACK_PACKAGE_VENDOR "The Morvex authors")
+set(CPACK_PACKAGE_VERSION ${MORVEX_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "disease outbreak simulator with a live view")
+# Lines of at most 79 characters: each becomes a line of the package's long description.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Morvex simulates a disease outbreak among humans who live in families, walk
+to work in their own city or commute to the next one, and infect each other
+when they come close. The outbreak is shown live in an X11 window: every human
+is a dot, green while healthy and red while sick.
+
+A study mode runs the same world in simulated time, seeded and reproducible,
+with or without a window, tries out interventions such as isolating the sick,
+stopping commuters, closing work places and vaccinating, and writes its
+results as CSV files and a chart.
+
+All settings come from a Morvex.conf file in the current folder and can be
+overridden on the command line. The package also holds morvex-grab, which
+saves the picture of a window.")
+# Only the program's component and the changelog: never the tests, benchmarks or fuzzers.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Morvex;morvex;/;${PROJECT_BINARY_DIR};Morvex;morvex_deb;/")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${MORVEX_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVEX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps names the libraries the binaries really link, at the versions they need.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The desktop launcher reports a failed start with notify-send when it is there.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libnotify-bin")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# `make package_source` in a build folder: the sources, without build folders and findings.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/fuzz-out/")
+
+include(CPack)
