@@ -169,6 +169,68 @@ SRunResult RunMorvex(const std::vector<std::string>& vArgs, const std::string& s
   return RunProgram(vAll, strCwd, dTimeoutSeconds, vExtraEnv);
 }
 
+CBackgroundMorvex::CBackgroundMorvex(const std::vector<std::string>& vArgs, const std::string& strCwdIn,
+                                     const std::vector<std::string>& vExtraEnv)
+    : strCwd(strCwdIn) {
+  std::vector<std::string> vArgCopy = {MORVEX_BINARY};
+  vArgCopy.insert(vArgCopy.end(), vArgs.begin(), vArgs.end());
+  std::vector<std::string> vEnv;
+  for (char** p = environ; *p != nullptr; ++p) vEnv.emplace_back(*p);
+  for (const std::string& e : vExtraEnv) vEnv.push_back(e);
+  std::vector<char*> argv = CStrings(vArgCopy);
+  std::vector<char*> envp = CStrings(vEnv);
+  const std::string strOut = strCwd + "/stdout.txt", strErr = strCwd + "/stderr.txt";
+  iPid = fork();
+  if (iPid == 0) {
+    const int fdOut = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fdErr = open(strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fdOut < 0 || fdErr < 0 || chdir(strCwd.c_str()) != 0) _exit(126);
+    dup2(fdOut, STDOUT_FILENO);
+    dup2(fdErr, STDERR_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+CBackgroundMorvex::~CBackgroundMorvex() {
+  if (iPid > 0) {
+    kill(iPid, SIGKILL);
+    waitpid(iPid, nullptr, 0);
+  }
+}
+
+void CBackgroundMorvex::Signal(int iSignal) {
+  if (iPid > 0) kill(iPid, iSignal);
+}
+
+SRunResult CBackgroundMorvex::Wait(double dTimeoutSeconds) {
+  SRunResult result;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(static_cast<long>(dTimeoutSeconds * 1000));
+  int iStatus = 0;
+  while (iPid > 0) {
+    if (waitpid(iPid, &iStatus, WNOHANG) == iPid) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(iPid, SIGKILL);
+      result.bTimedOut = true;
+      waitpid(iPid, &iStatus, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  iPid = -1;
+  result.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (WIFEXITED(iStatus)) {
+    result.bExited = true;
+    result.iExitStatus = WEXITSTATUS(iStatus);
+  } else if (WIFSIGNALED(iStatus)) {
+    result.iSignal = WTERMSIG(iStatus);
+  }
+  result.strStdout = ReadFile(strCwd + "/stdout.txt");
+  result.strStderr = ReadFile(strCwd + "/stderr.txt");
+  return result;
+}
+
 CXvfb::CXvfb(int iWidth, int iHeight) {
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return;

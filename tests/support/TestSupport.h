@@ -49,6 +49,24 @@ SRunResult RunProgram(const std::vector<std::string>& vArgs, const std::string& 
 SRunResult RunMorvex(const std::vector<std::string>& vArgs, const std::string& strCwd, double dTimeoutSeconds,
                      const std::vector<std::string>& vExtraEnv = {});
 
+// build/morvex started in the background, its output going to files in strCwd (stdout.txt and
+// stderr.txt), so a test can watch what it writes, signal it and then wait for its end.
+class CBackgroundMorvex {
+ public:
+  CBackgroundMorvex(const std::vector<std::string>& vArgs, const std::string& strCwd,
+                    const std::vector<std::string>& vExtraEnv = {});
+  ~CBackgroundMorvex();  // kills the program if it still runs
+  CBackgroundMorvex(const CBackgroundMorvex&) = delete;
+  CBackgroundMorvex& operator=(const CBackgroundMorvex&) = delete;
+  void Signal(int iSignal);
+  // Waits for the end, at most dTimeoutSeconds (then SIGKILL); the result holds both outputs.
+  SRunResult Wait(double dTimeoutSeconds);
+
+ private:
+  int iPid = -1;
+  std::string strCwd;
+};
+
 // A private X server for one test, ended with the object. Display() is ":N".
 class CXvfb {
  public:

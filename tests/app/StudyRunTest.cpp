@@ -1,0 +1,252 @@
+// Study runs of build/morvex from outside: the files they write, the same files for the same seed
+// whatever the threads or the window, refused settings and paths, a write failing mid-run, and a
+// run stopped by SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/GrabTool.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using morvex_test::CTempDir;
+using morvex_test::ReadFile;
+using morvex_test::RunMorvex;
+using morvex_test::SRunResult;
+using morvex_test::WriteFile;
+using Rows = std::vector<std::vector<std::string>>;
+
+const char* const kTimeSeriesHeader =
+    "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
+
+// 3,000 humans in four cities (one name with a quote in it), cycles of 2 seconds (8 ticks).
+std::string StudyConf(const std::string& strStudy, int iThreads = 2) {
+  return "[Country]\nSize 300\nPopulation 3000\nStartSick 30\nCycleDuration 2\nFamilyUnit 4\nRateOtherCities 10\n"
+         "[City]\nCitiesAmount 4\nNames North,South,Ea\"st,West\n"
+         "[Human]\nInfectionRate 10\nDeathRate 5\n"
+         "[Parallel]\nThreadBase " +
+         std::to_string(iThreads) + "\n[Study]\n" + strStudy;
+}
+
+const char* const kFiles = "TimeSeries ts.csv\nCitySeries cs.csv\nSummary su.csv\n";
+
+// Lines split at commas outside quotes, quotes removed ("" stands for one quote).
+Rows ParseCsv(const std::string& strText) {
+  Rows rows;
+  std::istringstream in(strText);
+  std::string strLine;
+  while (std::getline(in, strLine)) {
+    std::vector<std::string> vFields(1);
+    bool bQuoted = false;
+    for (size_t i = 0; i < strLine.size(); ++i) {
+      const char c = strLine[i];
+      if (c == '"' && bQuoted && i + 1 < strLine.size() && strLine[i + 1] == '"') {
+        vFields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        bQuoted = !bQuoted;
+      } else if (c == ',' && !bQuoted) {
+        vFields.emplace_back();
+      } else {
+        vFields.back() += c;
+      }
+    }
+    rows.push_back(vFields);
+  }
+  return rows;
+}
+
+uint64_t Number(const std::string& str) { return std::stoull(str); }
+
+// Every row of a TimeSeries: complete, ticks counting up from 0, the statuses adding up.
+void ExpectCompleteTimeSeries(const std::string& strText, uint64_t u64Humans) {
+  ASSERT_FALSE(strText.empty());
+  EXPECT_EQ(strText.back(), '\n') << "the last row is cut";
+  const Rows rows = ParseCsv(strText);
+  ASSERT_GE(rows.size(), 2u);
+  for (size_t r = 1; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), 12u) << "row " << r;
+    EXPECT_EQ(Number(rows[r][0]), r - 1);
+    uint64_t u64Sum = 0;
+    for (int c = 3; c <= 7; ++c) u64Sum += Number(rows[r][c]);
+    EXPECT_EQ(u64Sum, u64Humans) << "row " << r;
+  }
+}
+
+TEST(StudyRun, AHeadlessRunNeedsNoDisplayAndWritesItsFiles) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf(std::string("Seed 7\nWindow off\nCycles 6\n") + kFiles));
+  const SRunResult result = RunMorvex({}, dir.Path(), 60, {"DISPLAY="});
+  ASSERT_TRUE(result.bExited) << result.strStdout << result.strStderr;
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
+  EXPECT_EQ(result.strStderr, "") << "no progress line without a terminal";
+
+  const std::string strSeries = ReadFile(dir.File("ts.csv"));
+  EXPECT_EQ(strSeries.substr(0, strSeries.find('\n')), kTimeSeriesHeader);
+  ExpectCompleteTimeSeries(strSeries, 3000);
+  const Rows series = ParseCsv(strSeries);
+  ASSERT_EQ(series.size(), 1u + 6 * 8 + 1);
+  EXPECT_EQ(series[6][1], "1.25");  // tick 5
+  EXPECT_EQ(series[49][2], "6");
+
+  const Rows cities = ParseCsv(ReadFile(dir.File("cs.csv")));
+  ASSERT_EQ(cities.size(), 1u + 4 * 7);  // cycles 0 to 6
+  EXPECT_EQ(cities[0], (std::vector<std::string>{"cycle", "city", "healthy", "infected", "sick", "cured", "dead"}));
+  EXPECT_EQ(cities[3][1], "Ea\"st");
+  for (size_t r = 1; r < cities.size(); r += 4) {
+    uint64_t u64Sum = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      for (int c = 2; c <= 6; ++c) u64Sum += Number(cities[r + k][c]);
+    }
+    EXPECT_EQ(u64Sum, 3000u) << "cycle " << cities[r][0];
+  }
+
+  const Rows summary = ParseCsv(ReadFile(dir.File("su.csv")));
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary[0][0] + "," + summary[0][9], "seed,wall_seconds");
+  EXPECT_EQ(summary[1][0], "7");
+  EXPECT_EQ(summary[1][1], "3000");
+  EXPECT_EQ(summary[1][2], "4");
+  EXPECT_EQ(summary[1][3], "48");
+  EXPECT_EQ(summary[1][8], "0");
+  EXPECT_EQ(summary[1][7], series[49][7]) << "the dead of the summary are those of the last tick";
+  EXPECT_NE(result.strStdout.find("seed           7\n"), std::string::npos) << result.strStdout;
+  EXPECT_NE(result.strStdout.find("ever infected  "), std::string::npos);
+}
+
+// Runs the settings in a fresh folder and gives the TimeSeries.
+std::string TimeSeriesOf(const std::string& strConf, const std::vector<std::string>& vArgs = {},
+                         const std::vector<std::string>& vEnv = {"DISPLAY="}) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), strConf);
+  const SRunResult result = RunMorvex(vArgs, dir.Path(), 90, vEnv);
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  return ReadFile(dir.File("ts.csv"));
+}
+
+TEST(StudyRun, OneSeedGivesTheSameFilesOnAnyThreadsWithOrWithoutAWindow) {
+  const std::string strStudy = std::string("Seed 11\nWindow off\nCycles 12\n") + kFiles;
+  const std::string strFirst = TimeSeriesOf(StudyConf(strStudy, 1));
+  ExpectCompleteTimeSeries(strFirst, 3000);
+  for (int iThreads : {1, 2, 5}) EXPECT_EQ(TimeSeriesOf(StudyConf(strStudy, iThreads)), strFirst) << iThreads;
+
+  EXPECT_NE(TimeSeriesOf(StudyConf(strStudy, 2), {"-ys=12"}), strFirst);
+
+  // With a window, as fast as it goes: once the summary is written the run is over, and the
+  // window (which stays until closed) is closed.
+  morvex_test::CXvfb xvfb;
+  ASSERT_TRUE(xvfb.Ok());
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf(strStudy, 2));
+  morvex_test::CBackgroundMorvex run({"-yw", "on", "-yv", "0", "-pd", "600"}, dir.Path(),
+                                     {"DISPLAY=" + xvfb.Display()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ParseCsv(ReadFile(dir.File("su.csv"))).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(morvex_test::GrabClose(xvfb.Display(), "Morvex - Study"));
+  EXPECT_EQ(run.Wait(30).iExitStatus, 0);
+  EXPECT_EQ(ReadFile(dir.File("ts.csv")), strFirst);
+}
+
+TEST(StudyRun, ARunWithoutSeedPrintsTheSeedThatRepeatsIt) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf(std::string("Window off\nCycles 3\n") + kFiles));
+  ASSERT_EQ(RunMorvex({}, dir.Path(), 60).iExitStatus, 0);
+  const std::string strSeed = ParseCsv(ReadFile(dir.File("su.csv")))[1][0];
+  EXPECT_EQ(TimeSeriesOf(StudyConf(std::string("Window off\nCycles 3\n") + kFiles), {"-ys", strSeed}),
+            ReadFile(dir.File("ts.csv")));
+}
+
+struct SRefusedCase {
+  const char* szName;
+  std::string strStudy;
+  int iStatus;
+  std::string strFirstLine;  // the line before the report line
+};
+
+class StudyRefused : public ::testing::TestWithParam<SRefusedCase> {};
+
+TEST_P(StudyRefused, BeforeTheRunWithItsCodeAndReason) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf("Window off\nCycles 3\n" + GetParam().strStudy));
+  const SRunResult result = RunMorvex({}, dir.Path(), 30);
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.iExitStatus, GetParam().iStatus);
+  EXPECT_EQ(result.strStdout.substr(0, result.strStdout.find('\n') + 1), GetParam().strFirstLine + "\n");
+  EXPECT_NE(result.strStdout.find("Error " + std::to_string(GetParam().iStatus) + " detected: "), std::string::npos);
+  EXPECT_EQ(result.strStdout.find("Study run"), std::string::npos) << "the run must not start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StudyRefused,
+    ::testing::Values(
+        SRefusedCase{"BadWindow", "Window maybe\n", 230, "Study/Window maybe: must be on, off, 1 or 0"},
+        SRefusedCase{"BadIntervention", "[Interventions]\nIsolateSick 120\n", 233,
+                     "Interventions/IsolateSick 120: must be a percentage from 0 to 100"},
+        SRefusedCase{"NoSuchFolder", "TimeSeries nowhere/ts.csv\n", 231,
+                     "cannot create nowhere/ts.csv: No such file or directory"},
+        SRefusedCase{"ChartInNoSuchFolder", "Chart nowhere/c.png\n", 231,
+                     "cannot create nowhere/c.png: No such file or directory"},
+        SRefusedCase{"DiskFull", "Summary /dev/full\n", 232, "cannot write /dev/full: No space left on device"},
+        SRefusedCase{"OneFileTwice", "TimeSeries a.csv\nSummary ./a.csv\n", 231,
+                     "one file named for two outputs: a.csv and ./a.csv"}),
+    [](const testing::TestParamInfo<SRefusedCase>& info) { return info.param.szName; });
+
+// Writes fail once the TimeSeries passes 8 KiB (a file size limit, as a full disk would): the run
+// stops there with 232, the file ends on a complete row, and the summary is still written.
+TEST(StudyRun, AWriteFailingMidRunLeavesCompleteRows) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf(std::string("Seed 3\nWindow off\nCycles 40\n") + kFiles));
+  const SRunResult result = morvex_test::RunProgram(
+      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\"", MORVEX_BINARY}, dir.Path(), 60);
+  ASSERT_TRUE(result.bExited) << "signal " << result.iSignal;
+  EXPECT_EQ(result.iExitStatus, 232) << result.strStdout;
+  EXPECT_NE(result.strStdout.find("cannot write ts.csv: File too large\n"), std::string::npos) << result.strStdout;
+  const std::string strSeries = ReadFile(dir.File("ts.csv"));
+  EXPECT_LE(strSeries.size(), 8192u);
+  ExpectCompleteTimeSeries(strSeries, 3000);
+  const Rows summary = ParseCsv(ReadFile(dir.File("su.csv")));
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary[1][8], "1") << "the run did not come to its end";
+}
+
+TEST(StudyRun, SigtermEndsTheRunAtATickWithEveryFileWritten) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf(std::string("Seed 5\nWindow off\nCycles 100000\n") + kFiles));
+  morvex_test::CBackgroundMorvex run({}, dir.Path(), {"DISPLAY="});
+  // Rows reach the file at least once a cycle; wait until a few cycles are there.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ParseCsv(ReadFile(dir.File("ts.csv"))).size() < 100 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run.Signal(SIGTERM);
+  const SRunResult result = run.Wait(30);
+  ASSERT_TRUE(result.bExited) << "signal " << result.iSignal;
+  EXPECT_EQ(result.iExitStatus, 128 + SIGTERM) << result.strStdout;
+  const std::string strSeries = ReadFile(dir.File("ts.csv"));
+  ExpectCompleteTimeSeries(strSeries, 3000);
+  const Rows series = ParseCsv(strSeries);
+  const Rows summary = ParseCsv(ReadFile(dir.File("su.csv")));
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary[1][8], "1");
+  EXPECT_EQ(summary[1][3], series.back()[0]) << "the summary counts every tick of the file";
+  EXPECT_NE(result.strStdout.find("Study run interrupted after"), std::string::npos) << result.strStdout;
+}
+
+TEST(StudyRun, StudyOptionsOverrideTheFile) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf("Seed 1\nWindow on\nCycles 50\n"));
+  const SRunResult result = RunMorvex({"-yw=off", "-yc", "2", "-yt=ts.csv"}, dir.Path(), 30, {"DISPLAY="});
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
+  EXPECT_EQ(ParseCsv(ReadFile(dir.File("ts.csv"))).size(), 1u + 2 * 8 + 1);
+}
+
+}  // namespace

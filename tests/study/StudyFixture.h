@@ -1,0 +1,59 @@
+// Small study worlds made by hand: humans placed where a test wants them, with the statuses it
+// wants, and a model whose durations are easy to count.
+#pragma once
+
+#include <vector>
+
+#include "study/StudyEngine.h"
+#include "study/StudySettings.h"
+#include "study/StudyState.h"
+#include "world/Humans.h"
+
+namespace morvex_test {
+
+struct SPlacedHuman {
+  float fX, fY;
+  LIVINGSTATUS eStatus;
+  float fWorkX = -1.0f, fWorkY = -1.0f;  // below 0: works at home
+};
+
+// One city of the whole country; every human starts at home.
+inline SStudyState MakeStudyState(const std::vector<SPlacedHuman>& vHumans, float fCountrySize = 100.0f) {
+  SStudyState s;
+  s.fCountrySize = fCountrySize;
+  s.vCityNames = {"Alpha"};
+  s.vCityPopulation = {vHumans.size()};
+  for (const SPlacedHuman& h : vHumans) {
+    s.vX.push_back(h.fX);
+    s.vY.push_back(h.fY);
+    s.vHomeX.push_back(h.fX);
+    s.vHomeY.push_back(h.fY);
+    s.vWorkX.push_back(h.fWorkX < 0.0f ? h.fX : h.fWorkX);
+    s.vWorkY.push_back(h.fWorkY < 0.0f ? h.fY : h.fWorkY);
+    s.vStatus.push_back(static_cast<uint8_t>(h.eStatus));
+    s.vMoving.push_back(static_cast<uint8_t>(NOTMOVING));
+    s.vAtWork.push_back(0);
+    s.vFlags.push_back(h.eStatus == SICK ? FLAG_EVER_INFECTED : 0);
+    s.vSince.push_back(0);
+    s.vJourneyStart.push_back(0);
+    s.vCity.push_back(0);
+  }
+  return s;
+}
+
+// Cycles of 2 seconds (8 ticks), a sickness of 3 cycles, nobody dies, everybody close is infected.
+inline SStudyModel CertainModel(uint64_t u64Seed = 1) {
+  SStudyModel m;
+  m.u64Seed = u64Seed;
+  m.u64TicksPerCycle = 8;
+  m.fTravelSeconds = 0.2f;
+  m.fInfectionRate = 100.0f;
+  m.fDeathRate = 0.0f;
+  m.u64SickTicks = 24;
+  m.u64IncubationTicks = 1;
+  m.i64ImmuneTicks = 1;
+  m.u64MaxTicks = 1000000;
+  return m;
+}
+
+}  // namespace morvex_test

@@ -1,0 +1,105 @@
+// The search for humans close to a sick one: the engine's cell grid against a plain scan of the
+// whole population, and the draw thresholds against the plain comparison of a draw with a rate.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "study/StudyFixture.h"
+#include "study/StudyRandom.h"
+
+namespace {
+
+using morvex_test::CertainModel;
+using morvex_test::MakeStudyState;
+using morvex_test::SPlacedHuman;
+
+// Who is infected at tick 1, found by testing every pair of the population.
+std::vector<uint8_t> InfectedByPlainScan(const SStudyState& s, const SStudyModel& model) {
+  std::vector<uint8_t> vInfected(s.Size(), 0);
+  for (size_t i = 0; i < s.Size(); ++i) {
+    if (s.vStatus[i] != SICK) continue;
+    if (StudyEventHappens(model.fDeathRate, model.u64Seed, 1, i, 0, DRAW_DEATH)) continue;
+    for (size_t h = 0; h < s.Size(); ++h) {
+      if (s.vStatus[h] != HEALTHY) continue;
+      const float fDX = s.vX[i] - s.vX[h], fDY = s.vY[i] - s.vY[h];
+      if (fDX * fDX + fDY * fDY >= 9.0f) continue;
+      if (StudyEventHappens(model.fInfectionRate, model.u64Seed, 1, i, h, DRAW_INFECTION)) vInfected[h] = 1;
+    }
+  }
+  return vInfected;
+}
+
+// Crowded worlds with humans on cell borders and at a distance of about 3 from each other.
+std::vector<SPlacedHuman> RandomCrowd(uint64_t u64Seed, float fSide) {
+  std::mt19937 engine(static_cast<uint32_t>(u64Seed));
+  std::uniform_real_distribution<float> position(0.0f, fSide);
+  std::vector<SPlacedHuman> v;
+  for (int i = 0; i < 1500; ++i) {
+    float fX = position(engine), fY = position(engine);
+    if (i % 7 == 0) fX = 1.5f * static_cast<float>(static_cast<int>(fX / 1.5f));  // on a cell border
+    v.push_back({fX, fY, i % 9 == 0 ? SICK : HEALTHY});
+    if (i % 11 == 0) v.push_back({fX + 3.0f, fY, HEALTHY});  // exactly 3 away: never close
+    if (i % 13 == 0) v.push_back({fX, fY + 2.999f, HEALTHY});
+  }
+  return v;
+}
+
+TEST(StudyNeighbours, TheGridInfectsExactlyWhomAPlainScanInfects) {
+  for (uint64_t u64Seed = 1; u64Seed <= 6; ++u64Seed) {
+    for (float fSide : {30.0f, 60.0f, 200.0f}) {
+      SStudyState state = MakeStudyState(RandomCrowd(u64Seed, fSide), fSide);
+      SStudyModel model = CertainModel(u64Seed);
+      model.fInfectionRate = 30.0f;
+      model.fDeathRate = 10.0f;
+      const std::vector<uint8_t> vExpected = InfectedByPlainScan(state, model);
+      CStudyEngine engine(model, SMeasureSettings(), &state, 2);
+      engine.Tick();
+      size_t uInfected = 0;
+      for (size_t h = 0; h < state.Size(); ++h) {
+        ASSERT_EQ(engine.State().vStatus[h] == INFECTED, vExpected[h] == 1) << "seed " << u64Seed << " human " << h;
+        uInfected += vExpected[h];
+      }
+      EXPECT_GT(uInfected, 0u);
+    }
+  }
+}
+
+// The thresholds decide exactly as the float comparison of the draw with the rate, also at the
+// draws next to the threshold.
+TEST(StudyNeighbours, DrawThresholdsDecideAsTheComparisonDoes) {
+  for (float fRate : {0.0f, 0.1f, 1.0f, 5.0f, 33.3f, 50.0f, 99.9f, 100.0f, -1.0f}) {
+    const int64_t iThreshold = PercentThreshold(fRate);
+    for (int64_t d = -3; d <= 3; ++d) {
+      const int64_t m = iThreshold + d;
+      if (m < 0 || m >= (int64_t{1} << 53)) continue;
+      const uint64_t u64Bits = static_cast<uint64_t>(m) << 11;
+      EXPECT_EQ(HappensBelow(iThreshold, u64Bits), fRate >= DrawPercentOf(u64Bits)) << fRate << " " << d;
+    }
+    std::mt19937_64 engine(7);
+    for (int i = 0; i < 20000; ++i) {
+      const uint64_t u64Bits = engine();
+      ASSERT_EQ(HappensBelow(iThreshold, u64Bits), fRate >= DrawPercentOf(u64Bits)) << fRate;
+    }
+  }
+}
+
+// The draws of one purpose hit at their rate, and draws of different purposes or humans do not
+// move together.
+TEST(StudyNeighbours, DrawsHitAtTheirRateAndIndependently) {
+  const int iDraws = 200000;
+  int iHits = 0, iBoth = 0;
+  for (int i = 0; i < iDraws; ++i) {
+    const bool bA = StudyEventHappens(10.0f, 5, 3, static_cast<uint64_t>(i), 1, DRAW_INFECTION);
+    const bool bB = StudyEventHappens(10.0f, 5, 3, static_cast<uint64_t>(i), 2, DRAW_INFECTION);
+    const bool bC = StudyEventHappens(10.0f, 5, 3, static_cast<uint64_t>(i), 0, DRAW_DEATH);
+    iHits += bA;
+    iBoth += bA && (bB || bC);
+  }
+  // 10 % of 200,000 with a spread of 134; both together 0.1 x 0.19 of them.
+  EXPECT_NEAR(iHits, 20000, 900);
+  EXPECT_NEAR(iBoth, 3800, 400);
+}
+
+}  // namespace
