@@ -3,11 +3,12 @@
 // seed, copied into the study state, and run with or without a window.
 #include "app/StudyMain.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <thread>
-#include <unistd.h>
 
 #include "app/Helper.h"
 #include "app/Management.h"

@@ -18,9 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsNow() {
-  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
+double SecondsNow() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
 // Waits in short steps, so a stop or a change of speed is seen at once.
 constexpr double WAIT_STEP_SECONDS = 0.02;
@@ -31,12 +29,18 @@ constexpr double MAX_LAG_SECONDS = 0.5;
 
 const char* EndingText(STUDYENDING eEnding) {
   switch (eEnding) {
-    case ENDING_LENGTH: return "the run reached its last cycle (Study/Cycles)";
-    case ENDING_NO_CARRIERS: return "nobody is infected or sick any more";
-    case ENDING_MAX_CYCLES: return "the longest run without Study/Cycles was reached";
-    case ENDING_STOPPED: return "the window was closed, or Parallel/SimulationDuration passed";
-    case ENDING_SIGNAL: return "stopped by a signal";
-    default: return "an output file could not be written";
+    case ENDING_LENGTH:
+      return "the run reached its last cycle (Study/Cycles)";
+    case ENDING_NO_CARRIERS:
+      return "nobody is infected or sick any more";
+    case ENDING_MAX_CYCLES:
+      return "the longest run without Study/Cycles was reached";
+    case ENDING_STOPPED:
+      return "the window was closed, or Parallel/SimulationDuration passed";
+    case ENDING_SIGNAL:
+      return "stopped by a signal";
+    default:
+      return "an output file could not be written";
   }
 }
 

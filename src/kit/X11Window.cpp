@@ -5,8 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -76,14 +76,27 @@ int RecordXError(Display* pDisplay, XErrorEvent* pEvent) {
 Key KeyOf(KeySym plain, KeySym shifted) {
   for (KeySym sym : {plain, shifted}) {
     switch (sym) {
-      case XK_space: return SPACE;
-      case XK_plus: case XK_KP_Add: return PLUS;
-      case XK_minus: case XK_KP_Subtract: return MINUS;
-      case XK_o: case XK_O: return O;
-      case XK_s: case XK_S: return S;
-      case XK_q: case XK_Q: return Q;
-      case XK_Escape: return ESCAPE;
-      default: break;
+      case XK_space:
+        return SPACE;
+      case XK_plus:
+      case XK_KP_Add:
+        return PLUS;
+      case XK_minus:
+      case XK_KP_Subtract:
+        return MINUS;
+      case XK_o:
+      case XK_O:
+        return O;
+      case XK_s:
+      case XK_S:
+        return S;
+      case XK_q:
+      case XK_Q:
+        return Q;
+      case XK_Escape:
+        return ESCAPE;
+      default:
+        break;
     }
   }
   return OTHER;

@@ -58,7 +58,7 @@ class CStudyRecorder {
   SRecorderFiles files;
   CCsvFile timeSeries, citySeries, summary;
   std::vector<std::string> vCityNames;
-  std::vector<size_t> vChartCities;                // up to 16 largest cities, in city order
+  std::vector<size_t> vChartCities;  // up to 16 largest cities, in city order
   std::vector<uint64_t> vChartCityPopulation;
   std::vector<std::vector<uint64_t>> vChartCitySick;  // per chart city, per cycle
   uint64_t u64TicksPerCycle = 1;

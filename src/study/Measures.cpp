@@ -27,14 +27,13 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SMeasureSe
   *pWhy = "must be a whole number, 0 or more";
   if (strKey == "VaccinateFromCycle") return ParseUnsigned(strValue, &p->u64VaccinateFromCycle);
   if (strKey == "VaccinatePerCycle") return p->bVaccinate = ParseUnsigned(strValue, &p->u64VaccinatePerCycle);
-  *pWhy = "is not a setting of the Interventions section (IsolateSick, StopCommuteAbove, CloseWorkAbove, "
-          "CloseWorkShare, VaccinateFromCycle, VaccinatePerCycle, VaccineEfficacy)";
+  *pWhy =
+      "is not a setting of the Interventions section (IsolateSick, StopCommuteAbove, CloseWorkAbove, "
+      "CloseWorkShare, VaccinateFromCycle, VaccinatePerCycle, VaccineEfficacy)";
   return false;
 }
 
-bool HasKey(const CPropertySection& section, const char* szKey) {
-  return section.Properties().count(szKey) != 0;
-}
+bool HasKey(const CPropertySection& section, const char* szKey) { return section.Properties().count(szKey) != 0; }
 
 }  // namespace
 
@@ -72,7 +71,8 @@ std::string MeasureNames(unsigned uMeasures) {
   return strNames;
 }
 
-CMeasures::CMeasures(const SMeasureSettings& settingsIn, uint64_t u64SeedIn) : settings(settingsIn), u64Seed(u64SeedIn) {}
+CMeasures::CMeasures(const SMeasureSettings& settingsIn, uint64_t u64SeedIn)
+    : settings(settingsIn), u64Seed(u64SeedIn) {}
 
 bool CMeasures::IsolatesWhenSick(uint64_t u64Tick, uint64_t u64Human) const {
   return settings.dIsolateSick > 0.0 &&
@@ -96,7 +96,8 @@ void CMeasures::Prepare(SStudyState* pState) {
   if (settings.bVaccinate) {
     // A fixed random order: humans are offered the vaccine in the order of their draws.
     std::vector<std::pair<uint64_t, uint32_t>> vKeys(uHumans);
-    for (size_t i = 0; i < uHumans; ++i) vKeys[i] = {DrawBits(u64Seed, 0, i, 0, DRAW_VACCINE), static_cast<uint32_t>(i)};
+    for (size_t i = 0; i < uHumans; ++i)
+      vKeys[i] = {DrawBits(u64Seed, 0, i, 0, DRAW_VACCINE), static_cast<uint32_t>(i)};
     std::sort(vKeys.begin(), vKeys.end());
     vVaccineOrder.resize(uHumans);
     for (size_t i = 0; i < uHumans; ++i) vVaccineOrder[i] = vKeys[i].second;

@@ -60,9 +60,7 @@ class CMeasures {
   void BeginTick(uint64_t u64Tick, uint64_t u64TicksPerCycle, SStudyState* pState, SStudyCounts* pCounts);
 
   // Whether a human with these flags stays at home in work mode now.
-  bool StaysHome(uint8_t uFlags) const {
-    return (uFlags & uHomeMask) != 0;
-  }
+  bool StaysHome(uint8_t uFlags) const { return (uFlags & uHomeMask) != 0; }
   // Whether human u64Human, falling sick at u64Tick, will stay home for this sickness.
   bool IsolatesWhenSick(uint64_t u64Tick, uint64_t u64Human) const;
 

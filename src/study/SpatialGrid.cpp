@@ -23,7 +23,8 @@ CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
   // No more cells than about four per human (at least 2^20 in all), and never more than
   // MAX_CELLS_PER_SIDE a side. When that forces cells wider than 1.5 units, they are made at least
   // 3 wide: a reach of one cell then covers 9 units, where two cells of 2 would cover 10.
-  const int64_t iForHumans = std::max<int64_t>(1024, static_cast<int64_t>(2.0 * std::sqrt(static_cast<double>(uHumans))));
+  const int64_t iForHumans =
+      std::max<int64_t>(1024, static_cast<int64_t>(2.0 * std::sqrt(static_cast<double>(uHumans))));
   const int64_t iLimit = std::min(MAX_CELLS_PER_SIDE, iForHumans);
   const int64_t iFine = static_cast<int64_t>(fSide / MIN_CELL_SIDE);  // cells at least 1.5 wide
   iCells = iFine <= iLimit ? iFine : std::min(iLimit, static_cast<int64_t>(fSide / CLOSE));

@@ -1,10 +1,10 @@
 // CSpatialGrid: the humans of a study run sorted into square cells (1.5 units wide, or wider in a
 // large sparse country), so the humans closer than 3 units to a point are all found in the few
-// cells around it (5 x 5 of them) instead of in the whole population. Each human's position and a one-byte mark (for the engine: whether it can
-// be infected) are kept in cell order, so a search walks memory forward. Rebuilt by the engine
-// after a tick in which anyone moved; between rebuilds the engine's loops read it and change
-// marks, each human's mark by the one thread that owns that human. The order inside a cell is the
-// humans' index order, whatever the number of threads.
+// cells around it (5 x 5 of them) instead of in the whole population. Each human's position and a one-byte mark (for
+// the engine: whether it can be infected) are kept in cell order, so a search walks memory forward. Rebuilt by the
+// engine after a tick in which anyone moved; between rebuilds the engine's loops read it and change marks, each human's
+// mark by the one thread that owns that human. The order inside a cell is the humans' index order, whatever the number
+// of threads.
 #pragma once
 
 #include <cstddef>
@@ -66,7 +66,7 @@ class CSpatialGrid {
 
   float fCellSide;
   float fInverseSide;
-  int64_t iCells;  // per side
+  int64_t iCells;                    // per side
   std::vector<uint32_t> vCellStart;  // cells + 1 entries: where each cell's humans begin in vOrder
   std::vector<uint32_t> vOrder;      // human indices, sorted by cell
   std::vector<float> vSortedX, vSortedY;

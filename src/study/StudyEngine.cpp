@@ -40,12 +40,12 @@ const SStudyCounts& CStudyEngine::Tick() {
   ++u64Tick;
   measures.BeginTick(u64Tick, model.u64TicksPerCycle, pState, &counts);
   if (bGridBuilt) {
-    for (uint32_t u : measures.JustVaccinated()) grid.SetMark(u, Susceptible(u));
+    for (uint32_t u : measures.JustVaccinated()) grid.SetMark(u, MarkOf(u));
   }
   Move();
   if (!bGridCurrent) {
     grid.Rebuild(pState->vX.data(), pState->vY.data(), pState->Size(), uThreads,
-                 [this](uint32_t u) { return Susceptible(u); });
+                 [this](uint32_t u) { return MarkOf(u); });
     bGridCurrent = bGridBuilt = true;
   }
   Spread();
@@ -53,8 +53,10 @@ const SStudyCounts& CStudyEngine::Tick() {
   return counts;
 }
 
-uint8_t CStudyEngine::Susceptible(uint32_t uHuman) const {
-  return pState->vStatus[uHuman] == HEALTHY && !(pState->vFlags[uHuman] & FLAG_PROTECTED) ? 1 : 0;
+uint8_t CStudyEngine::MarkOf(uint32_t uHuman) const {
+  const uint8_t uStatus = pState->vStatus[uHuman];
+  if (uStatus == SICK) return MARK_SICK;
+  return uStatus == HEALTHY && !(pState->vFlags[uHuman] & FLAG_PROTECTED) ? MARK_SUSCEPTIBLE : 0;
 }
 
 bool CStudyEngine::DiesThisTick(uint64_t u64Human) const {
@@ -113,46 +115,91 @@ uint8_t CStudyEngine::OwnChange(uint64_t u64Human, uint8_t uStatus) const {
 }
 
 // Every sick human that survives the tick infects each healthy, unprotected human closer than 3
-// units with the infection rate; one hit is enough. Marks are the same whoever sets them first.
+// units with the infection rate; one hit is enough. The pairs and their draws are the same whether
+// the sick look for the healthy around them (push) or the healthy for the sick (pull); whichever
+// side has fewer members looks.
 void CStudyEngine::Spread() {
+  u64InfectionKey = DrawTickKey(model.u64Seed, u64Tick, DRAW_INFECTION);
+  if (counts.u64Sick > counts.u64Healthy) {
+    SpreadByPull();
+  } else {
+    SpreadByPush();
+  }
+}
+
+void CStudyEngine::SpreadByPush() {
   const SStudyState& s = *pState;
 #pragma omp parallel num_threads(uThreads)
   {
-    // Slots that pass the closeness test, collected without branches and drawn for afterwards.
     std::vector<uint32_t> vClose(CLOSE_BATCH);
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
     for (int64_t i = 0; i < Signed(s.Size()); ++i) {
       if (s.vStatus[i] != SICK || DiesThisTick(static_cast<uint64_t>(i))) continue;
-      // The same draws as StudyEventHappens(rate, seed, tick, i, h, DRAW_INFECTION), the part that
-      // depends on i alone taken once.
-      const uint64_t u64Prefix = DrawPrefix(model.u64Seed, u64Tick, static_cast<uint64_t>(i), DRAW_INFECTION);
-      grid.ForEachRunNear(s.vX[i], s.vY[i], [&](uint32_t uFirst, uint32_t uEnd) {
+      const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, static_cast<uint64_t>(i));
+      const float fX = s.vX[i], fY = s.vY[i];
+      grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
         for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
-          InfectAmong(s.vX[i], s.vY[i], k, std::min<uint32_t>(uEnd, k + CLOSE_BATCH), u64Prefix, vClose.data());
+          const uint32_t uClose =
+              CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
+          for (uint32_t c = 0; c < uClose; ++c) {
+            const uint32_t h = grid.SortedIndex()[vClose[c]];
+            if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, h))) {
+              pInfected[h].store(1, std::memory_order_relaxed);
+            }
+          }
         }
       });
     }
   }
 }
 
-void CStudyEngine::InfectAmong(float fSickX, float fSickY, uint32_t uFirst, uint32_t uEnd, uint64_t u64Prefix,
-                               uint32_t* pClose) {
+// Each healthy human looks for sick ones close by until one infects it. Those who die this tick
+// are marked first, so a search does not draw their death again and again.
+void CStudyEngine::SpreadByPull() {
+  SStudyState& s = *pState;
+#pragma omp parallel num_threads(uThreads)
+  {
+#pragma omp for schedule(static)
+    for (int64_t i = 0; i < Signed(s.Size()); ++i) {
+      if (s.vStatus[i] != SICK) continue;
+      const bool bDies = DiesThisTick(static_cast<uint64_t>(i));
+      grid.SetMark(static_cast<uint32_t>(i), static_cast<uint8_t>(bDies ? MARK_SICK | MARK_DYING : MARK_SICK));
+    }
+    std::vector<uint32_t> vClose(CLOSE_BATCH);
+#pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
+    for (int64_t h = 0; h < Signed(s.Size()); ++h) {
+      if (s.vStatus[h] != HEALTHY || (s.vFlags[h] & FLAG_PROTECTED)) continue;
+      const float fX = s.vX[h], fY = s.vY[h];
+      bool bInfected = false;
+      grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
+        for (uint32_t k = uFirst; k < uEnd && !bInfected; k += CLOSE_BATCH) {
+          const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
+          for (uint32_t c = 0; c < uClose && !bInfected; ++c) {
+            if (grid.SortedMark()[vClose[c]] & MARK_DYING) continue;
+            const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, grid.SortedIndex()[vClose[c]]);
+            bInfected = HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)));
+          }
+        }
+      });
+      if (bInfected) pInfected[h].store(1, std::memory_order_relaxed);
+    }
+  }
+}
+
+// The slots of [uFirst, uEnd) closer than 3 units to (fX, fY) whose mark has a bit of uMask, into
+// pClose; how many. Tested without branches: half the slots pass and half do not, at random.
+uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask,
+                                   uint32_t* pClose) const {
   const float* pX = grid.SortedX();
   const float* pY = grid.SortedY();
   const uint8_t* pMark = grid.SortedMark();
   uint32_t uClose = 0;
   for (uint32_t k = uFirst; k < uEnd; ++k) {
-    const float fDX = fSickX - pX[k], fDY = fSickY - pY[k];
+    const float fDX = fX - pX[k], fDY = fY - pY[k];
     pClose[uClose] = k;
-    uClose += static_cast<uint32_t>((fDX * fDX + fDY * fDY < 9.0f) & (pMark[k] != 0));
+    uClose += static_cast<uint32_t>((fDX * fDX + fDY * fDY < 9.0f) & ((pMark[k] & uMask) != 0));
   }
-  const uint32_t* pIndex = grid.SortedIndex();
-  for (uint32_t c = 0; c < uClose; ++c) {
-    const uint32_t h = pIndex[pClose[c]];
-    if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, h))) {
-      pInfected[h].store(1, std::memory_order_relaxed);
-    }
-  }
+  return uClose;
 }
 
 void CStudyEngine::Commit() {
@@ -181,14 +228,24 @@ void CStudyEngine::Commit() {
       }
       if (uNext == DEAD) ++u64NewDead;
       // Only this thread touches human i's place in the grid.
-      if (uStatus == HEALTHY || uNext == HEALTHY) grid.SetMark(static_cast<uint32_t>(i), Susceptible(static_cast<uint32_t>(i)));
+      grid.SetMark(static_cast<uint32_t>(i), MarkOf(static_cast<uint32_t>(i)));
     }
     switch (uNext) {
-      case HEALTHY: ++u64Healthy; break;
-      case INFECTED: ++u64Infected; break;
-      case SICK: ++u64Sick; break;
-      case CURED: ++u64Cured; break;
-      default: ++u64Dead; break;
+      case HEALTHY:
+        ++u64Healthy;
+        break;
+      case INFECTED:
+        ++u64Infected;
+        break;
+      case SICK:
+        ++u64Sick;
+        break;
+      case CURED:
+        ++u64Cured;
+        break;
+      default:
+        ++u64Dead;
+        break;
     }
   }
   counts.u64Healthy = u64Healthy;
@@ -204,11 +261,21 @@ void CStudyEngine::CountAll() {
   counts = SStudyCounts();
   for (uint8_t uStatus : pState->vStatus) {
     switch (uStatus) {
-      case HEALTHY: ++counts.u64Healthy; break;
-      case INFECTED: ++counts.u64Infected; break;
-      case SICK: ++counts.u64Sick; break;
-      case CURED: ++counts.u64Cured; break;
-      default: ++counts.u64Dead; break;
+      case HEALTHY:
+        ++counts.u64Healthy;
+        break;
+      case INFECTED:
+        ++counts.u64Infected;
+        break;
+      case SICK:
+        ++counts.u64Sick;
+        break;
+      case CURED:
+        ++counts.u64Cured;
+        break;
+      default:
+        ++counts.u64Dead;
+        break;
     }
   }
 }

@@ -46,12 +46,18 @@ class CStudyEngine {
   void CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) const;
 
  private:
+  // The grid's mark of a human: whether it can be infected, whether it is sick (and, while a
+  // pull search runs, whether it dies in this tick).
+  enum MARK : uint8_t { MARK_SUSCEPTIBLE = 1, MARK_SICK = 2, MARK_DYING = 4 };
+
   void Move();
-  uint8_t Susceptible(uint32_t uHuman) const;
+  uint8_t MarkOf(uint32_t uHuman) const;
   bool DiesThisTick(uint64_t u64Human) const;
   uint8_t OwnChange(uint64_t u64Human, uint8_t uStatus) const;
   void Spread();
-  void InfectAmong(float fSickX, float fSickY, uint32_t uFirst, uint32_t uEnd, uint64_t u64Prefix, uint32_t* pClose);
+  void SpreadByPush();
+  void SpreadByPull();
+  uint32_t CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask, uint32_t* pClose) const;
   void Commit();
   void CountAll();
 
@@ -68,4 +74,5 @@ class CStudyEngine {
   // The rates as thresholds of the draws' bits (PercentThreshold).
   int64_t iInfectionThreshold;
   int64_t iDeathThreshold;
+  uint64_t u64InfectionKey = 0;  // the infection draws' key of the current tick
 };

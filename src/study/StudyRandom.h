@@ -9,14 +9,14 @@
 // What a draw decides; part of the draw's input, so two decisions about the same humans in the
 // same tick never share a number.
 enum DRAWPURPOSE : uint64_t {
-  DRAW_WORLD = 1,       // the seed of the world's building
-  DRAW_DEATH = 2,       // a sick human's death in one tick
-  DRAW_INFECTION = 3,   // a sick human infecting one healthy neighbour in one tick
-  DRAW_ISOLATION = 4,   // whether a sick human stays home
-  DRAW_CLOSURE = 5,     // whether a human stays home while work places are closed
-  DRAW_VACCINE = 6,     // the order in which healthy humans are vaccinated
-  DRAW_EFFICACY = 7,    // whether a vaccination protects
-  DRAW_SEED = 8,        // a seed drawn for a run that was given none
+  DRAW_WORLD = 1,      // the seed of the world's building
+  DRAW_DEATH = 2,      // a sick human's death in one tick
+  DRAW_INFECTION = 3,  // a sick human infecting one healthy neighbour in one tick
+  DRAW_ISOLATION = 4,  // whether a sick human stays home
+  DRAW_CLOSURE = 5,    // whether a human stays home while work places are closed
+  DRAW_VACCINE = 6,    // the order in which healthy humans are vaccinated
+  DRAW_EFFICACY = 7,   // whether a vaccination protects
+  DRAW_SEED = 8,       // a seed drawn for a run that was given none
 };
 
 // The finaliser of SplitMix64: a bijection of 64-bit words that spreads every input bit over the
@@ -29,11 +29,15 @@ inline uint64_t MixBits(uint64_t u64) {
 }
 
 // A draw is the chain seed+purpose -> tick -> first human -> second human, each link mixed. The
-// prefix up to the first human can be computed once and reused for many second humans.
+// links up to the tick, and up to the first human, can be computed once and reused.
+inline uint64_t DrawTickKey(uint64_t u64Seed, uint64_t u64Tick, DRAWPURPOSE ePurpose) {
+  return MixBits(MixBits(u64Seed ^ (static_cast<uint64_t>(ePurpose) * 0xD1B54A32D192ED03ULL)) ^ u64Tick);
+}
+
+inline uint64_t DrawPrefixFromTickKey(uint64_t u64TickKey, uint64_t u64First) { return MixBits(u64TickKey ^ u64First); }
+
 inline uint64_t DrawPrefix(uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First, DRAWPURPOSE ePurpose) {
-  uint64_t u64 = MixBits(u64Seed ^ (static_cast<uint64_t>(ePurpose) * 0xD1B54A32D192ED03ULL));
-  u64 = MixBits(u64 ^ u64Tick);
-  return MixBits(u64 ^ u64First);
+  return DrawPrefixFromTickKey(DrawTickKey(u64Seed, u64Tick, ePurpose), u64First);
 }
 
 // The last link is one wide multiplication folded onto itself (as in wyhash): the prefix is already
@@ -74,7 +78,7 @@ inline bool HappensBelow(int64_t iThreshold, uint64_t u64Bits) {
   return static_cast<int64_t>(u64Bits >> 11) <= iThreshold;
 }
 
-inline bool StudyEventHappens(float fRate, uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First,
-                              uint64_t u64Second, DRAWPURPOSE ePurpose) {
+inline bool StudyEventHappens(float fRate, uint64_t u64Seed, uint64_t u64Tick, uint64_t u64First, uint64_t u64Second,
+                              DRAWPURPOSE ePurpose) {
   return fRate >= DrawPercentOf(DrawBits(u64Seed, u64Tick, u64First, u64Second, ePurpose));
 }

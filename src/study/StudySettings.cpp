@@ -1,6 +1,5 @@
 #include "study/StudySettings.h"
 
-
 #include "app/Management.h"
 #include "config/MorvexPropertyBag.h"
 #include "config/PropertyBag.h"
@@ -50,8 +49,9 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
       return true;
     }
   }
-  *pWhy = "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
-          "TimeSeries, CitySeries, Summary, Chart)";
+  *pWhy =
+      "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
+      "TimeSeries, CitySeries, Summary, Chart)";
   return false;
 }
 
@@ -114,8 +114,9 @@ long MakeStudyModel(CMorvexPropertyBag* pBag, const SStudySettings& settings, SS
       !CyclesToTicks(settings.u64IncubationCycles, model.u64TicksPerCycle, &u64Incubation) ||
       (settings.i64ImmuneCycles > 0 &&
        !CyclesToTicks(static_cast<uint64_t>(settings.i64ImmuneCycles), model.u64TicksPerCycle, &u64Immune))) {
-    *pProblem = "Human/SickDurationTimesCycle, Study/IncubationCycles or Study/ImmuneCycles: longer than a study "
-                "run can count";
+    *pProblem =
+        "Human/SickDurationTimesCycle, Study/IncubationCycles or Study/ImmuneCycles: longer than a study "
+        "run can count";
     return STUDY_BAD_SETTING;
   }
   // 0 cycles means "at the next tick".

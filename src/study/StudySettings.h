@@ -15,10 +15,10 @@ struct SStudySettings {
   bool bCyclesGiven = false;
   uint64_t u64Cycles = 0;
   bool bWindow = true;
-  double dSpeed = 4.0;             // ticks per real second with a window; 0: as fast as it goes
-  int64_t i64ImmuneCycles = 0;     // -1: immune for life
+  double dSpeed = 4.0;          // ticks per real second with a window; 0: as fast as it goes
+  int64_t i64ImmuneCycles = 0;  // -1: immune for life
   uint64_t u64IncubationCycles = 0;
-  std::string strTimeSeries;       // empty: not written
+  std::string strTimeSeries;  // empty: not written
   std::string strCitySeries;
   std::string strSummary;
   std::string strChart;

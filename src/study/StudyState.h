@@ -17,7 +17,7 @@ enum STUDYFLAG : uint8_t {
   FLAG_ISOLATING = 4,      // sick and staying at home (interventions)
   FLAG_CLOSURE = 8,        // stays home while work places are closed (interventions)
   FLAG_VACCINATED = 16,
-  FLAG_PROTECTED = 32,     // vaccinated, and the vaccine took
+  FLAG_PROTECTED = 32,  // vaccinated, and the vaccine took
 };
 
 struct SStudyState {
@@ -25,13 +25,13 @@ struct SStudyState {
   std::vector<float> vX, vY;
   std::vector<float> vHomeX, vHomeY;
   std::vector<float> vWorkX, vWorkY;
-  std::vector<uint8_t> vStatus;        // LIVINGSTATUS
-  std::vector<uint8_t> vMoving;        // MOVESTATUS
-  std::vector<uint8_t> vAtWork;        // 1 while the human's goal is its work place
-  std::vector<uint8_t> vFlags;         // STUDYFLAG bits
-  std::vector<uint32_t> vSince;        // tick at which the current living status began
-  std::vector<uint32_t> vJourneyStart; // tick at which the current journey began
-  std::vector<uint32_t> vCity;         // index of the home city
+  std::vector<uint8_t> vStatus;         // LIVINGSTATUS
+  std::vector<uint8_t> vMoving;         // MOVESTATUS
+  std::vector<uint8_t> vAtWork;         // 1 while the human's goal is its work place
+  std::vector<uint8_t> vFlags;          // STUDYFLAG bits
+  std::vector<uint32_t> vSince;         // tick at which the current living status began
+  std::vector<uint32_t> vJourneyStart;  // tick at which the current journey began
+  std::vector<uint32_t> vCity;          // index of the home city
 
   std::vector<std::string> vCityNames;
   std::vector<uint64_t> vCityPopulation;  // humans living in each city

@@ -22,8 +22,8 @@ constexpr double MIN_SPEED = 1.0 / 64.0;
 constexpr double MAX_SPEED = 65536.0;
 
 olc::Pixel PixelOfStatus(uint8_t uStatus) {
-  static const STUDYSTATUS kByLivingStatus[6] = {STUDY_DEAD, STUDY_HEALTHY, STUDY_CURED,
-                                                 STUDY_INFECTED, STUDY_SICK, STUDY_DEAD};
+  static const STUDYSTATUS kByLivingStatus[6] = {STUDY_DEAD,     STUDY_HEALTHY, STUDY_CURED,
+                                                 STUDY_INFECTED, STUDY_SICK,    STUDY_DEAD};
   const SRgb& rgb = STATUS_COLOURS[kByLivingStatus[uStatus <= DEAD ? uStatus : 0]];
   return olc::Pixel(rgb.r, rgb.g, rgb.b);
 }
@@ -102,7 +102,8 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.bPaused = setup.pControl->Paused();
   info.bEnded = setup.pControl->Ended();
   info.counts = pFrame->counts;
-  if (setup.pDescribeMeasures != nullptr) info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
+  if (setup.pDescribeMeasures != nullptr)
+    info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;
 }
 

@@ -2,8 +2,12 @@
 // whatever the threads or the window, refused settings and paths, a write failing mid-run, and a
 // run stopped by SIGTERM.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -187,17 +191,17 @@ TEST_P(StudyRefused, BeforeTheRunWithItsCodeAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StudyRefused,
-    ::testing::Values(
-        SRefusedCase{"BadWindow", "Window maybe\n", 230, "Study/Window maybe: must be on, off, 1 or 0"},
-        SRefusedCase{"BadIntervention", "[Interventions]\nIsolateSick 120\n", 233,
-                     "Interventions/IsolateSick 120: must be a percentage from 0 to 100"},
-        SRefusedCase{"NoSuchFolder", "TimeSeries nowhere/ts.csv\n", 231,
-                     "cannot create nowhere/ts.csv: No such file or directory"},
-        SRefusedCase{"ChartInNoSuchFolder", "Chart nowhere/c.png\n", 231,
-                     "cannot create nowhere/c.png: No such file or directory"},
-        SRefusedCase{"DiskFull", "Summary /dev/full\n", 232, "cannot write /dev/full: No space left on device"},
-        SRefusedCase{"OneFileTwice", "TimeSeries a.csv\nSummary ./a.csv\n", 231,
-                     "one file named for two outputs: a.csv and ./a.csv"}),
+    ::testing::Values(SRefusedCase{"BadWindow", "Window maybe\n", 230, "Study/Window maybe: must be on, off, 1 or 0"},
+                      SRefusedCase{"BadIntervention", "[Interventions]\nIsolateSick 120\n", 233,
+                                   "Interventions/IsolateSick 120: must be a percentage from 0 to 100"},
+                      SRefusedCase{"NoSuchFolder", "TimeSeries nowhere/ts.csv\n", 231,
+                                   "cannot create nowhere/ts.csv: No such file or directory"},
+                      SRefusedCase{"ChartInNoSuchFolder", "Chart nowhere/c.png\n", 231,
+                                   "cannot create nowhere/c.png: No such file or directory"},
+                      SRefusedCase{"DiskFull", "Summary /dev/full\n", 232,
+                                   "cannot write /dev/full: No space left on device"},
+                      SRefusedCase{"OneFileTwice", "TimeSeries a.csv\nSummary ./a.csv\n", 231,
+                                   "one file named for two outputs: a.csv and ./a.csv"}),
     [](const testing::TestParamInfo<SRefusedCase>& info) { return info.param.szName; });
 
 // Writes fail once the TimeSeries passes 8 KiB (a file size limit, as a full disk would): the run
@@ -247,6 +251,50 @@ TEST(StudyRun, StudyOptionsOverrideTheFile) {
   const SRunResult result = RunMorvex({"-yw=off", "-yc", "2", "-yt=ts.csv"}, dir.Path(), 30, {"DISPLAY="});
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
   EXPECT_EQ(ParseCsv(ReadFile(dir.File("ts.csv"))).size(), 1u + 2 * 8 + 1);
+}
+
+// Runs build/morvex in strCwd on a pseudo-terminal; gives everything it wrote there.
+std::string RunOnTerminal(const std::string& strCwd) {
+  int fdTerminal = -1;
+  const pid_t pid = forkpty(&fdTerminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(strCwd.c_str()) != 0) _exit(126);
+    execl(MORVEX_BINARY, MORVEX_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string strOutput;
+  char szBuffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd fd = {fdTerminal, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    const ssize_t n = read(fdTerminal, szBuffer, sizeof(szBuffer));
+    if (n <= 0) break;  // the program ended and the terminal closed
+    strOutput.append(szBuffer, static_cast<size_t>(n));
+  }
+  close(fdTerminal);
+  waitpid(pid, nullptr, 0);
+  return strOutput;
+}
+
+// On a terminal a headless run shows where it is on one line, rewritten in place and cleared at
+// the end; with a pipe (as in every other test here) it shows nothing.
+TEST(StudyRun, AProgressLineOnATerminalOnly) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"),
+            "[Country]\nSize 1000\nPopulation 200000\nStartSick 100\nCycleDuration 2\nFamilyUnit 4\n"
+            "RateOtherCities 10\n[City]\nCitiesAmount 9\n[Parallel]\nThreadBase 2\n"
+            "[Study]\nSeed 1\nWindow off\nCycles 40\n");
+  const std::string strOutput = RunOnTerminal(dir.Path());
+  EXPECT_NE(strOutput.find("\r\033[Ktick "), std::string::npos) << strOutput;
+  EXPECT_NE(strOutput.find(" of 320  cycle "), std::string::npos) << strOutput;
+  EXPECT_NE(strOutput.find(" human-ticks/s"), std::string::npos);
+  EXPECT_NE(strOutput.find("s left"), std::string::npos);
+  EXPECT_NE(strOutput.find("\r\033[KStudy run ended"), std::string::npos) << "the line is not cleared";
+
+  const SRunResult piped = RunMorvex({}, dir.Path(), 60);
+  EXPECT_EQ(piped.iExitStatus, 0);
+  EXPECT_EQ(piped.strStderr, "");
 }
 
 }  // namespace

@@ -82,6 +82,14 @@ inline bool IsFrameRateTitle(const std::string& strTitle, const std::string& str
 }
 
 // The window manager's close request to the first window whose title begins with strPrefix.
+// Sends the window key presses, in order (X key symbol names: space, plus, o, Escape ...).
+inline bool GrabKeys(const std::string& strDisplay, const std::string& strPrefix, const std::vector<std::string>& vKeys) {
+  std::vector<std::string> vArgs = {"--title", strPrefix};
+  for (const std::string& strKey : vKeys) vArgs.insert(vArgs.end(), {"--key", strKey});
+  const SRunResult run = RunGrab(strDisplay, vArgs);
+  return run.bExited && run.iExitStatus == 0;
+}
+
 inline bool GrabClose(const std::string& strDisplay, const std::string& strPrefix) {
   const SRunResult run = RunGrab(strDisplay, {"--title", strPrefix, "--close"});
   return run.bExited && run.iExitStatus == 0;

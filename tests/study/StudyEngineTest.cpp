@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StudyImmunity,
 TEST(StudyEngine, DeathsFollowTheirRate) {
   const size_t uHumans = 100000;
   std::vector<SPlacedHuman> vHumans;
-  for (size_t i = 0; i < uHumans; ++i) vHumans.push_back({static_cast<float>(i % 400), static_cast<float>(i / 400), SICK});
+  for (size_t i = 0; i < uHumans; ++i)
+    vHumans.push_back({static_cast<float>(i % 400), static_cast<float>(i / 400), SICK});
   const double dMean = 0.05 * uHumans, dSpread = 6.0 * std::sqrt(uHumans * 0.05 * 0.95);
   for (uint64_t u64Seed : {1, 2, 3}) {
     SStudyState state = MakeStudyState(vHumans, 400.0f);
@@ -184,8 +185,8 @@ TEST(StudyEngine, AnyNumberOfThreadsGivesTheSameRun) {
     std::vector<uint64_t> vCounts;
     for (int t = 0; t < 300; ++t) {
       const SStudyCounts& c = engine.Tick();
-      vCounts.insert(vCounts.end(), {c.u64Healthy, c.u64Infected, c.u64Sick, c.u64Cured, c.u64Dead,
-                                     c.u64NewInfected, c.u64Vaccinated, engine.ActiveMeasures()});
+      vCounts.insert(vCounts.end(), {c.u64Healthy, c.u64Infected, c.u64Sick, c.u64Cured, c.u64Dead, c.u64NewInfected,
+                                     c.u64Vaccinated, engine.ActiveMeasures()});
     }
     vRuns.push_back(vCounts);
     vFinal.push_back(state);

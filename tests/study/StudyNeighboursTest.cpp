@@ -31,15 +31,16 @@ std::vector<uint8_t> InfectedByPlainScan(const SStudyState& s, const SStudyModel
   return vInfected;
 }
 
-// Crowded worlds with humans on cell borders and at a distance of about 3 from each other.
-std::vector<SPlacedHuman> RandomCrowd(uint64_t u64Seed, float fSide) {
+// Crowded worlds with humans on cell borders and at a distance of about 3 from each other; with
+// few sick (the sick look for the healthy) or with many (the healthy look for the sick).
+std::vector<SPlacedHuman> RandomCrowd(uint64_t u64Seed, float fSide, bool bMostlySick) {
   std::mt19937 engine(static_cast<uint32_t>(u64Seed));
   std::uniform_real_distribution<float> position(0.0f, fSide);
   std::vector<SPlacedHuman> v;
   for (int i = 0; i < 1500; ++i) {
     float fX = position(engine), fY = position(engine);
     if (i % 7 == 0) fX = 1.5f * static_cast<float>(static_cast<int>(fX / 1.5f));  // on a cell border
-    v.push_back({fX, fY, i % 9 == 0 ? SICK : HEALTHY});
+    v.push_back({fX, fY, (i % 9 == 0) != bMostlySick ? SICK : HEALTHY});
     if (i % 11 == 0) v.push_back({fX + 3.0f, fY, HEALTHY});  // exactly 3 away: never close
     if (i % 13 == 0) v.push_back({fX, fY + 2.999f, HEALTHY});
   }
@@ -47,9 +48,9 @@ std::vector<SPlacedHuman> RandomCrowd(uint64_t u64Seed, float fSide) {
 }
 
 TEST(StudyNeighbours, TheGridInfectsExactlyWhomAPlainScanInfects) {
-  for (uint64_t u64Seed = 1; u64Seed <= 6; ++u64Seed) {
+  for (uint64_t u64Seed = 1; u64Seed <= 12; ++u64Seed) {
     for (float fSide : {30.0f, 60.0f, 200.0f}) {
-      SStudyState state = MakeStudyState(RandomCrowd(u64Seed, fSide), fSide);
+      SStudyState state = MakeStudyState(RandomCrowd(u64Seed, fSide, u64Seed % 2 == 0), fSide);
       SStudyModel model = CertainModel(u64Seed);
       model.fInfectionRate = 30.0f;
       model.fDeathRate = 10.0f;

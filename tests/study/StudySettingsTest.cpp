@@ -26,39 +26,34 @@ TEST_P(StudySettingValue, IsTakenOrRefusedNamingItsKey) {
   SStudySettings settings;
   SMeasureSettings measures;
   std::string strProblem;
-  const long lCode = std::string(GetParam().szSection) == "Study"
-                         ? ReadStudySettings(bag, &settings, &strProblem)
-                         : ReadMeasureSettings(bag, &measures, &strProblem);
+  const long lCode = std::string(GetParam().szSection) == "Study" ? ReadStudySettings(bag, &settings, &strProblem)
+                                                                  : ReadMeasureSettings(bag, &measures, &strProblem);
   EXPECT_EQ(lCode, GetParam().lCode);
   if (lCode != 0) {
-    EXPECT_EQ(strProblem.rfind(std::string(GetParam().szSection) + "/" + GetParam().szKey + " ", 0), 0u)
-        << strProblem;
+    EXPECT_EQ(strProblem.rfind(std::string(GetParam().szSection) + "/" + GetParam().szKey + " ", 0), 0u) << strProblem;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StudySettingValue,
-    ::testing::Values(SValueCase{"Study", "Seed", "18446744073709551615", 0},
-                      SValueCase{"Study", "Seed", "18446744073709551616", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "Seed", "-1", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "Seed", "12abc", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "Cycles", "1", 0}, SValueCase{"Study", "Cycles", "0", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "Window", "OFF", 0}, SValueCase{"Study", "Window", "1", 0},
-                      SValueCase{"Study", "Window", "maybe", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "Speed", "0", 0}, SValueCase{"Study", "Speed", "2.5", 0},
-                      SValueCase{"Study", "Speed", "-1", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "Speed", "fast", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "ImmuneCycles", "-1", 0},
-                      SValueCase{"Study", "ImmuneCycles", "-2", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "IncubationCycles", "2.5", STUDY_BAD_SETTING},
-                      SValueCase{"Study", "TimeSeries", "out.csv", 0},
-                      SValueCase{"Study", "Seeds", "1", STUDY_BAD_SETTING},
-                      SValueCase{"Interventions", "IsolateSick", "100", 0},
-                      SValueCase{"Interventions", "IsolateSick", "100.5", STUDY_BAD_INTERVENTION},
-                      SValueCase{"Interventions", "StopCommuteAbove", "-1", STUDY_BAD_INTERVENTION},
-                      SValueCase{"Interventions", "VaccinatePerCycle", "-5", STUDY_BAD_INTERVENTION},
-                      SValueCase{"Interventions", "VaccineEfficacy", "90", 0},
-                      SValueCase{"Interventions", "Quarantine", "1", STUDY_BAD_INTERVENTION}),
+    ::testing::Values(
+        SValueCase{"Study", "Seed", "18446744073709551615", 0},
+        SValueCase{"Study", "Seed", "18446744073709551616", STUDY_BAD_SETTING},
+        SValueCase{"Study", "Seed", "-1", STUDY_BAD_SETTING}, SValueCase{"Study", "Seed", "12abc", STUDY_BAD_SETTING},
+        SValueCase{"Study", "Cycles", "1", 0}, SValueCase{"Study", "Cycles", "0", STUDY_BAD_SETTING},
+        SValueCase{"Study", "Window", "OFF", 0}, SValueCase{"Study", "Window", "1", 0},
+        SValueCase{"Study", "Window", "maybe", STUDY_BAD_SETTING}, SValueCase{"Study", "Speed", "0", 0},
+        SValueCase{"Study", "Speed", "2.5", 0}, SValueCase{"Study", "Speed", "-1", STUDY_BAD_SETTING},
+        SValueCase{"Study", "Speed", "fast", STUDY_BAD_SETTING}, SValueCase{"Study", "ImmuneCycles", "-1", 0},
+        SValueCase{"Study", "ImmuneCycles", "-2", STUDY_BAD_SETTING},
+        SValueCase{"Study", "IncubationCycles", "2.5", STUDY_BAD_SETTING},
+        SValueCase{"Study", "TimeSeries", "out.csv", 0}, SValueCase{"Study", "Seeds", "1", STUDY_BAD_SETTING},
+        SValueCase{"Interventions", "IsolateSick", "100", 0},
+        SValueCase{"Interventions", "IsolateSick", "100.5", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "StopCommuteAbove", "-1", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "VaccinatePerCycle", "-5", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "VaccineEfficacy", "90", 0},
+        SValueCase{"Interventions", "Quarantine", "1", STUDY_BAD_INTERVENTION}),
     [](const testing::TestParamInfo<SValueCase>& info) {
       std::string strName = std::string(info.param.szKey) + "_" + info.param.szValue;
       for (char& c : strName) {

@@ -1,5 +1,6 @@
 // morvex-grab: finds a window on an X display, tells its title and size, reads its picture back
-// and writes it as PNG or PPM, or asks it to close the way a window manager does. For the window
+// and writes it as PNG or PPM, sends it key presses, or asks it to close the way a window
+// manager does. For the window
 // tests and for pictures of headless runs. Single-threaded.
 #pragma once
 
@@ -36,6 +37,8 @@ class CGrabDisplay {
   bool Read(unsigned long ulId, SPicture* pPicture);
   // Sends the window manager's close request (WM_DELETE_WINDOW).
   bool RequestClose(unsigned long ulId);
+  // Sends the window a key press of the named key (an X key symbol name: space, plus, o, Escape).
+  bool PressKey(unsigned long ulId, const std::string& strKeySym);
 
  private:
   void* pDisplay = nullptr;  // Display*, kept out of this header

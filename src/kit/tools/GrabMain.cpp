@@ -1,8 +1,9 @@
 // morvex-grab's command line.
 //   morvex-grab [--display D] (--title PREFIX | --id ID) [--wait SECONDS] [--info] [--out FILE]
-//               [--close]
+//               [--key KEYSYM]... [--close]
 // --info prints "id 0x...", "title ...", "size W H" lines; --out writes the window's picture as
-// PNG, or PPM when FILE ends in ".ppm"; --close sends the window manager's close request.
+// PNG, or PPM when FILE ends in ".ppm"; --key sends a key press (an X key symbol name such as
+// space, plus, minus, o, s, q, Escape), in order; --close sends the window manager's close request.
 // Exit status: 0 done, 1 no such window, 2 bad arguments, 3 no display, 4 picture not written.
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Grab.h"
 
@@ -23,12 +25,13 @@ struct SOptions {
   bool bInfo = false;
   bool bClose = false;
   std::string strOut;
+  std::vector<std::string> vKeys;
 };
 
 int Usage() {
   fprintf(stderr,
           "usage: morvex-grab [--display D] (--title PREFIX | --id ID) [--wait SECONDS] [--info] [--out FILE.png|.ppm]"
-          " [--close]\n");
+          " [--key KEYSYM]... [--close]\n");
   return 2;
 }
 
@@ -50,6 +53,8 @@ bool ParseOptions(int argc, char** argv, SOptions* pOptions) {
       pOptions->dWaitSeconds = strtod(argv[++i], nullptr);
     } else if (strArg == "--out" && bHasValue) {
       pOptions->strOut = argv[++i];
+    } else if (strArg == "--key" && bHasValue) {
+      pOptions->vKeys.push_back(argv[++i]);
     } else {
       return false;
     }
@@ -99,6 +104,12 @@ int main(int argc, char** argv) {
     if (!bWritten) {
       fprintf(stderr, "morvex-grab: the picture could not be read or written to %s\n", options.strOut.c_str());
       return 4;
+    }
+  }
+  for (const std::string& strKey : options.vKeys) {
+    if (!display.PressKey(info.ulId, strKey)) {
+      fprintf(stderr, "morvex-grab: cannot send the key %s\n", strKey.c_str());
+      return 2;
     }
   }
   if (options.bClose && !display.RequestClose(info.ulId)) return 1;

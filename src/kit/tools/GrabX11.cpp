@@ -1,4 +1,5 @@
 // The X11 half of morvex-grab.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -110,6 +111,27 @@ bool CGrabDisplay::RequestClose(unsigned long ulId) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(D(pDisplay), "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   const Status sent = XSendEvent(D(pDisplay), ulId, False, NoEventMask, &event);
+  XSync(D(pDisplay), False);
+  return sent != 0;
+}
+
+bool CGrabDisplay::PressKey(unsigned long ulId, const std::string& strKeySym) {
+  const KeySym keySym = XStringToKeysym(strKeySym.c_str());
+  if (keySym == NoSymbol) return false;
+  const KeyCode keyCode = XKeysymToKeycode(D(pDisplay), keySym);
+  if (keyCode == 0) return false;
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  event.xkey.type = KeyPress;
+  event.xkey.display = D(pDisplay);
+  event.xkey.window = ulId;
+  event.xkey.root = DefaultRootWindow(D(pDisplay));
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = keyCode;
+  // A key that needs shift on this keyboard ("plus" on most) is sent with shift held.
+  event.xkey.state = XkbKeycodeToKeysym(D(pDisplay), keyCode, 0, 0) == keySym ? 0 : ShiftMask;
+  const Status sent = XSendEvent(D(pDisplay), ulId, True, KeyPressMask, &event);
   XSync(D(pDisplay), False);
   return sent != 0;
 }

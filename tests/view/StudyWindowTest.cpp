@@ -1,0 +1,173 @@
+// The study window of build/morvex on a private Xvfb, read back and driven with morvex-grab:
+// the overlay, the palette, the live curve, the keys, and a server that goes away mid-run.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "kit/GrabTool.h"
+#include "study/StatusPalette.h"
+#include "support/TestSupport.h"
+#include "view/StudyOverlay.h"
+
+namespace {
+
+using morvex_test::CTempDir;
+using morvex_test::CXvfb;
+using morvex_test::SPpm;
+using Clock = std::chrono::steady_clock;
+
+const char* const TITLE = "Morvex - Study - seed 5";
+const int SIDE = 400;
+
+std::string Settings(const std::string& strSpeed) {
+  return "[Country]\nSize 400\nPopulation 4000\nStartSick 40\nCycleDuration 2\nFamilyUnit 4\nRateOtherCities 10\n"
+         "[City]\nCitiesAmount 4\n[Human]\nInfectionRate 10\nDeathRate 20\n"
+         "[Parallel]\nThreadBase 2\nSimulationDuration 120\n"
+         "[Study]\nSeed 5\nWindow on\nSpeed " +
+         strSpeed + "\nImmuneCycles -1\nIncubationCycles 1\nTimeSeries ts.csv\nChart chart.png\n";
+}
+
+class StudyWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb.Ok());
+    morvex_test::WriteFile(folder.File("Morvex.conf"), Settings("20"));
+  }
+  void Start() {
+    pRun.reset(new morvex_test::CBackgroundMorvex({}, folder.Path(), {"DISPLAY=" + xvfb.Display()}));
+    ASSERT_TRUE(morvex_test::GrabInfo(xvfb.Display(), TITLE, 20.0).bFound) << "no study window";
+  }
+  // The tick the title shows ("... - tick 120 - FPS: 60"), -1 before the first title with one.
+  long TitleTick() {
+    const std::string strTitle = morvex_test::GrabInfo(xvfb.Display(), TITLE).strTitle;
+    const size_t i = strTitle.find(" - tick ");
+    return i == std::string::npos ? -1 : std::stol(strTitle.substr(i + 8));
+  }
+  void WaitForTick(long lTick) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (TitleTick() < lTick && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(TitleTick(), lTick);
+  }
+  SPpm Picture() {
+    SPpm picture;
+    EXPECT_TRUE(morvex_test::GrabPicture(xvfb.Display(), TITLE, folder.Path(), &picture));
+    return picture;
+  }
+  bool Keys(const std::vector<std::string>& vKeys) { return morvex_test::GrabKeys(xvfb.Display(), TITLE, vKeys); }
+  size_t Lines(const std::string& strFile) {
+    const std::string strText = morvex_test::ReadFile(folder.File(strFile));
+    return static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n'));
+  }
+
+  CXvfb xvfb;
+  CTempDir folder;
+  std::unique_ptr<morvex_test::CBackgroundMorvex> pRun;
+};
+
+// How many pixels of a rectangle differ between two pictures.
+size_t Differences(const SPpm& a, const SPpm& b, int x0, int y0, int w, int h) {
+  size_t u = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) u += a.At(x, y) != b.At(x, y) ? 1 : 0;
+  }
+  return u;
+}
+
+size_t CountColour(const SPpm& picture, const SRgb& rgb) {
+  const uint32_t u = (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+  size_t uCount = 0;
+  for (int y = 0; y < picture.iHeight; ++y) {
+    for (int x = 0; x < picture.iWidth; ++x) uCount += picture.At(x, y) == u ? 1 : 0;
+  }
+  return uCount;
+}
+
+TEST_F(StudyWindowTest, OverlayCurveAndPaletteShowAndQEndsTheRunWithItsFiles) {
+  Start();
+  WaitForTick(40);
+  int iX, iY, iW, iH;
+  CStudyOverlay::PanelRect(SIDE, SIDE, &iX, &iY, &iW, &iH);
+  ASSERT_GT(iW, 0);
+  const SPpm first = Picture();
+  WaitForTick(TitleTick() + 20);
+  const SPpm later = Picture();
+  // The curve fills the panel's lower part.
+  EXPECT_GT(Differences(first, later, iX, iY + iH / 2, iW, iH / 2), 50u) << "the curve did not change";
+
+  ASSERT_TRUE(Keys({"o"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const SPpm hidden = Picture();
+  EXPECT_GT(Differences(later, hidden, iX, iY, iW, iH), static_cast<size_t>(iW * iH / 4)) << "the overlay stayed";
+  for (int s = 0; s < STUDY_STATUS_COUNT; ++s) {
+    EXPECT_GT(CountColour(hidden, STATUS_COLOURS[s]), 0u) << STATUS_NAMES[s] << " is not on the map";
+  }
+
+  ASSERT_TRUE(Keys({"q"}));
+  const morvex_test::SRunResult result = pRun->Wait(30);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
+  EXPECT_NE(result.strStdout.find("Study run interrupted"), std::string::npos) << result.strStdout;
+  EXPECT_GT(Lines("ts.csv"), 40u);
+  EXPECT_GT(morvex_test::ReadFile(folder.File("chart.png")).size(), 1000u);
+}
+
+TEST_F(StudyWindowTest, SpacePausesAndResumesAndSSavesThePicture) {
+  Start();
+  WaitForTick(20);
+  ASSERT_TRUE(Keys({"space"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the title changes once a second
+  const long lPaused = TitleTick();
+  const size_t uRows = Lines("ts.csv");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  EXPECT_EQ(TitleTick(), lPaused) << "the run went on while paused";
+  EXPECT_EQ(Lines("ts.csv"), uRows);
+
+  ASSERT_TRUE(Keys({"s"}));
+  std::string strSaved;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (strSaved.empty() && Clock::now() < deadline) {
+    const std::string strName =
+        "morvex-tick-" + std::string(6 - std::to_string(lPaused).size(), '0') + std::to_string(lPaused) + ".png";
+    strSaved = morvex_test::ReadFile(folder.File(strName));
+    if (strSaved.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(strSaved.size(), 24u) << "no picture of the paused tick";
+  // PNG: width and height as big-endian words at bytes 16 and 20.
+  auto word = [&](size_t i) {
+    return (static_cast<unsigned char>(strSaved[i]) << 24) | (static_cast<unsigned char>(strSaved[i + 1]) << 16) |
+           (static_cast<unsigned char>(strSaved[i + 2]) << 8) | static_cast<unsigned char>(strSaved[i + 3]);
+  };
+  EXPECT_EQ(word(16), SIDE);
+  EXPECT_EQ(word(20), SIDE);
+
+  ASSERT_TRUE(Keys({"space"}));
+  WaitForTick(lPaused + 10);
+  ASSERT_TRUE(Keys({"Escape"}));
+  const morvex_test::SRunResult result = pRun->Wait(30);
+  EXPECT_EQ(result.iExitStatus, 0);
+  EXPECT_NE(result.strStdout.find("Saved the window's picture of tick " + std::to_string(lPaused)), std::string::npos)
+      << result.strStdout;
+}
+
+// The server killed mid-run: the program is not ended inside Xlib; the run stops at a tick, every
+// file is written, and the program ends with 217.
+TEST_F(StudyWindowTest, AServerKilledMidRunEndsWith217AndEveryFileWritten) {
+  Start();
+  WaitForTick(20);
+  xvfb.Kill();
+  const morvex_test::SRunResult result = pRun->Wait(30);
+  ASSERT_TRUE(result.bExited) << "signal " << result.iSignal;
+  EXPECT_EQ(result.iExitStatus, 217) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("Error 217 detected: "), std::string::npos);
+  const std::string strSeries = morvex_test::ReadFile(folder.File("ts.csv"));
+  ASSERT_FALSE(strSeries.empty());
+  EXPECT_EQ(strSeries.back(), '\n');
+  EXPECT_GT(Lines("ts.csv"), 20u);
+  EXPECT_GT(morvex_test::ReadFile(folder.File("chart.png")).size(), 1000u) << "no chart";
+}
+
+}  // namespace
