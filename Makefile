@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build test run bench install package clean
+.PHONY: all deps configure build test run study bench install package clean
 
 all: build
 
@@ -24,6 +24,11 @@ test: build
 
 run: build
 	@bash scripts/run-example $(BUILD_DIR)
+
+# The study of examples/study.conf, without a window: its CSV files and chart land in $(BUILD_DIR)/study/.
+study: build
+	@mkdir -p $(BUILD_DIR)/study && cp examples/study.conf $(BUILD_DIR)/study/Morvex.conf
+	@cd $(BUILD_DIR)/study && ../morvex
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
