@@ -1,6 +1,10 @@
 // One frame of the view: OnUserUpdate (clear, cities, a locked read of every human and its dot)
 // plus the presentation of the picture to a window on a private Xvfb. Frames per second are the
-// "frames/s" counter. BM_ViewDrawOnly times OnUserUpdate alone, without a window.
+// "frames/s" counter. BM_ViewDrawOnly times OnUserUpdate alone, without a window. The floor
+// frames draw the same picture with the simplest loops: BM_FloorLockedReads reads each human
+// through its two locked accessors as the view must, BM_FloorPlainArrays from plain arrays of
+// positions and statuses (what no lock costs). BM_StudyViewDraw times the study window's frame
+// (from a published tick), with its panel (argument 1) and without (0).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +23,10 @@
 #include <vector>
 
 #include "app/Helper.h"
+#include "study/CountHistory.h"
+#include "study/StudyControl.h"
+#include "study/StudySnapshot.h"
+#include "view/StudyView.h"
 #include "view/PhysicalEngine.h"
 #include "world/Country.h"
 
@@ -104,6 +112,101 @@ void BM_ViewDrawOnly(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+olc::Pixel ColourOf(LIVINGSTATUS eStatus) {
+  return eStatus == SICK || eStatus == CURED ? olc::RED : eStatus == DEAD ? olc::GREY : olc::GREEN;
+}
+
+void DrawCities(olc::PixelGameEngine& target, CCountry& country) {
+  for (CCity* pCity : *country.GetCityVectorPointer()) {
+    const int iX = static_cast<int>(pCity->GetCityX()), iY = static_cast<int>(pCity->GetCityY());
+    const int iSide = static_cast<int>(pCity->GetCitySize());
+    target.FillRect(iX, iY, iSide, iSide, olc::DARK_YELLOW);
+    target.FillRect(iX, iY + iSide / 2, iSide, iSide / 2, olc::DARK_CYAN);
+  }
+}
+
+void BM_FloorLockedReads(benchmark::State& state) {
+  const int iScreen = static_cast<int>(state.range(0));
+  SBenchWorld& world = World(iScreen, state.range(1));
+  olc::PixelGameEngine target;
+  target.Construct(iScreen, iScreen, 1, 1);
+  for (auto _ : state) {
+    target.Clear(olc::BLACK);
+    DrawCities(target, world.country);
+    for (CHuman* pHuman : *world.country.GetHumanVectorPointer()) {
+      const LIVINGSTATUS eStatus = pHuman->GetLivingStatus();
+      float fX, fY;
+      pHuman->GetCurrentPos(&fX, &fY);
+      target.FillCircle(static_cast<int>(fX), static_cast<int>(fY), eStatus == SICK || eStatus == CURED ? 2 : 1,
+                        ColourOf(eStatus));
+    }
+  }
+}
+
+void BM_FloorPlainArrays(benchmark::State& state) {
+  const int iScreen = static_cast<int>(state.range(0));
+  SBenchWorld& world = World(iScreen, state.range(1));
+  std::vector<int> vX, vY;
+  std::vector<LIVINGSTATUS> vStatus;
+  for (CHuman* pHuman : *world.country.GetHumanVectorPointer()) {
+    float fX, fY;
+    pHuman->GetCurrentPos(&fX, &fY);
+    vX.push_back(static_cast<int>(fX));
+    vY.push_back(static_cast<int>(fY));
+    vStatus.push_back(pHuman->GetLivingStatus());
+  }
+  olc::PixelGameEngine target;
+  target.Construct(iScreen, iScreen, 1, 1);
+  for (auto _ : state) {
+    target.Clear(olc::BLACK);
+    DrawCities(target, world.country);
+    for (size_t i = 0; i < vX.size(); ++i) {
+      target.FillCircle(vX[i], vY[i], vStatus[i] == SICK || vStatus[i] == CURED ? 2 : 1, ColourOf(vStatus[i]));
+    }
+  }
+}
+
+// The study window's frame of a tick of the same world, published as the engine does.
+void BM_StudyViewDraw(benchmark::State& state) {
+  const int iScreen = static_cast<int>(state.range(0));
+  SBenchWorld& world = World(iScreen, state.range(1));
+  std::vector<CHuman*>& vHumans = *world.country.GetHumanVectorPointer();
+  CStudySnapshot snapshot(vHumans.size());
+  CCountHistory history;
+  CStudyControl control(4.0);
+  SStudyFrame& frame = snapshot.Back();
+  for (size_t i = 0; i < vHumans.size(); ++i) {
+    float fX, fY;
+    vHumans[i]->GetCurrentPos(&fX, &fY);
+    frame.vPixelX[i] = PixelOf(fX);
+    frame.vPixelY[i] = PixelOf(fY);
+    frame.vStatus[i] = static_cast<uint8_t>(vHumans[i]->GetLivingStatus());
+  }
+  SStudyCounts counts;
+  counts.u64Healthy = vHumans.size();
+  for (int t = 0; t < 4000; ++t) history.Append(counts);  // a long run's curve
+  frame.u64Tick = 3999;
+  frame.counts = counts;
+  snapshot.Publish();
+  SStudyViewSetup setup;
+  for (CCity* pCity : *world.country.GetCityVectorPointer()) {
+    setup.vCities.push_back({pCity->GetCityX(), pCity->GetCityY(), pCity->GetCitySize()});
+  }
+  setup.pSnapshot = &snapshot;
+  setup.pHistory = &history;
+  setup.pControl = &control;
+  CStudyView view(setup);
+  view.Construct(iScreen, iScreen, 1, 1);
+  if (state.range(2) == 0) view.OnKeyPressed(olc::O);
+  uint64_t u64Tick = 0;
+  for (auto _ : state) {
+    // A new tick every frame, as at full speed: the panel is drawn anew each time.
+    control.SetSpeed(static_cast<double>(++u64Tick % 64));
+    view.DrawFrame();
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void Sizes(benchmark::internal::Benchmark* pBenchmark) {
   pBenchmark->Args({800, 10000})
       ->Args({800, 100000})
@@ -115,6 +218,15 @@ void Sizes(benchmark::internal::Benchmark* pBenchmark) {
 
 BENCHMARK(BM_ViewFrame)->Apply(Sizes);
 BENCHMARK(BM_ViewDrawOnly)->Apply(Sizes);
+BENCHMARK(BM_FloorLockedReads)->Apply(Sizes);
+BENCHMARK(BM_FloorPlainArrays)->Apply(Sizes);
+BENCHMARK(BM_StudyViewDraw)
+    ->Args({800, 100000, 1})
+    ->Args({800, 100000, 0})
+    ->Args({1000, 1000000, 1})
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 // A private X server for the whole program, so the figures do not depend on the desktop.
 class CBenchXvfb {

@@ -1,6 +1,7 @@
 // The command line: echo, option table, both value forms, refusal and usage text.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct SOptionCase {
   const char* szStored;
 };
 
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SOptionCase& c, std::ostream* pOut) { *pOut << (c.vArgs.empty() ? std::string() : c.vArgs.front()); }
+
 class CommandLineOption : public ::testing::TestWithParam<SOptionCase> {};
 
 TEST_P(CommandLineOption, StoresTheValueUnderItsSetting) {
@@ -87,6 +91,9 @@ struct SRefusalCase {
   std::vector<std::string> vArgs;
   int iRefused;  // index of the refused argument
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SRefusalCase& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class CommandLineRefusal : public ::testing::TestWithParam<SRefusalCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/Management.h"
@@ -10,6 +11,9 @@ struct SCodeCase {
   long lCode;
   const char* szMessage;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SCodeCase& c, std::ostream* pOut) { *pOut << c.lCode; }
 
 const char* const kUnknown = "ERROR UNKOWN, no error number, unknown error.";
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct SRunCase {
   int iStatus;
   std::string strStdout;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SRunCase& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class StartUpRun : public ::testing::TestWithParam<SRunCase> {};
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -175,6 +176,9 @@ struct SRefusedCase {
   int iStatus;
   std::string strFirstLine;  // the line before the report line
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SRefusedCase& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class StudyRefused : public ::testing::TestWithParam<SRefusedCase> {};
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct SMatchCase {
   const char* szText;
   bool bMatch;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SMatchCase& c, std::ostream* pOut) { *pOut << c.szPattern << " ~ " << c.szText; }
 
 class PatiMatch : public ::testing::TestWithParam<SMatchCase> {};
 
@@ -70,6 +74,9 @@ struct SSlashCase {
   const char* szDir;
   const char* szResult;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SSlashCase& c, std::ostream* pOut) { *pOut << "\"" << c.szDir << "\""; }
 
 class AppendSlashCases : public ::testing::TestWithParam<SSlashCase> {};
 

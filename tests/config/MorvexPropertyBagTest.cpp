@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "config/BagDump.h"
@@ -20,6 +21,9 @@ struct SFallbackCase {
   long (CMorvexPropertyBag::*pGetter)();
   long lFallback;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SFallbackCase& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class MorvexFallback : public ::testing::TestWithParam<SFallbackCase> {
  protected:
@@ -60,6 +64,9 @@ struct SRequiredCase {
   const char* szKey;
   std::function<long(CMorvexPropertyBag&, double*)> read;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SRequiredCase& c, std::ostream* pOut) { *pOut << c.szName; }
 
 template <typename T>
 std::function<long(CMorvexPropertyBag&, double*)> Reader(long (CMorvexPropertyBag::*pGetter)(T*)) {

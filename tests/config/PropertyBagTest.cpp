@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "config/BagDump.h"
@@ -98,6 +99,9 @@ struct SConversionCase {
   size_t sizeValue;  // read with the default 42
 };
 
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SConversionCase& c, std::ostream* pOut) { *pOut << "\"" << c.szText << "\""; }
+
 class PropertyBagConversion : public ::testing::TestWithParam<SConversionCase> {};
 
 TEST_P(PropertyBagConversion, ConvertsTheStoredText) {
@@ -130,6 +134,9 @@ struct SStoreCase {
   double dValue;
   const char* szStored;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SStoreCase& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class PropertyBagStore : public ::testing::TestWithParam<SStoreCase> {};
 
@@ -202,6 +209,9 @@ struct SDescriptionCase {
   long lCode;
   const char* szText;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SDescriptionCase& c, std::ostream* pOut) { *pOut << c.lCode; }
 
 class PropertyBagDescription : public ::testing::TestWithParam<SDescriptionCase> {};
 

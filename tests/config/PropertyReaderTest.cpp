@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct SLineCase {
   long lResult;
   const char* szBag;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SLineCase& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class PropertyReaderLines : public PropertyReader, public ::testing::WithParamInterface<SLineCase> {};
 
@@ -176,6 +180,9 @@ struct SIgnoredInclude {
   const char* szName;
   const char* szLine;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SIgnoredInclude& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class PropertyReaderIgnoredInclude : public PropertyReader, public ::testing::WithParamInterface<SIgnoredInclude> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "study/StudyFixture.h"
@@ -62,6 +63,9 @@ struct SDurationCase {
   int iSickTick;           // and SICK
 };
 
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SDurationCase& c, std::ostream* pOut) { *pOut << c.u64Incubation << " ticks"; }
+
 class StudyIncubation : public ::testing::TestWithParam<SDurationCase> {};
 
 TEST_P(StudyIncubation, HoldsForItsTicks) {
@@ -81,6 +85,9 @@ struct SImmunityCase {
   int64_t i64ImmuneTicks;
   int iHealthyTick;  // -1: never within the test
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SImmunityCase& c, std::ostream* pOut) { *pOut << c.i64ImmuneTicks << " ticks"; }
 
 class StudyImmunity : public ::testing::TestWithParam<SImmunityCase> {};
 

@@ -2,6 +2,7 @@
 // model's durations in ticks.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/Management.h"
@@ -17,6 +18,9 @@ struct SValueCase {
   const char* szValue;
   long lCode;  // 0: taken
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SValueCase& c, std::ostream* pOut) { *pOut << c.szSection << "/" << c.szKey << " " << c.szValue; }
 
 class StudySettingValue : public ::testing::TestWithParam<SValueCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ struct SGridCase {
   float fSide;
   std::vector<std::pair<float, float>> vCorners;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SGridCase& c, std::ostream* pOut) { *pOut << c.lCities << " cities in " << c.szSize; }
 
 class CityGrid : public CWorldTest, public ::testing::WithParamInterface<SGridCase> {};
 
@@ -86,6 +90,9 @@ struct SNamesCase {
   long lResult;
   std::vector<const char*> vNames;  // null: the city has no name
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SNamesCase& c, std::ostream* pOut) { *pOut << "names " << (c.szNames ? c.szNames : "(missing)"); }
 
 class CityNames : public CWorldTest, public ::testing::WithParamInterface<SNamesCase> {};
 
@@ -160,6 +167,9 @@ struct STooManyCase {
   const char* szNames;
   long lResult;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const STooManyCase& c, std::ostream* pOut) { *pOut << c.strAmount << " cities"; }
 
 class TooManyCities : public CWorldTest, public ::testing::WithParamInterface<STooManyCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "WorldFixture.h"
 #include "app/Management.h"
@@ -116,6 +117,9 @@ struct STravelCase {
   float fTravel;
 };
 
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const STravelCase& c, std::ostream* pOut) { *pOut << "cycle " << c.lCycle; }
+
 class TravelTime : public ::testing::TestWithParam<STravelCase> {};
 
 TEST_P(TravelTime, IsATenthOfTheCycle) { EXPECT_EQ(GetParam().fTravel, TravelTimeOfCycle(GetParam().lCycle)); }
@@ -130,6 +134,9 @@ struct SShareCase {
   float fTravel;
   float fShare;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SShareCase& c, std::ostream* pOut) { *pOut << c.fFrame << " / " << c.fTravel; }
 
 class StepShareOf : public ::testing::TestWithParam<SShareCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ struct SShareCase {
   std::vector<size_t> vPerCity;
 };
 
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SShareCase& c, std::ostream* pOut) {
+  *pOut << c.lPopulation << " humans, " << c.lCities << " cities";
+}
+
 class ShareOut : public CWorldTest, public ::testing::WithParamInterface<SShareCase> {};
 
 TEST_P(ShareOut, GivesEveryCityItsHumansInCityOrder) {
@@ -104,6 +110,9 @@ struct SFamilyCase {
   const char* szFamily;
   std::vector<size_t> vFamilies;  // members of each family, in order
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SFamilyCase& c, std::ostream* pOut) { *pOut << c.lHumans << " humans, families of " << c.szFamily; }
 
 class Families : public CWorldTest, public ::testing::WithParamInterface<SFamilyCase> {};
 
@@ -158,6 +167,9 @@ struct SCommuterCase {
   std::vector<size_t> vCommuters;  // indices within every city (all cities are equal here)
 };
 
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SCommuterCase& c, std::ostream* pOut) { *pOut << c.lPopulation << " humans, rate " << c.strRate; }
+
 class Commuters : public CWorldTest, public ::testing::WithParamInterface<SCommuterCase> {};
 
 TEST_P(Commuters, WorkInTheLowerHalfOfTheNextCity) {
@@ -195,6 +207,9 @@ struct SSickCase {
   std::string strStartSick;
   std::vector<size_t> vSick;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SSickCase& c, std::ostream* pOut) { *pOut << c.lHumans << " humans, " << c.strStartSick << " sick"; }
 
 class FirstSick : public CWorldTest, public ::testing::WithParamInterface<SSickCase> {};
 
@@ -264,6 +279,11 @@ struct SCodeCase {
   long lResult;
   size_t uHumans;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SCodeCase& c, std::ostream* pOut) {
+  *pOut << "population " << c.szPopulation << " -> " << c.lResult;
+}
 
 class PopulationCodes : public CWorldTest, public ::testing::WithParamInterface<SCodeCase> {};
 

@@ -2,6 +2,7 @@
 // the reader and its one report line, without a crash, a hang or a huge allocation.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -20,6 +21,9 @@ struct SBadWorld {
   const char* szStartSick;
   int iCode;
 };
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SBadWorld& c, std::ostream* pOut) { *pOut << c.szName; }
 
 std::string ConfFor(const SBadWorld& c) {
   return std::string("[Country]\nSize = ") + c.szSize + "\nPopulation = " + c.szPopulation +
