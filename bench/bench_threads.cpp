@@ -51,6 +51,43 @@ void BM_WorkerPassOverHealthy(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkerPassOverHealthy)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A pass of the movement thread over a population that is on its way to work: per human the
+// unlocked moving status, then one movement step under the human's lock (which reads the clock).
+void BM_MovementPass(benchmark::State& state) {
+  FillPopulation(state.range(0));
+  std::vector<CHuman*>* pHumans = country.GetHumanVectorPointer();
+  for (CHuman* pHuman : *pHumans) {
+    pHuman->SetWork(1.0f, 1.0f);
+    pHuman->SetMovingStatus(MOVINGTOWORK);
+    pHuman->SetMoveStartTime();
+  }
+  glb.fLastFrameTime.store(0.0f);  // no frame yet: a step moves nobody, every human is still walking
+  glb.PropertyBag.SetValueString("Country", "CycleDuration", "600");  // a journey of a minute
+  for (auto _ : state) {
+    for (CHuman* pHuman : *pHumans) {
+      if (pHuman->GetMoveStatus() == MOVINGTOWORK) pHuman->MoveToWork();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  ClearVector(pHumans);
+}
+BENCHMARK(BM_MovementPass)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The switch between home and work mode: every human's moving status and journey start.
+void BM_ModeSwitch(benchmark::State& state) {
+  FillPopulation(state.range(0));
+  std::vector<CHuman*>* pHumans = country.GetHumanVectorPointer();
+  for (auto _ : state) {
+    for (CHuman* pHuman : *pHumans) {
+      pHuman->SetMovingStatus(MOVINGTOHOME);
+      pHuman->SetMoveStartTime();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  ClearVector(pHumans);
+}
+BENCHMARK(BM_ModeSwitch)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,9 @@
 #include "app/StudyRun.h"
 
 #include <omp.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +27,16 @@ double SecondsNow() { return std::chrono::duration<double>(Clock::now().time_sin
 constexpr double WAIT_STEP_SECONDS = 0.02;
 // Behind the speed by more than this: the run does not race to catch up.
 constexpr double MAX_LAG_SECONDS = 0.5;
+// Scheduling priority of the engine's threads beside a window (the window's thread keeps 0).
+constexpr int ENGINE_NICENESS = 5;
+
+// With a window, the engine's threads (this one and the workers of its parallel loops) give way
+// to the window's: a worker waiting for the next loop keeps its core busy for a while, and the
+// frames must not wait for that.
+void YieldToTheWindow(unsigned uThreads) {
+#pragma omp parallel num_threads(static_cast <int>(uThreads))
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), ENGINE_NICENESS);
+}
 
 }  // namespace
 
@@ -46,6 +59,7 @@ const char* EndingText(STUDYENDING eEnding) {
 
 STUDYENDING CStudyRun::Run(std::string* pProblem) {
   CStudyEngine& engine = *parts.pEngine;
+  if (parts.pSnapshot != nullptr) YieldToTheWindow(engine.Threads());
   const SStudyModel& model = engine.Model();
   dStartedAt = SecondsNow();
   dNextTickAt = 0.0;
@@ -79,6 +93,7 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
     }
   }
   dWallSeconds = SecondsNow() - dStartedAt;
+  Publish(true);  // the picture that stays is that of the last tick
   if (parts.bProgress) ShowProgress(true);
   return eEnding;
 }
@@ -90,14 +105,14 @@ bool CStudyRun::Record(std::string* pProblem) {
   const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
   if (bCities) engine.CountCities(&cities);
   if (parts.pHistory != nullptr) parts.pHistory->Append(engine.Counts());
-  Publish();
+  Publish(u64Tick == 0);
   return parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
                                      pProblem) == ERR_NOERROR;
 }
 
 // The tick just finished, as the view draws it.
-void CStudyRun::Publish() {
-  if (parts.pSnapshot == nullptr) return;
+void CStudyRun::Publish(bool bForce) {
+  if (parts.pSnapshot == nullptr || (!bForce && !parts.pSnapshot->Taken())) return;
   const CStudyEngine& engine = *parts.pEngine;
   const SStudyState& state = engine.State();
   SStudyFrame& frame = parts.pSnapshot->Back();

@@ -43,7 +43,8 @@ class CStudyRun {
  private:
   // Records the tick the engine is at; false when a file could not be written.
   bool Record(std::string* pProblem);
-  void Publish();
+  // Hands the tick to the view; unless bForce, not while the view has yet to take the last one.
+  void Publish(bool bForce);
   bool WaitForTurn();  // false when a stop came while waiting
   void ShowProgress(bool bFinal);
 

@@ -18,6 +18,11 @@ void CStudySnapshot::Publish() {
   bAny = true;
 }
 
+bool CStudySnapshot::Taken() {
+  std::lock_guard<std::mutex> lock(mtxFrames);
+  return !bFresh;
+}
+
 const SStudyFrame* CStudySnapshot::Latest() {
   std::lock_guard<std::mutex> lock(mtxFrames);
   if (bFresh) {

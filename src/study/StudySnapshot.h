@@ -29,6 +29,9 @@ class CStudySnapshot {
   // Engine thread: the frame to fill next, then Publish.
   SStudyFrame& Back() { return aFrames[iBack]; }
   void Publish();
+  // Engine thread: whether the view has taken the last published frame. While it has not, a
+  // newer frame would only replace one never shown.
+  bool Taken();
 
   // View thread: the newest published frame, null before the first. It stays valid and unchanged
   // until the next call.

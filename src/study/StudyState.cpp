@@ -37,6 +37,8 @@ void LoadStudyState(CCountry* pCountry, float fCountrySize, SStudyState* pState)
   for (auto* pVector : {&s.vStatus, &s.vMoving, &s.vAtWork, &s.vFlags}) pVector->resize(uHumans);
   for (auto* pVector : {&s.vSince, &s.vJourneyStart, &s.vCity}) pVector->resize(uHumans);
 
+  CCity* pLastCity = nullptr;
+  uint32_t uLastCityIndex = 0;
   for (size_t i = 0; i < uHumans; ++i) {
     CHuman* pHuman = (*pHumans)[i];
     pHuman->GetCurrentPos(&s.vX[i], &s.vY[i]);
@@ -45,8 +47,13 @@ void LoadStudyState(CCountry* pCountry, float fCountrySize, SStudyState* pState)
     const LIVINGSTATUS eStatus = pHuman->GetLivingStatus();
     s.vStatus[i] = static_cast<uint8_t>(eStatus);
     s.vMoving[i] = static_cast<uint8_t>(NOTMOVING);
+    // The country lists its humans city by city: the last city's index is nearly always the one.
     CCity* pCity = pHuman->GetCity();
-    s.vCity[i] = mapCityIndex[pCity];
+    if (pCity != pLastCity) {
+      pLastCity = pCity;
+      uLastCityIndex = mapCityIndex[pCity];
+    }
+    s.vCity[i] = uLastCityIndex;
     uint8_t uFlags = 0;
     if (eStatus == SICK) uFlags |= FLAG_EVER_INFECTED;
     if (pCity != nullptr && !Inside(pCity, s.vWorkX[i], s.vWorkY[i])) uFlags |= FLAG_COMMUTER;

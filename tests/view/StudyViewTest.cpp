@@ -12,7 +12,7 @@
 
 namespace {
 
-olc::Pixel PixelOf(const SRgb& rgb) { return olc::Pixel(rgb.r, rgb.g, rgb.b); }
+olc::Pixel ColourOf(const SRgb& rgb) { return olc::Pixel(rgb.r, rgb.g, rgb.b); }
 
 class StudyViewTest : public ::testing::Test {
  protected:
@@ -54,11 +54,11 @@ TEST_F(StudyViewTest, AFrameShowsEveryStatusInItsColourAndSize) {
   const STUDYSTATUS aOrder[5] = {STUDY_HEALTHY, STUDY_INFECTED, STUDY_SICK, STUDY_CURED, STUDY_DEAD};
   for (int i = 0; i < 5; ++i) {
     const int x = 10 + 20 * i;
-    EXPECT_EQ(view.GetDrawTargetPixel(x, 60), PixelOf(STATUS_COLOURS[aOrder[i]])) << STATUS_NAMES[aOrder[i]];
-    EXPECT_EQ(view.GetDrawTargetPixel(x + 1, 61), PixelOf(STATUS_COLOURS[aOrder[i]]));
+    EXPECT_EQ(view.GetDrawTargetPixel(x, 60), ColourOf(STATUS_COLOURS[aOrder[i]])) << STATUS_NAMES[aOrder[i]];
+    EXPECT_EQ(view.GetDrawTargetPixel(x + 1, 61), ColourOf(STATUS_COLOURS[aOrder[i]]));
     // The sick and the cured are the larger dots.
     const bool bLarge = aOrder[i] == STUDY_SICK || aOrder[i] == STUDY_CURED;
-    EXPECT_EQ(view.GetDrawTargetPixel(x + 2, 60) == PixelOf(STATUS_COLOURS[aOrder[i]]), bLarge);
+    EXPECT_EQ(view.GetDrawTargetPixel(x + 2, 60) == ColourOf(STATUS_COLOURS[aOrder[i]]), bLarge);
   }
   EXPECT_EQ(view.GetDrawTargetPixel(95, 20), olc::DARK_YELLOW);
   EXPECT_EQ(view.GetDrawTargetPixel(95, 80), olc::DARK_CYAN);
@@ -109,6 +109,47 @@ TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
   other.OnKeyPressed(olc::PLUS);
   other.OnKeyPressed(olc::MINUS);
   EXPECT_EQ(control.Speed(), 0.0);
+}
+
+// A crowd at awkward places (fractions, negative fractions, off the picture, the same spot): the
+// frame from the published pixels equals, pixel for pixel, the dots drawn straight from the
+// positions with the kit's primitives, later humans covering earlier ones.
+TEST_F(StudyViewTest, TheFrameEqualsTheDotsDrawnStraightFromThePositions) {
+  const int iHumans = 3000;
+  CStudySnapshot crowd(iHumans);
+  setup.pSnapshot = &crowd;
+  std::vector<float> vX, vY;
+  std::vector<uint8_t> vStatus;
+  SStudyFrame& frame = crowd.Back();
+  for (int i = 0; i < iHumans; ++i) {
+    vX.push_back(static_cast<float>((i * 7919) % 1300) / 10.0f - 5.5f);
+    vY.push_back(static_cast<float>((i * 104729) % 1250) / 10.0f - 2.7f);
+    vStatus.push_back(static_cast<uint8_t>(1 + (i * 31) % 5));
+    frame.vPixelX[i] = PixelOf(vX[i]);
+    frame.vPixelY[i] = PixelOf(vY[i]);
+    frame.vStatus[i] = vStatus[i];
+  }
+  crowd.Publish();
+  CStudyView view(setup);
+  ASSERT_EQ(view.Construct(120, 120, 1, 1, false, false, false), olc::OK);
+  view.OnKeyPressed(olc::O);  // the picture alone
+  view.DrawFrame();
+
+  olc::PixelGameEngine expected;
+  ASSERT_EQ(expected.Construct(120, 120, 1, 1), olc::OK);
+  expected.Clear(olc::BLACK);
+  expected.FillRect(0, 0, 100, 100, olc::DARK_YELLOW);
+  expected.FillRect(0, 50, 100, 50, olc::DARK_CYAN);
+  const STUDYSTATUS aOf[6] = {STUDY_DEAD, STUDY_HEALTHY, STUDY_CURED, STUDY_INFECTED, STUDY_SICK, STUDY_DEAD};
+  for (int i = 0; i < iHumans; ++i) {
+    const bool bLarge = vStatus[i] == SICK || vStatus[i] == CURED;
+    expected.FillCircle(static_cast<int>(vX[i]), static_cast<int>(vY[i]), bLarge ? 2 : 1,
+                        ColourOf(STATUS_COLOURS[aOf[vStatus[i]]]));
+  }
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 120; ++x)
+      ASSERT_EQ(view.GetDrawTargetPixel(x, y), expected.GetDrawTargetPixel(x, y)) << x << "," << y;
+  }
 }
 
 }  // namespace
