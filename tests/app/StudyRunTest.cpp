@@ -249,6 +249,21 @@ TEST(StudyRun, SigtermEndsTheRunAtATickWithEveryFileWritten) {
   EXPECT_NE(result.strStdout.find("Study run interrupted after"), std::string::npos) << result.strStdout;
 }
 
+// The chart of a run: the same picture for the same seed, as PNG or as SVG by its name.
+TEST(StudyRun, TheChartIsWrittenAtTheEndTheSameForTheSameSeed) {
+  std::vector<std::string> vCharts;
+  for (const char* szName : {"c.png", "c.png", "c.SVG"}) {
+    CTempDir dir;
+    WriteFile(dir.File("Morvex.conf"), StudyConf(std::string("Seed 2\nWindow off\nCycles 5\nChart ") + szName + "\n"));
+    ASSERT_EQ(RunMorvex({}, dir.Path(), 60).iExitStatus, 0);
+    vCharts.push_back(ReadFile(dir.File(szName)));
+  }
+  EXPECT_EQ(vCharts[0].substr(1, 3), "PNG");
+  EXPECT_EQ(vCharts[0], vCharts[1]);
+  EXPECT_NE(vCharts[2].find("<svg"), std::string::npos);
+  EXPECT_NE(vCharts[2].find("</svg>"), std::string::npos);
+}
+
 TEST(StudyRun, StudyOptionsOverrideTheFile) {
   CTempDir dir;
   WriteFile(dir.File("Morvex.conf"), StudyConf("Seed 1\nWindow on\nCycles 50\n"));
