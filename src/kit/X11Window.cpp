@@ -51,14 +51,15 @@ void MarkLostConnection(Display*, void* pData) {
   pLost->bLost.store(true);
 }
 
-// Displays whose connection was lost on another thread than the one closing the window: they can
-// never be freed, and are kept here so they stay reachable rather than leaked.
+// Displays (and their window's graphics context) whose connection was lost on another thread than
+// the one closing the window: they can never be freed, and are kept here so they stay reachable
+// rather than leaked.
 std::mutex g_mtxParkedDisplays;
-std::vector<Display*> g_vParkedDisplays;
+std::vector<std::pair<Display*, GC>> g_vParkedDisplays;
 
-void ParkDisplay(Display* pDisplay) {
+void ParkDisplay(Display* pDisplay, GC gc) {
   std::lock_guard<std::mutex> lock(g_mtxParkedDisplays);
-  g_vParkedDisplays.push_back(pDisplay);
+  g_vParkedDisplays.emplace_back(pDisplay, gc);
 }
 
 int RecordXError(Display* pDisplay, XErrorEvent* pEvent) {
@@ -369,17 +370,19 @@ bool CX11Window::ConnectionLost() const { return pImpl->lost.bLost.load(); }
 void CX11Window::Close() {
   Impl& m = *pImpl;
   if (m.pDisplay == nullptr) return;
-  if (m.lost.bLost.load() && m.lost.idThread.load() != std::this_thread::get_id()) {
+  const bool bLost = m.lost.bLost.load();
+  if (bLost && m.lost.idThread.load() != std::this_thread::get_id()) {
     // The image is client memory (the shared segment is already marked for removal).
     m.DestroyImage();
-    ParkDisplay(m.pDisplay);
+    ParkDisplay(m.pDisplay, m.gc);
     m.Reset();
     return;
   }
   m.DestroyImage();
-  // After a lost connection no request can reach the server; only the client side is freed.
-  if (!m.lost.bLost.load()) {
-    if (m.gc != nullptr) XFreeGC(m.pDisplay, m.gc);
+  // After a lost connection no request reaches the server: Xlib drops them, and only the client
+  // side is freed (the thread that met the loss may still call Xlib on the display).
+  if (m.gc != nullptr) XFreeGC(m.pDisplay, m.gc);
+  if (!bLost) {
     if (m.window != 0) XDestroyWindow(m.pDisplay, m.window);
     XSync(m.pDisplay, False);
   }

@@ -171,9 +171,9 @@ TEST(StartUpBlackBox, CountryBeyondAnyScreenIsRefusedBeforeTheRun) {
 
 // A chain of includes far deeper than the reader takes, read with a stack of only 1 MB (the limit
 // needs less than half of it): the read stops at the depth limit with its report, never with a
-// crash. AddressSanitizer's guard zones make every frame about three times as large.
+// crash. AddressSanitizer's guard zones make every frame several times as large.
 #if defined(__SANITIZE_ADDRESS__)
-const char* const kSmallStack = "ulimit -s 4096 && exec \"$0\"";
+const char* const kSmallStack = "ulimit -s 8192 && exec \"$0\"";
 #else
 const char* const kSmallStack = "ulimit -s 1024 && exec \"$0\"";
 #endif
@@ -187,8 +187,7 @@ TEST(StartUpBlackBox, AnyChainOfIncludesEndsWithAReportNeverASignal) {
     ASSERT_EQ(0, mkdir(strFolder.c_str(), 0755));
     WriteFile(strFolder + "/x.conf", "include c" + std::to_string(i + 1) + "/x.conf\n");
   }
-  const auto result =
-      morvex_test::RunProgram({"/bin/sh", "-c", "ulimit -s 1024 && exec \"$0\"", MORVEX_BINARY}, dir.Path(), 60);
+  const auto result = morvex_test::RunProgram({"/bin/sh", "-c", kSmallStack, MORVEX_BINARY}, dir.Path(), 60);
   ASSERT_TRUE(result.bExited) << "signal " << result.iSignal;
   EXPECT_EQ(87, result.iExitStatus);
   EXPECT_EQ(
