@@ -1,0 +1,263 @@
+#include "sweep/SweepGather.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "config/MorvexPropertyBag.h"
+#include "record/BandChart.h"
+#include "record/CsvFile.h"
+#include "record/StudySummary.h"
+#include "study/StudyCounts.h"
+#include "sweep/SweepCsv.h"
+#include "sweep/SweepFiles.h"
+#include "sweep/SweepOutdir.h"
+#include "sweep/SweepPlan.h"
+#include "sweep/SweepStatistics.h"
+
+namespace {
+
+// What the gathering learnt of one run.
+struct SGatheredRun {
+  std::string strId;
+  bool bEnded = false;  // it has a status file
+  int iStatus = 0;
+  bool bCounts = false;  // ended with 0 and its summary reads: it counts in the aggregate
+  CsvRow vSummary;       // its summary row, when it could be read
+  std::string strWhy;    // why it does not count
+};
+
+// The runs of one combination of the values other than the seed.
+struct SCombination {
+  std::vector<std::string> vValues;
+  std::vector<size_t> vRuns;
+};
+
+// One series of a run's time series, per tick.
+struct SRunSeries {
+  std::vector<double> vSick, vDead;
+};
+
+std::string Describe(const SRunList& list, size_t uRun) { return DescribeValues(list.vNames, list.vValues[uRun]); }
+
+SGatheredRun LookAt(const std::string& strOutdir, const std::string& strId) {
+  SGatheredRun run;
+  run.strId = strId;
+  const std::string strFolder = RunFolder(strOutdir, strId);
+  run.bEnded = ReadRunStatus(strFolder, &run.iStatus);
+  if (!run.bEnded) {
+    run.strWhy = "has not ended (no status file)";
+    return run;
+  }
+  if (run.iStatus != 0) {
+    run.strWhy = "failed with status " + std::to_string(run.iStatus) + " (see " + strFolder + "/stdout.txt)";
+    return run;
+  }
+  std::vector<CsvRow> vRows;
+  std::string strProblem;
+  if (!ReadCsvFile(strFolder + "/" + RUN_SUMMARY, &vRows, &strProblem) || vRows.size() < 2 ||
+      JoinCsvRow(vRows[0]) != SUMMARY_HEADER || vRows[1].size() != vRows[0].size()) {
+    run.strWhy = "ended, but its " + std::string(RUN_SUMMARY) + " is missing or not of this Morvex";
+    return run;
+  }
+  run.vSummary = vRows[1];
+  run.bCounts = true;
+  return run;
+}
+
+bool WriteSummary(const std::string& strOutdir, const SRunList& list, const std::vector<SGatheredRun>& vRuns,
+                  std::string* pProblem) {
+  CsvRow vHeader = list.vNames;
+  const CsvRow vSummaryHeader = SplitCsvLine(SUMMARY_HEADER);
+  vHeader.insert(vHeader.end(), vSummaryHeader.begin(), vSummaryHeader.end());
+  vHeader.push_back("run");
+  vHeader.push_back("status");
+  std::string strText = JoinCsvRow(vHeader) + "\n";
+  for (size_t r = 0; r < vRuns.size(); ++r) {
+    CsvRow vRow = list.vValues[r];
+    const CsvRow vSummary = vRuns[r].vSummary.empty() ? CsvRow(vSummaryHeader.size()) : vRuns[r].vSummary;
+    vRow.insert(vRow.end(), vSummary.begin(), vSummary.end());
+    vRow.push_back(vRuns[r].strId);
+    vRow.push_back(vRuns[r].bEnded ? std::to_string(vRuns[r].iStatus) : "missing");
+    strText += JoinCsvRow(vRow) + "\n";
+  }
+  return WriteFileAtomically(strOutdir + "/summary.csv", strText, pProblem);
+}
+
+// The combinations in plan order; the runs of each in plan order.
+std::vector<SCombination> Combinations(const SRunList& list) {
+  const auto itSeed = std::find(list.vNames.begin(), list.vNames.end(), SWEEP_SEED_KEY);
+  const size_t uSeed = static_cast<size_t>(itSeed - list.vNames.begin());
+  std::vector<SCombination> vCombinations;
+  std::map<std::vector<std::string>, size_t> mapIndex;
+  for (size_t r = 0; r < list.vValues.size(); ++r) {
+    std::vector<std::string> vValues;
+    for (size_t k = 0; k < list.vNames.size(); ++k) {
+      if (k != uSeed) vValues.push_back(list.vValues[r][k]);
+    }
+    const auto it = mapIndex.emplace(vValues, vCombinations.size()).first;
+    if (it->second == vCombinations.size()) vCombinations.push_back({vValues, {}});
+    vCombinations[it->second].vRuns.push_back(r);
+  }
+  return vCombinations;
+}
+
+bool ReadSeries(const std::string& strFolder, SRunSeries* pSeries) {
+  std::vector<CsvRow> vRows;
+  std::string strProblem;
+  if (!ReadCsvFile(strFolder + "/" + RUN_TIME_SERIES, &vRows, &strProblem) || vRows.size() < 2) return false;
+  const int iTick = ColumnOf(vRows[0], "tick"), iSick = ColumnOf(vRows[0], "sick"), iDead = ColumnOf(vRows[0], "dead");
+  if (iTick < 0 || iSick < 0 || iDead < 0) return false;
+  for (size_t r = 1; r < vRows.size(); ++r) {
+    if (vRows[r].size() != vRows[0].size() || vRows[r][iTick] != std::to_string(r - 1)) return false;
+    pSeries->vSick.push_back(strtod(vRows[r][iSick].c_str(), nullptr));
+    pSeries->vDead.push_back(strtod(vRows[r][iDead].c_str(), nullptr));
+  }
+  return true;
+}
+
+// Ticks of one cycle in a run, from its settings as Morvex reads them.
+uint64_t TicksPerCycle(const std::string& strFolder) {
+  CMorvexPropertyBag bag;
+  const std::string strConf = strFolder + "/Morvex.conf";
+  if (bag.ReadProperties(strConf.c_str()) != ERR_NOERROR) return TICKS_PER_SECOND * 2;
+  return static_cast<uint64_t>(bag.GetCycleTime()) * TICKS_PER_SECOND;
+}
+
+// 12, 12.5, 12.125: at most three decimals, no trailing zeros.
+std::string FormatStatistic(double dValue) {
+  char szValue[64];
+  snprintf(szValue, sizeof(szValue), "%.3f", dValue);
+  std::string strValue = szValue;
+  while (strValue.back() == '0') strValue.pop_back();
+  if (strValue.back() == '.') strValue.pop_back();
+  return strValue == "-0" ? "0" : strValue;
+}
+
+std::string AggregateRows(const SCombination& combination, size_t uRuns, uint64_t u64TicksPerCycle, const SSpread& sick,
+                          const SSpread& dead) {
+  std::string strLead;
+  for (const std::string& strValue : combination.vValues) strLead += CsvField(strValue) + ",";
+  std::string strRows;
+  for (size_t t = 0; t < sick.vMedian.size(); ++t) {
+    strRows += strLead + std::to_string(t) + "," + std::to_string(t / u64TicksPerCycle) + "," + std::to_string(uRuns);
+    for (const SSpread* pSpread : {&sick, &dead}) {
+      strRows += "," + FormatStatistic(pSpread->vMedian[t]) + "," + FormatStatistic(pSpread->vLow[t]) + "," +
+                 FormatStatistic(pSpread->vHigh[t]);
+    }
+    strRows += "\n";
+  }
+  return strRows;
+}
+
+// "InfectionRate=20, DeathRate=5": the legend has little room, and no two sections share a key name.
+std::string SeriesName(const SRunList& list, const SCombination& combination, size_t uCounted) {
+  std::string strName;
+  size_t v = 0;
+  for (const std::string& strKeyName : list.vNames) {
+    if (strKeyName == SWEEP_SEED_KEY) continue;
+    strName +=
+        (strName.empty() ? "" : ", ") + strKeyName.substr(strKeyName.find('/') + 1) + "=" + combination.vValues[v++];
+  }
+  if (strName.empty()) strName = "all runs";
+  if (uCounted < combination.vRuns.size()) {
+    strName += " (" + std::to_string(uCounted) + " of " + std::to_string(combination.vRuns.size()) + " runs)";
+  }
+  return strName;
+}
+
+class CGathering {
+ public:
+  CGathering(const std::string& strOutdirIn, const SRunList& listIn) : strOutdir(strOutdirIn), list(listIn) {}
+
+  int Run() {
+    std::string strProblem;
+    for (const std::string& strId : list.vIds) vRuns.push_back(LookAt(strOutdir, strId));
+    std::string strAggregate = AggregateHeader();
+    for (const SCombination& combination : Combinations(list)) strAggregate += Aggregate(combination);
+    if (!WriteSummary(strOutdir, list, vRuns, &strProblem) ||
+        !WriteFileAtomically(strOutdir + "/aggregate.csv", strAggregate, &strProblem) || !WriteChart(&strProblem)) {
+      fprintf(stderr, "morvex-sweep gather: %s\n", strProblem.c_str());
+      return GATHER_FAILED;
+    }
+    return Report();
+  }
+
+ private:
+  std::string AggregateHeader() const {
+    CsvRow vHeader;
+    for (const std::string& strName : list.vNames) {
+      if (strName != SWEEP_SEED_KEY) vHeader.push_back(strName);
+    }
+    for (const char* szColumn :
+         {"tick", "cycle", "runs", "sick_median", "sick_p05", "sick_p95", "dead_median", "dead_p05", "dead_p95"}) {
+      vHeader.push_back(szColumn);
+    }
+    return JoinCsvRow(vHeader) + "\n";
+  }
+
+  // The aggregate rows of one combination; its median and band of the sick join the chart.
+  std::string Aggregate(const SCombination& combination) {
+    std::vector<std::vector<double>> vSick, vDead;
+    std::string strFirstFolder;
+    for (size_t r : combination.vRuns) {
+      if (!vRuns[r].bCounts) continue;
+      SRunSeries series;
+      const std::string strFolder = RunFolder(strOutdir, vRuns[r].strId);
+      if (!ReadSeries(strFolder, &series)) {
+        vRuns[r].bCounts = false;
+        vRuns[r].strWhy = "ended, but its " + std::string(RUN_TIME_SERIES) + " is missing or damaged";
+        continue;
+      }
+      if (strFirstFolder.empty()) strFirstFolder = strFolder;
+      vSick.push_back(series.vSick);
+      vDead.push_back(series.vDead);
+    }
+    if (vSick.empty()) return "";
+    const uint64_t u64TicksPerCycle = std::max<uint64_t>(1, TicksPerCycle(strFirstFolder));
+    if (vSeries.empty()) u64ChartTicksPerCycle = u64TicksPerCycle;
+    const SSpread sick = SpreadOverRuns(vSick);
+    vSeries.push_back({SeriesName(list, combination, vSick.size()), sick.vMedian, sick.vLow, sick.vHigh});
+    return AggregateRows(combination, vSick.size(), u64TicksPerCycle, sick, SpreadOverRuns(vDead));
+  }
+
+  bool WriteChart(std::string* pProblem) const {
+    const std::string strTitle =
+        "Sick humans over " + std::to_string(list.vIds.size()) + " runs: median and 5-95 % band per setting";
+    return WriteBandChart(strTitle, "sick", u64ChartTicksPerCycle, vSeries, strOutdir + "/chart.png", pProblem);
+  }
+
+  int Report() const {
+    size_t uLeftOut = 0;
+    for (size_t r = 0; r < vRuns.size(); ++r) {
+      if (vRuns[r].bCounts) continue;
+      ++uLeftOut;
+      printf("run %s (%s) %s: left out of aggregate.csv and chart.png\n", vRuns[r].strId.c_str(),
+             Describe(list, r).c_str(), vRuns[r].strWhy.c_str());
+    }
+    printf("gathered %zu runs in %s: summary.csv, aggregate.csv and chart.png (%zu setting%s)\n", vRuns.size(),
+           strOutdir.c_str(), vSeries.size(), vSeries.size() == 1 ? "" : "s");
+    if (uLeftOut == 0) return GATHER_ALL_RUNS;
+    printf("%zu of %zu runs failed or have not ended; run the sweep again to retry them\n", uLeftOut, vRuns.size());
+    return GATHER_SOME_RUNS;
+  }
+
+  const std::string strOutdir;
+  const SRunList& list;
+  std::vector<SGatheredRun> vRuns;
+  std::vector<SBandSeries> vSeries;
+  uint64_t u64ChartTicksPerCycle = 1;
+};
+
+}  // namespace
+
+int GatherSweep(const std::string& strOutdir) {
+  SRunList list;
+  std::string strProblem;
+  if (!ReadRunList(strOutdir, &list, &strProblem)) {
+    fprintf(stderr, "morvex-sweep gather: %s\n", strProblem.c_str());
+    return GATHER_FAILED;
+  }
+  return CGathering(strOutdir, list).Run();
+}

@@ -1,0 +1,20 @@
+// Gathering the results of a sweep into OUTDIR:
+//   summary.csv    one row per run in plan order: the swept values, the run's summary columns,
+//                  then its id and status (empty summary columns for a run that failed or has
+//                  not ended; status "missing" when it has no status file)
+//   aggregate.csv  per combination of the swept values other than Study/Seed and per tick: how
+//                  many runs count, and the median, 5th and 95th percentile of the sick and of the
+//                  dead over them (see SweepStatistics.h for the method and for runs that ended
+//                  early)
+//   chart.png      the median of the sick with its 5-95 % band, one colour per combination
+// Only runs that ended with status 0 count in the aggregate and the chart; the others are named
+// on standard output. Main thread of morvex-sweep.
+#pragma once
+
+#include <string>
+
+constexpr int GATHER_ALL_RUNS = 0;
+constexpr int GATHER_FAILED = 1;     // the results could not be gathered
+constexpr int GATHER_SOME_RUNS = 3;  // gathered, but some runs failed or have not ended
+
+int GatherSweep(const std::string& strOutdir);

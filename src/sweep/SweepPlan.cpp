@@ -1,0 +1,199 @@
+#include "sweep/SweepPlan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "config/PropertyBag.h"
+#include "sweep/SweepCatalogue.h"
+#include "sweep/SweepFiles.h"
+#include "sweep/SweepValues.h"
+
+const char* const SWEEP_SEED_KEY = "Study/Seed";
+const char* const RUN_TIME_SERIES = "timeseries.csv";
+const char* const RUN_CITY_SERIES = "cities.csv";
+const char* const RUN_SUMMARY = "summary.csv";
+
+namespace {
+
+const char* const kSweep = "Sweep";
+const char* const kStudy = "Study";
+
+std::string ReadFailure(const std::string& strPath, long lCode) {
+  std::string strWhy;
+  if (lCode == PROP_ERR_OPEN_FILE) {
+    strWhy = "it or a file it includes cannot be opened";
+  } else if (lCode == PROP_ERR_READ_FILE) {
+    strWhy = "it or a file it includes is no regular file, or includes nest more than " +
+             std::to_string(CPropertyBag::MAX_INCLUDE_DEPTH) + " levels deep";
+  } else if (lCode == PROP_ERR_SECTION_NO_CLOSE_BRACKED) {
+    strWhy = "a [Section line has no closing ]";
+  } else if (lCode > 0 && lCode < 20000) {
+    strWhy = strerror(static_cast<int>(lCode));
+  } else {
+    strWhy = "error " + std::to_string(lCode);
+  }
+  return "cannot read " + strPath + ": " + strWhy;
+}
+
+// Reads the file from its own folder, as Morvex reads Morvex.conf from the folder it runs in.
+bool ReadSettingsFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem) {
+  const int iHome = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (iHome < 0 || chdir(DirName(strPath).c_str()) != 0) {
+    *pProblem = ReadFailure(strPath, errno);
+    if (iHome >= 0) close(iHome);
+    return false;
+  }
+  const size_t uSlash = strPath.rfind('/');
+  CPropertyBag bag;
+  const long lResult = bag.ReadProperties(uSlash == std::string::npos ? strPath.c_str() : strPath.c_str() + uSlash + 1);
+  const bool bBack = fchdir(iHome) == 0;
+  close(iHome);
+  if (lResult != ERR_NOERROR || !bBack) {
+    *pProblem = ReadFailure(strPath, lResult != ERR_NOERROR ? lResult : errno);
+    return false;
+  }
+  for (const auto& section : bag.Sections()) pMap->emplace(section.first, section.second.Properties());
+  return true;
+}
+
+// FNV-1a, 64 bits: enough to tell two plans apart, and the same on every machine.
+void HashInto(uint64_t* pHash, const std::string& strText) {
+  for (unsigned char c : strText) {
+    *pHash ^= c;
+    *pHash *= 1099511628211ULL;
+  }
+}
+
+// Every combination of the keys' values is one run; false when they are too many.
+bool CountRuns(const std::vector<SSweepKey>& vKeys, size_t* pRuns, std::string* pProblem) {
+  size_t uRuns = 1;
+  std::string strProduct;
+  bool bTooMany = false;
+  for (const SSweepKey& key : vKeys) {
+    strProduct += (strProduct.empty() ? "" : " x ") + std::to_string(key.vValues.size());
+    bTooMany = bTooMany || key.vValues.size() > SWEEP_MAX_RUNS / uRuns;
+    if (!bTooMany) uRuns *= key.vValues.size();
+  }
+  if (bTooMany) {
+    *pProblem = "the sweep would make " + strProduct + " runs, more than " + std::to_string(SWEEP_MAX_RUNS);
+    return false;
+  }
+  *pRuns = uRuns;
+  return true;
+}
+
+}  // namespace
+
+std::string MakeRunId(size_t uRun, size_t uRuns) {
+  const size_t uWidth = std::max<size_t>(4, std::to_string(uRuns > 0 ? uRuns - 1 : 0).size());
+  std::string strId = std::to_string(uRun);
+  return std::string(uWidth > strId.size() ? uWidth - strId.size() : 0, '0') + strId;
+}
+
+std::string DescribeValues(const std::vector<std::string>& vNames, const std::vector<std::string>& vValues) {
+  std::string strText;
+  for (size_t k = 0; k < vNames.size() && k < vValues.size(); ++k) {
+    strText += (k > 0 ? ", " : "") + vNames[k] + "=" + vValues[k];
+  }
+  return strText;
+}
+
+bool CSweepPlan::Read(const std::string& strConfPath, std::string* pProblem) {
+  SettingMap mapFile;
+  if (!ReadSettingsFile(strConfPath, &mapFile, pProblem)) return false;
+  if (!ReadKeys(mapFile, pProblem)) {
+    *pProblem = strConfPath + ": " + *pProblem;
+    return false;
+  }
+  MakeBase(mapFile);
+  return true;
+}
+
+bool CSweepPlan::ReadKeys(const SettingMap& mapFile, std::string* pProblem) {
+  const auto itSweep = mapFile.find(kSweep);
+  if (itSweep == mapFile.end() || itSweep->second.empty()) {
+    *pProblem = std::string(itSweep == mapFile.end() ? "no [Sweep] section" : "the [Sweep] section lists no setting") +
+                ": list the settings to vary there, e.g. Human/InfectionRate = 20, 40, 80 and Study/Seed = 1..10";
+    return false;
+  }
+  vKeys.clear();
+  for (const auto& entry : itSweep->second) {
+    if (!CheckSweepKey(entry.first, pProblem)) return false;
+    SSweepKey key;
+    const size_t uSlash = entry.first.find('/');
+    key.strSection = entry.first.substr(0, uSlash);
+    key.strKey = entry.first.substr(uSlash + 1);
+    std::string strWhy;
+    if (!ParseValueList(entry.second, SWEEP_MAX_RUNS, &key.vValues, &strWhy)) {
+      *pProblem = "[Sweep] " + entry.first + " = " + entry.second + ": " + strWhy;
+      return false;
+    }
+    vKeys.push_back(key);
+  }
+  // The seeds vary fastest, so the runs of one setting follow each other.
+  std::stable_partition(vKeys.begin(), vKeys.end(), [](const SSweepKey& key) { return key.Name() != SWEEP_SEED_KEY; });
+  return CountRuns(vKeys, &uRuns, pProblem);
+}
+
+void CSweepPlan::MakeBase(const SettingMap& mapFile) {
+  mapBase = mapFile;
+  mapBase.erase(kSweep);
+  // A section named by blanks alone cannot be written back (an empty name means no section);
+  // Morvex reads nothing from it.
+  mapBase.erase("");
+  std::map<std::string, std::string>& mapStudy = mapBase[kStudy];
+  mapStudy["Window"] = "off";
+  mapStudy["TimeSeries"] = RUN_TIME_SERIES;
+  mapStudy["CitySeries"] = RUN_CITY_SERIES;
+  mapStudy["Summary"] = RUN_SUMMARY;
+  // A chart asked for lands in the run's folder too, never in one file shared by every run.
+  if (mapStudy.count("Chart") > 0) mapStudy["Chart"] = "chart.png";
+  // Without a seed Morvex would draw one; a sweep's runs are repeatable.
+  if (mapStudy.count("Seed") == 0) mapStudy["Seed"] = "1";
+}
+
+std::string CSweepPlan::RunId(size_t uRun) const { return MakeRunId(uRun, uRuns); }
+
+std::vector<std::string> CSweepPlan::RunValues(size_t uRun) const {
+  std::vector<std::string> vValues(vKeys.size());
+  for (size_t k = vKeys.size(); k-- > 0;) {
+    vValues[k] = vKeys[k].vValues[uRun % vKeys[k].vValues.size()];
+    uRun /= vKeys[k].vValues.size();
+  }
+  return vValues;
+}
+
+std::string CSweepPlan::RunSettingsText(size_t uRun) const {
+  SettingMap mapRun = mapBase;
+  const std::vector<std::string> vValues = RunValues(uRun);
+  std::vector<std::string> vNames;
+  for (size_t k = 0; k < vKeys.size(); ++k) {
+    mapRun[vKeys[k].strSection][vKeys[k].strKey] = vValues[k];
+    vNames.push_back(vKeys[k].Name());
+  }
+  std::string strText =
+      "# Morvex settings of run " + RunId(uRun) + " of a sweep: " + DescribeValues(vNames, vValues) + "\n";
+  for (const auto& section : mapRun) {
+    strText += "\n[" + section.first + "]\n";
+    // "Key=Value": a key line never reads as "include ..." or "reset properties".
+    for (const auto& entry : section.second) strText += entry.first + "=" + entry.second + "\n";
+  }
+  return strText;
+}
+
+std::string CSweepPlan::Fingerprint() const {
+  uint64_t u64Hash = 14695981039346656037ULL;
+  for (size_t uRun = 0; uRun < uRuns; ++uRun) {
+    HashInto(&u64Hash, RunId(uRun) + "\n");
+    HashInto(&u64Hash, RunSettingsText(uRun));
+  }
+  char szHash[32];
+  snprintf(szHash, sizeof(szHash), "%016" PRIx64, u64Hash);
+  return szHash;
+}

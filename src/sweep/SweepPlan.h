@@ -1,0 +1,64 @@
+// The plan of a sweep: the settings it varies and their values, read from a sweep file with
+// Morvex's own property reader, and the runs that every combination of those values makes, each
+// with the Morvex.conf it runs. Main thread of morvex-sweep.
+//
+// Order of the runs: the swept keys are taken in the byte order of their names (the order the
+// property bag keeps them in), Study/Seed last; the last key varies fastest, each key's values in
+// the order listed. Run i has the id i, zero-padded to at least four digits.
+//
+// The folder sweep uses config (the property reader), study (its strict number readers and tick
+// length) and record (CSV quoting, the summary header, the band chart); nothing else uses it.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+// Section -> key -> value: settings as a run's Morvex.conf holds them.
+using SettingMap = std::map<std::string, std::map<std::string, std::string>>;
+
+constexpr size_t SWEEP_MAX_RUNS = 100000;
+extern const char* const SWEEP_SEED_KEY;  // "Study/Seed"
+// What every run writes, in its own folder.
+extern const char* const RUN_TIME_SERIES;  // timeseries.csv
+extern const char* const RUN_CITY_SERIES;  // cities.csv
+extern const char* const RUN_SUMMARY;      // summary.csv
+
+struct SSweepKey {
+  std::string strSection;
+  std::string strKey;
+  std::vector<std::string> vValues;
+  std::string Name() const { return strSection + "/" + strKey; }
+};
+
+class CSweepPlan {
+ public:
+  // Reads the sweep file as Morvex reads its Morvex.conf (from the file's folder, so includes
+  // resolve the same way) and checks the [Sweep] section. False with *pProblem.
+  bool Read(const std::string& strConfPath, std::string* pProblem);
+
+  const std::vector<SSweepKey>& Keys() const { return vKeys; }
+  size_t RunCount() const { return uRuns; }
+  std::string RunId(size_t uRun) const;
+  // The run's value of each key, in the order of Keys().
+  std::vector<std::string> RunValues(size_t uRun) const;
+  // The whole Morvex.conf of a run: every section and key of the sweep file (its includes
+  // flattened) but [Sweep], the run's values, and the study keys every run gets.
+  std::string RunSettingsText(size_t uRun) const;
+  // A hash of every run's id and settings: two plans with the same fingerprint make the same runs.
+  std::string Fingerprint() const;
+
+ private:
+  bool ReadKeys(const SettingMap& mapFile, std::string* pProblem);
+  void MakeBase(const SettingMap& mapFile);
+
+  SettingMap mapBase;  // the settings shared by every run
+  std::vector<SSweepKey> vKeys;
+  size_t uRuns = 0;
+};
+
+// "Human/InfectionRate=40, Study/Seed=2"
+std::string DescribeValues(const std::vector<std::string>& vNames, const std::vector<std::string>& vValues);
+// The run id of run uRun of uRuns.
+std::string MakeRunId(size_t uRun, size_t uRuns);

@@ -1,0 +1,30 @@
+#include "sweep/SweepStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+double Percentile(const std::vector<double>& vSorted, double dPercent) {
+  if (vSorted.empty()) return std::nan("");
+  const double dRank = static_cast<double>(vSorted.size() - 1) * std::clamp(dPercent, 0.0, 100.0) / 100.0;
+  const size_t uLow = static_cast<size_t>(std::floor(dRank));
+  if (uLow + 1 >= vSorted.size()) return vSorted.back();
+  return vSorted[uLow] + (dRank - static_cast<double>(uLow)) * (vSorted[uLow + 1] - vSorted[uLow]);
+}
+
+SSpread SpreadOverRuns(const std::vector<std::vector<double>>& vRuns) {
+  size_t uLongest = 0;
+  for (const std::vector<double>& vRun : vRuns) uLongest = std::max(uLongest, vRun.size());
+  SSpread spread;
+  std::vector<double> vAtTick;
+  for (size_t t = 0; t < uLongest; ++t) {
+    vAtTick.clear();
+    for (const std::vector<double>& vRun : vRuns) {
+      if (!vRun.empty()) vAtTick.push_back(vRun[std::min(t, vRun.size() - 1)]);
+    }
+    std::sort(vAtTick.begin(), vAtTick.end());
+    spread.vMedian.push_back(Percentile(vAtTick, 50.0));
+    spread.vLow.push_back(Percentile(vAtTick, 5.0));
+    spread.vHigh.push_back(Percentile(vAtTick, 95.0));
+  }
+  return spread;
+}

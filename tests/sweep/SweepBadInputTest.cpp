@@ -1,0 +1,87 @@
+// scripts/sweep refuses bad input before any run starts: a non-zero status, a message naming
+// the problem, and no run folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SweepFixture.h"
+
+using namespace sweep_test;
+
+namespace {
+
+struct SBadCase {
+  const char* szName;
+  std::string strSweep;            // the sweep file
+  std::vector<std::string> vArgs;  // after the program name
+  std::vector<std::string> vEnv;
+  const char* szMessage;  // part of standard error
+};
+
+void PrintTo(const SBadCase& badCase, std::ostream* pOut) { *pOut << badCase.szName; }
+
+const std::vector<std::string> kArgs = {"sweep.conf", "out"};
+
+class SweepBadInputTest : public ::testing::TestWithParam<SBadCase> {};
+
+TEST_P(SweepBadInputTest, IsRefusedBeforeAnyRun) {
+  CTempDir dir;
+  WriteSweep(dir, GetParam().strSweep);
+  WriteFile(dir.File("a-file"), "not a folder\n");
+  const SRunResult result = RunSweep(GetParam().vArgs, dir.Path(), GetParam().vEnv);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_NE(result.iExitStatus, 0);
+  EXPECT_NE(result.strStderr.find(GetParam().szMessage), std::string::npos) << result.strStderr;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+  EXPECT_EQ(ReadFile(dir.File("a-file")), "not a folder\n");
+}
+
+const std::string kWorldOnly = "include world.conf\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepBadInputTest,
+    ::testing::Values(
+        SBadCase{"UnknownKeyOfAKnownSection",
+                 kWorldOnly + "[Sweep]\nHuman/InfectionRat = 1, 2\n",
+                 kArgs,
+                 {},
+                 "Human/InfectionRat: Morvex has no such setting"},
+        SBadCase{"UnknownSection", kWorldOnly + "[Sweep]\nWeather/Rain = 1, 2\n", kArgs, {}, "no section [Weather]"},
+        SBadCase{"KeyWithoutSection", kWorldOnly + "[Sweep]\nInfectionRate = 1, 2\n", kArgs, {}, "Section/Key"},
+        SBadCase{
+            "KeySetByTheSweep", kWorldOnly + "[Sweep]\nStudy/Summary = a.csv, b.csv\n", kArgs, {}, "cannot be swept"},
+        SBadCase{"EmptyList",
+                 kWorldOnly + "[Sweep]\nHuman/InfectionRate = ,\nStudy/Seed = 1..2\n",
+                 kArgs,
+                 {},
+                 "empty value"},
+        SBadCase{"RangeEndingBelowItsStart",
+                 kWorldOnly + "[Sweep]\nStudy/Seed = 20..1\n",
+                 kArgs,
+                 {},
+                 "ends below its start"},
+        SBadCase{"TooManyCombinations",
+                 kWorldOnly + "[Sweep]\nStudy/Seed = 1..1000\nHuman/DeathRate = 0..100\n",
+                 kArgs,
+                 {},
+                 "more than 100000"},
+        SBadCase{"NoSweepSection", kWorldOnly, kArgs, {}, "no [Sweep] section"},
+        SBadCase{"MissingSweepFile", kWorldOnly, {"nothing.conf", "out"}, {}, "cannot read nothing.conf"},
+        SBadCase{"MissingMorvex", kSweep, kArgs, {"MORVEX=/nonexistent/morvex"}, "cannot find morvex"},
+        SBadCase{"OutdirIsAFile", kSweep, {"sweep.conf", "a-file"}, {}, "not a folder"},
+        SBadCase{"JobsNotANumber", kSweep, {"sweep.conf", "out", "--jobs", "two"}, {}, "--jobs"},
+        SBadCase{"HostsFileMissing", kSweep, {"sweep.conf", "out", "--hosts", "nohosts"}, {}, "login file"}),
+    [](const ::testing::TestParamInfo<SBadCase>& info) { return info.param.szName; });
+
+TEST(SweepBadInputTest, AFolderHoldingOtherFilesIsNotTakenOver) {
+  CTempDir dir;
+  WriteSweep(dir);
+  std::filesystem::create_directory(dir.File("out"));
+  WriteFile(dir.File("out/notes.txt"), "mine\n");
+  const SRunResult result = RunSweep(kArgs, dir.Path());
+  EXPECT_NE(result.iExitStatus, 0);
+  EXPECT_NE(result.strStderr.find("holds other files"), std::string::npos) << result.strStderr;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out/runs")));
+}
+
+}  // namespace

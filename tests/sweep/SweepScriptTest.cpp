@@ -1,0 +1,243 @@
+// scripts/sweep from outside: a sweep on this machine, continued after a stop, with a failing run,
+// as a Slurm array job run by hand, and over GNU Parallel's ssh login file naming this machine.
+// Every result is compared with runs of morvex made by hand with the same settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "SweepFixture.h"
+
+using namespace sweep_test;
+
+namespace {
+
+// The six runs made by hand, in the sweep's order: the rates, and for each the seeds 1..3.
+const std::vector<SHandRun>& HandRuns() {
+  static const std::vector<SHandRun> vRuns = [] {
+    std::vector<SHandRun> v;
+    for (const std::string& strRate : kRates) {
+      for (int iSeed = 1; iSeed <= SEEDS; ++iSeed) v.push_back(RunByHand(strRate, iSeed));
+    }
+    return v;
+  }();
+  return vRuns;
+}
+
+// summary.csv of OUTDIR: a row per run in order, swept values first, each run's summary equal
+// to its run made by hand but for the wall time, then its id and status 0.
+void ExpectSummaryOfHandRuns(const std::string& strOutdir) {
+  const auto vRows = ReadCsv(strOutdir + "/summary.csv");
+  ASSERT_EQ(vRows.size(), static_cast<size_t>(RUNS) + 1);
+  EXPECT_EQ(vRows[0][0], "Human/InfectionRate");
+  EXPECT_EQ(vRows[0][1], "Study/Seed");
+  EXPECT_EQ(std::vector<std::string>(vRows[0].begin() + SUMMARY_FIRST, vRows[0].end()),
+            SplitLine("seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,"
+                      "vaccinated,run,status"));
+  for (int r = 0; r < RUNS; ++r) {
+    const auto& vRow = vRows[static_cast<size_t>(r) + 1];
+    ASSERT_EQ(vRow.size(), vRows[0].size()) << "run " << r;
+    EXPECT_EQ(vRow[0], kRates[static_cast<size_t>(r / SEEDS)]);
+    EXPECT_EQ(vRow[1], std::to_string(r % SEEDS + 1));
+    EXPECT_EQ(GatheredSummary(vRow), WithoutWallTime(HandRuns()[static_cast<size_t>(r)].vSummary, 9)) << "run " << r;
+    char szId[8];
+    snprintf(szId, sizeof(szId), "%04d", r);
+    EXPECT_EQ(vRow[vRow.size() - 2], szId);
+    EXPECT_EQ(vRow.back(), "0");
+  }
+}
+
+// aggregate.csv: per rate and tick the median, 5th and 95th percentile of the hand runs' sick and
+// dead, interpolated between the closest of their three values.
+void ExpectAggregateOfHandRuns(const std::string& strOutdir) {
+  const auto vRows = ReadCsv(strOutdir + "/aggregate.csv");
+  ASSERT_FALSE(vRows.empty());
+  EXPECT_EQ(vRows[0], SplitLine("Human/InfectionRate,tick,cycle,runs,sick_median,sick_p05,sick_p95,dead_median,"
+                                "dead_p05,dead_p95"));
+  const auto& vHeader = HandRuns()[0].vTimeSeries[0];
+  const size_t uSick = static_cast<size_t>(std::find(vHeader.begin(), vHeader.end(), "sick") - vHeader.begin());
+  const size_t uDead = static_cast<size_t>(std::find(vHeader.begin(), vHeader.end(), "dead") - vHeader.begin());
+  const size_t uTicks = HandRuns()[0].vTimeSeries.size() - 1;
+  ASSERT_EQ(vRows.size(), 1 + kRates.size() * uTicks);
+  for (size_t c = 0; c < kRates.size(); ++c) {
+    for (size_t t = 0; t < uTicks; ++t) {
+      const auto& vRow = vRows[1 + c * uTicks + t];
+      ASSERT_EQ(vRow.size(), 10u);
+      EXPECT_EQ(vRow[0], kRates[c]);
+      EXPECT_EQ(vRow[1], std::to_string(t));
+      EXPECT_EQ(vRow[2], std::to_string(t / 8));  // 2 s cycles of 4 ticks a second
+      EXPECT_EQ(vRow[3], "3");
+      for (size_t uColumn : {uSick, uDead}) {
+        std::vector<double> v;
+        for (int s = 0; s < SEEDS; ++s) {
+          v.push_back(std::stod(HandRuns()[c * SEEDS + static_cast<size_t>(s)].vTimeSeries[t + 1][uColumn]));
+        }
+        std::sort(v.begin(), v.end());
+        const size_t uFirst = uColumn == uSick ? 4 : 7;
+        EXPECT_NEAR(std::stod(vRow[uFirst]), v[1], 1e-3) << "rate " << kRates[c] << " tick " << t;
+        EXPECT_NEAR(std::stod(vRow[uFirst + 1]), v[0] + 0.1 * (v[1] - v[0]), 1e-3);
+        EXPECT_NEAR(std::stod(vRow[uFirst + 2]), v[1] + 0.9 * (v[2] - v[1]), 1e-3);
+      }
+    }
+  }
+}
+
+bool IsPng(const std::string& strPath) {
+  const std::string strData = ReadFile(strPath);
+  return strData.size() > 1000 && strData.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+std::vector<long long> StatusTimes(const CTempDir& dir, const std::string& strOut) {
+  std::vector<long long> vTimes;
+  for (int r = 0; r < RUNS; ++r) vTimes.push_back(ModifiedNs(RunDir(dir, strOut, r) + "/status"));
+  return vTimes;
+}
+
+struct SGathered {
+  std::string strSummary, strAggregate, strChart;
+};
+
+SGathered Gathered(const CTempDir& dir, const std::string& strOut) {
+  return {ReadFile(dir.File(strOut) + "/summary.csv"), ReadFile(dir.File(strOut) + "/aggregate.csv"),
+          ReadFile(dir.File(strOut) + "/chart.png")};
+}
+
+TEST(SweepScriptTest, LocalSweepMatchesRunsMadeByHand) {
+  CTempDir dir;
+  WriteSweep(dir);
+  const auto result = RunSweep({"sweep.conf", "out", "--jobs", "2"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  for (int r = 0; r < RUNS; ++r) {
+    const std::string strRun = RunDir(dir, "out", r);
+    EXPECT_EQ(ReadFile(strRun + "/status"), "0\n") << strRun;
+    EXPECT_NE(ReadFile(strRun + "/stdout.txt").find("Study run ended"), std::string::npos) << strRun;
+    for (const char* szFile : {"Morvex.conf", "timeseries.csv", "cities.csv", "summary.csv"}) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(strRun + "/" + szFile)) << strRun << "/" << szFile;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", RUNS)));
+  ExpectSummaryOfHandRuns(dir.File("out"));
+  ExpectAggregateOfHandRuns(dir.File("out"));
+  EXPECT_TRUE(IsPng(dir.File("out/chart.png")));
+}
+
+TEST(SweepScriptTest, AStartedSweepIsContinuedNotRestarted) {
+  CTempDir dir;
+  WriteSweep(dir);
+  ASSERT_EQ(RunSweep({"sweep.conf", "out", "--jobs", "2"}, dir.Path()).iExitStatus, 0);
+  const std::vector<long long> vTimes = StatusTimes(dir, "out");
+  const SGathered first = Gathered(dir, "out");
+
+  // Everything done: nothing runs again, the results stay the same to the byte.
+  auto result = RunSweep({"sweep.conf", "out", "--jobs", "2"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  EXPECT_EQ(StatusTimes(dir, "out"), vTimes);
+  const SGathered again = Gathered(dir, "out");
+  EXPECT_EQ(again.strSummary, first.strSummary);
+  EXPECT_EQ(again.strAggregate, first.strAggregate);
+  EXPECT_EQ(again.strChart, first.strChart);
+
+  // One run lost: only that one is made again, with the same results.
+  std::filesystem::remove_all(RunDir(dir, "out", 4));
+  result = RunSweep({"sweep.conf", "out", "--jobs", "2"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  std::vector<long long> vNow = StatusTimes(dir, "out");
+  EXPECT_GT(vNow[4], 0);
+  vNow[4] = vTimes[4];
+  EXPECT_EQ(vNow, vTimes);
+  ExpectSummaryOfHandRuns(dir.File("out"));
+  EXPECT_EQ(Gathered(dir, "out").strAggregate, first.strAggregate);
+
+  // Other settings for the same folder are refused, and nothing is touched.
+  const std::vector<long long> vBefore = StatusTimes(dir, "out");
+  WriteFile(dir.File("world.conf"), std::string(kWorld) + "[Country]\nPopulation 3001\n");
+  result = RunSweep({"sweep.conf", "out"}, dir.Path());
+  EXPECT_NE(result.iExitStatus, 0);
+  EXPECT_NE(result.strStderr.find("holds a sweep of other settings"), std::string::npos) << result.strStderr;
+  EXPECT_EQ(StatusTimes(dir, "out"), vBefore);
+}
+
+TEST(SweepScriptTest, AFailedRunIsListedLeftOutOfTheAggregateAndTriedAgain) {
+  CTempDir dir;
+  // Study/ImmuneCycles -5 is refused by morvex (230): runs 0002 and 0003 fail.
+  WriteSweep(dir, "include world.conf\n[Sweep]\nStudy/ImmuneCycles = 1, -5\nStudy/Seed = 1..2\n");
+  auto result = RunSweep({"sweep.conf", "out"}, dir.Path());
+  EXPECT_EQ(result.iExitStatus, 3) << result.strStderr;
+  EXPECT_NE(result.strStdout.find("run 0002 (Study/ImmuneCycles=-5, Study/Seed=1) failed with status 230"),
+            std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStdout.find("run 0003 "), std::string::npos) << result.strStdout;
+  const auto vSummary = ReadCsv(dir.File("out/summary.csv"));
+  ASSERT_EQ(vSummary.size(), 5u);
+  for (size_t r = 1; r <= 4; ++r) {
+    const bool bFailed = r >= 3;
+    EXPECT_EQ(vSummary[r].back(), bFailed ? "230" : "0");
+    EXPECT_EQ(vSummary[r][2].empty(), bFailed) << "the seed column of a failed run is empty";
+  }
+  const auto vAggregate = ReadCsv(dir.File("out/aggregate.csv"));
+  ASSERT_GT(vAggregate.size(), 1u);
+  for (size_t r = 1; r < vAggregate.size(); ++r) {
+    ASSERT_EQ(vAggregate[r][0], "1");
+    ASSERT_EQ(vAggregate[r][3], "2");
+  }
+
+  // Started again, only the failed runs run again.
+  const long long llDone = ModifiedNs(RunDir(dir, "out", 0) + "/status");
+  const long long llFailed = ModifiedNs(RunDir(dir, "out", 2) + "/status");
+  result = RunSweep({"sweep.conf", "out"}, dir.Path());
+  EXPECT_EQ(result.iExitStatus, 3);
+  EXPECT_EQ(ModifiedNs(RunDir(dir, "out", 0) + "/status"), llDone);
+  EXPECT_NE(ModifiedNs(RunDir(dir, "out", 2) + "/status"), llFailed);
+}
+
+TEST(SweepScriptTest, SlurmArrayTasksRunByHandMakeTheSameRuns) {
+  CTempDir dir;
+  WriteSweep(dir);
+  auto result = RunSweep({"sweep.conf", "out", "--slurm"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  EXPECT_NE(result.strStdout.find("sbatch --chdir="), std::string::npos) << result.strStdout;
+  EXPECT_NE(result.strStdout.find("--gather"), std::string::npos) << result.strStdout;
+  const std::string strJob = ReadFile(dir.File("out/sweep.sbatch"));
+  EXPECT_NE(strJob.find("\n#SBATCH --array=0-5\n"), std::string::npos) << strJob;
+  EXPECT_EQ(StatusTimes(dir, "out"), std::vector<long long>(RUNS, 0)) << "--slurm runs nothing";
+
+  // Each task as Slurm would start it: the job script alone, from another folder.
+  CTempDir elsewhere;
+  for (int i = 0; i < RUNS; ++i) {
+    result = morvex_test::RunProgram({"/bin/bash", dir.File("out/sweep.sbatch")}, elsewhere.Path(), 60.0,
+                                     {"SLURM_ARRAY_TASK_ID=" + std::to_string(i)});
+    ASSERT_EQ(result.iExitStatus, 0) << "task " << i << ": " << result.strStderr;
+  }
+  result = RunSweep({"--gather", "out"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  ExpectSummaryOfHandRuns(dir.File("out"));
+
+  // A task whose run is done does not run it again.
+  const long long llDone = ModifiedNs(RunDir(dir, "out", 0) + "/status");
+  result = morvex_test::RunProgram({"/bin/bash", dir.File("out/sweep.sbatch")}, elsewhere.Path(), 60.0,
+                                   {"SLURM_ARRAY_TASK_ID=0"});
+  EXPECT_EQ(result.iExitStatus, 0);
+  EXPECT_EQ(ModifiedNs(RunDir(dir, "out", 0) + "/status"), llDone);
+}
+
+TEST(SweepScriptTest, HostsFileNamingThisMachineGivesTheLocalResults) {
+  CTempDir dir;
+  WriteSweep(dir);
+  WriteFile(dir.File("hosts"), ":\n");
+  auto result = RunSweep({"sweep.conf", "remote", "--hosts", "hosts"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  result = RunSweep({"sweep.conf", "local", "--jobs", "2"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  const auto vRemote = ReadCsv(dir.File("remote/summary.csv"));
+  const auto vLocal = ReadCsv(dir.File("local/summary.csv"));
+  ASSERT_EQ(vRemote.size(), static_cast<size_t>(RUNS) + 1);
+  ASSERT_EQ(vLocal.size(), vRemote.size());
+  for (size_t r = 0; r < vRemote.size(); ++r) {
+    EXPECT_EQ(WithoutWallTime(vRemote[r], WALL_SECONDS), WithoutWallTime(vLocal[r], WALL_SECONDS)) << "row " << r;
+  }
+  EXPECT_EQ(ReadFile(dir.File("remote/aggregate.csv")), ReadFile(dir.File("local/aggregate.csv")));
+  EXPECT_EQ(ReadFile(dir.File("remote/chart.png")), ReadFile(dir.File("local/chart.png")));
+}
+
+}  // namespace
