@@ -102,6 +102,8 @@ void CStudyEngine::Move() {
 // A human's own change, from its status at the start of the tick: death or cure of the sick,
 // the end of incubation, the end of immunity. Infections come from the others (Spread).
 uint8_t CStudyEngine::OwnChange(uint64_t u64Human, uint8_t uStatus) const {
+  // The healthy and the dead, nearly everyone, change by themselves never.
+  if (uStatus == HEALTHY || uStatus == DEAD) return uStatus;
   const uint64_t u64Since = u64Tick - pState->vSince[u64Human];
   if (uStatus == SICK) {
     if (DiesThisTick(u64Human)) return DEAD;
@@ -129,6 +131,10 @@ void CStudyEngine::Spread() {
 
 void CStudyEngine::SpreadByPush() {
   const SStudyState& s = *pState;
+  // Kept in locals: the stores into pInfected could otherwise make the compiler read them anew.
+  const uint32_t* pIndex = grid.SortedIndex();
+  const int64_t iThreshold = iInfectionThreshold;
+  std::atomic<uint8_t>* pMarks = pInfected.get();
 #pragma omp parallel num_threads(uThreads)
   {
     std::vector<uint32_t> vClose(CLOSE_BATCH);
@@ -142,10 +148,9 @@ void CStudyEngine::SpreadByPush() {
           const uint32_t uClose =
               CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
           for (uint32_t c = 0; c < uClose; ++c) {
-            const uint32_t h = grid.SortedIndex()[vClose[c]];
-            if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, h))) {
-              pInfected[h].store(1, std::memory_order_relaxed);
-            }
+            const uint32_t h = pIndex[vClose[c]];
+            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h)))
+              pMarks[h].store(1, std::memory_order_relaxed);
           }
         }
       });
