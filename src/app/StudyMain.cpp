@@ -223,6 +223,9 @@ int StudyMain() {
 
   SStudyState state;
   LoadStudyState(&country, prepared.fCountrySize, &state);
+  // From here on the run needs only its own copy: the humans' memory goes back before the
+  // engine takes its own.
+  country.DeleteHumans();
   recorder.SetCities(state.vCityNames, state.vCityPopulation);
   CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads);
   InstallStudySignalHandlers();

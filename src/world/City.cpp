@@ -22,6 +22,11 @@ CCity::~CCity() {
   delete[] pCityName;
 }
 
+void CCity::ForgetHumans() {
+  vHumans.clear();
+  vHumans.shrink_to_fit();
+}
+
 long CCity::SetCountry(CCountry* pCountryOfCity) {
   if (pCountryOfCity == nullptr) return SET_COUNTRY_POINTER;
   pCountry = pCountryOfCity;

@@ -37,6 +37,7 @@ class CCity {
   CHuman* GetHuman(size_t index);  // std::out_of_range beyond the end
 
   void PushBack(CHuman* pHuman);  // start-up only, unlocked
+  void ForgetHumans();            // empties the list (the humans are the country's); unlocked
 
   long GetHealthyPopulation();
   long GetSickPopulation();

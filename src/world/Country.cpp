@@ -11,6 +11,14 @@ CCountry::~CCountry() {
   ClearVector(&vHumans);
 }
 
+void CCountry::DeleteHumans() {
+  for (CCity* pCity : vCities) {
+    if (pCity != nullptr) pCity->ForgetHumans();
+  }
+  ClearVector(&vHumans);
+  vHumans.shrink_to_fit();
+}
+
 std::vector<CHuman*>* CCountry::GetHumanVectorPointer() {
   boost::lock_guard<boost::mutex> lock(mtxCountry);
   return &vHumans;

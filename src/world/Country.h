@@ -22,8 +22,8 @@ class CCountry {
   CCountry(const CCountry&) = delete;
   CCountry& operator=(const CCountry&) = delete;
 
-  long SetCities();          // CityLayout.cpp
-  long SetPopulation();      // Population.cpp; draws from the random device
+  long SetCities();      // CityLayout.cpp
+  long SetPopulation();  // Population.cpp; draws from the random device
   // The same, drawing from an engine seeded with u64Seed: the same seed and settings build the
   // same world.
   long SetPopulation(uint64_t u64Seed);
@@ -44,6 +44,9 @@ class CCountry {
   void AddDeath(bool bAdd);
 
   long PushBack(CCity* pCity);  // start-up only; 100 for null
+  // Deletes every human; the cities stay and forget theirs. For a program that has copied what
+  // it needs of the humans; no thread may be using them.
+  void DeleteHumans();
 
  private:
   // SetPopulation's steps; the engine is seeded from pSeed, or from the random device when null.

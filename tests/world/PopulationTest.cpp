@@ -160,6 +160,35 @@ TEST_F(CWorldTest, EveryHumanLivesAndWorksInItsCityWithoutCommuters) {
   }
 }
 
+// The same seed builds the same world; another seed another one.
+TEST_F(CWorldTest, ASeedBuildsItsWorldAgain) {
+  SetWorld(4, "40", "4", "3");
+  auto homes = [](uint64_t u64Seed) {
+    CCountry land;
+    EXPECT_EQ(ERR_NOERROR, land.SetCities());
+    EXPECT_EQ(ERR_NOERROR, land.SetPopulation(u64Seed));
+    std::vector<float> v;
+    for (size_t i = 0; i < land.GetHumanVectorSize(); ++i) {
+      const SPos home = HomeOf(land.GetHumanObject(i)), work = WorkOf(land.GetHumanObject(i));
+      v.insert(v.end(), {home.fX, home.fY, work.fX, work.fY});
+    }
+    return v;
+  };
+  EXPECT_EQ(homes(7), homes(7));
+  EXPECT_NE(homes(7), homes(8));
+}
+
+TEST_F(CWorldTest, DeletingTheHumansKeepsTheCities) {
+  SetWorld(4, "40", "4", "3");
+  CCountry land;
+  ASSERT_EQ(ERR_NOERROR, land.SetCities());
+  ASSERT_EQ(ERR_NOERROR, land.SetPopulation());
+  land.DeleteHumans();
+  EXPECT_EQ(land.GetHumanVectorSize(), 0u);
+  ASSERT_EQ(land.GetCityVectorSize(), 4u);
+  for (size_t c = 0; c < 4; ++c) EXPECT_EQ(land.GetCityObject(c)->GetHumanVectorSize(), 0u);
+}
+
 struct SCommuterCase {
   long lCities;
   long lPopulation;
