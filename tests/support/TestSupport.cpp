@@ -67,6 +67,28 @@ void DrainPipes(int fdOut, int fdErr, SRunResult* pResult, std::chrono::steady_c
   }
 }
 
+// Waits for the child's end, killing it at the deadline; its status and run time into *pResult.
+void AwaitChild(pid_t pid, std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point deadline,
+                SRunResult* pResult) {
+  int iStatus = 0;
+  while (waitpid(pid, &iStatus, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      pResult->bTimedOut = true;
+      waitpid(pid, &iStatus, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  pResult->dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (WIFEXITED(iStatus)) {
+    pResult->bExited = true;
+    pResult->iExitStatus = WEXITSTATUS(iStatus);
+  } else if (WIFSIGNALED(iStatus)) {
+    pResult->iSignal = WTERMSIG(iStatus);
+  }
+}
+
 }  // namespace
 
 CTempDir::CTempDir() {
@@ -140,25 +162,7 @@ SRunResult RunProgram(const std::vector<std::string>& vArgs, const std::string& 
   close(pipeOut[0]);
   close(pipeErr[0]);
 
-  int iStatus = 0;
-  while (true) {
-    const pid_t done = waitpid(pid, &iStatus, WNOHANG);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      result.bTimedOut = true;
-      waitpid(pid, &iStatus, 0);
-      break;
-    }
-    usleep(10000);
-  }
-  result.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (WIFEXITED(iStatus)) {
-    result.bExited = true;
-    result.iExitStatus = WEXITSTATUS(iStatus);
-  } else if (WIFSIGNALED(iStatus)) {
-    result.iSignal = WTERMSIG(iStatus);
-  }
+  AwaitChild(pid, start, deadline, &result);
   return result;
 }
 
@@ -207,25 +211,8 @@ SRunResult CBackgroundMorvex::Wait(double dTimeoutSeconds) {
   SRunResult result;
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::milliseconds(static_cast<long>(dTimeoutSeconds * 1000));
-  int iStatus = 0;
-  while (iPid > 0) {
-    if (waitpid(iPid, &iStatus, WNOHANG) == iPid) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(iPid, SIGKILL);
-      result.bTimedOut = true;
-      waitpid(iPid, &iStatus, 0);
-      break;
-    }
-    usleep(10000);
-  }
+  if (iPid > 0) AwaitChild(iPid, start, deadline, &result);
   iPid = -1;
-  result.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (WIFEXITED(iStatus)) {
-    result.bExited = true;
-    result.iExitStatus = WEXITSTATUS(iStatus);
-  } else if (WIFSIGNALED(iStatus)) {
-    result.iSignal = WTERMSIG(iStatus);
-  }
   result.strStdout = ReadFile(strCwd + "/stdout.txt");
   result.strStderr = ReadFile(strCwd + "/stderr.txt");
   return result;
