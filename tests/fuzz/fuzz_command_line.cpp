@@ -43,6 +43,24 @@ const SSetting kSettings[] = {
     {"Parallel", "ThreadBase", EKIND::LONG},
     {"Parallel", "ThreadOverlapCheck", EKIND::LONG},
     {"Parallel", "SimulationDuration", EKIND::LONG},
+    // Study mode's options store their text as given; study mode checks it.
+    {"Study", "Seed", EKIND::TEXT},
+    {"Study", "Cycles", EKIND::TEXT},
+    {"Study", "Window", EKIND::TEXT},
+    {"Study", "Speed", EKIND::TEXT},
+    {"Study", "ImmuneCycles", EKIND::TEXT},
+    {"Study", "IncubationCycles", EKIND::TEXT},
+    {"Study", "TimeSeries", EKIND::TEXT},
+    {"Study", "CitySeries", EKIND::TEXT},
+    {"Study", "Summary", EKIND::TEXT},
+    {"Study", "Chart", EKIND::TEXT},
+    {"Interventions", "IsolateSick", EKIND::TEXT},
+    {"Interventions", "StopCommuteAbove", EKIND::TEXT},
+    {"Interventions", "CloseWorkAbove", EKIND::TEXT},
+    {"Interventions", "CloseWorkShare", EKIND::TEXT},
+    {"Interventions", "VaccinateFromCycle", EKIND::TEXT},
+    {"Interventions", "VaccinatePerCycle", EKIND::TEXT},
+    {"Interventions", "VaccineEfficacy", EKIND::TEXT},
 };
 
 const size_t kMaxArguments = 64;
