@@ -45,7 +45,6 @@ class CStudyRecorder {
   // files. 0, or the first failure's code with *pProblem (the other outputs are still written).
   long Finish(const SStudySummary& summary, const std::string& strChartTitle, std::string* pProblem);
 
-  const std::vector<SStudyCounts>& History() const { return vHistory; }
   uint64_t PeakSick() const { return u64PeakSick; }
   uint64_t PeakTick() const { return u64PeakTick; }
   bool NeedsCityCounts(uint64_t u64Tick) const;

@@ -108,9 +108,7 @@ void CMeasures::Switch(unsigned uMeasure, bool bOn, uint64_t u64Tick) {
   const bool bWasOn = (uActive & uMeasure) != 0;
   if (bOn == bWasOn) return;
   uActive = bOn ? (uActive | uMeasure) : (uActive & ~uMeasure);
-  for (int i = 0; i < MEASURE_COUNT; ++i) {
-    if (bOn && uMeasure == (1u << i)) aStartTick[i] = u64Tick;
-  }
+  if (bOn) aStartTick[__builtin_ctz(uMeasure)] = u64Tick;
   uHomeMask = FLAG_ISOLATING;
   if (uActive & MEASURE_COMMUTE_STOP) uHomeMask |= FLAG_COMMUTER;
   if (uActive & MEASURE_WORK_CLOSED) uHomeMask |= FLAG_CLOSURE;

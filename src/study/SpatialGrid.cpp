@@ -29,7 +29,7 @@ CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
   const int64_t iFine = static_cast<int64_t>(fSide / MIN_CELL_SIDE);  // cells at least 1.5 wide
   iCells = iFine <= iLimit ? iFine : std::min(iLimit, static_cast<int64_t>(fSide / CLOSE));
   iCells = std::max<int64_t>(1, iCells);
-  fCellSide = std::max(MIN_CELL_SIDE, fSide / static_cast<float>(iCells));
+  const float fCellSide = std::max(MIN_CELL_SIDE, fSide / static_cast<float>(iCells));
   // Rounding may leave the last cells a hair short of the country's edge: CellOf puts anything
   // beyond into the border cells.
   fInverseSide = 1.0f / fCellSide;

@@ -47,9 +47,6 @@ class CSpatialGrid {
   const float* SortedY() const { return vSortedY.data(); }
   const uint8_t* SortedMark() const { return vSortedMark.data(); }
 
-  float CellSide() const { return fCellSide; }
-  int64_t CellsPerSide() const { return iCells; }
-
  private:
   // Closeness is a distance below 3 units, tested in float; the search reaches a bit further.
   static constexpr float SEARCH_REACH = 3.01f;
@@ -64,7 +61,6 @@ class CSpatialGrid {
     return i < iCells ? i : iCells - 1;
   }
 
-  float fCellSide;
   float fInverseSide;
   int64_t iCells;                    // per side
   std::vector<uint32_t> vCellStart;  // cells + 1 entries: where each cell's humans begin in vOrder

@@ -52,7 +52,6 @@ class CStudyView : public olc::PixelGameEngine {
   // Draws one frame of the snapshot's newest tick into the draw target (what OnUserUpdate does
   // between its checks); for tests and pictures.
   void DrawFrame();
-  bool OverlayShown() const { return bOverlay; }
 
  private:
   void DrawCities();
