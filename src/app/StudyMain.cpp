@@ -24,6 +24,7 @@
 #include "study/StudyRandom.h"
 #include "study/StudySettings.h"
 #include "study/StudySnapshot.h"
+#include "study/StudyWorld.h"
 #include "threads/RunThreads.h"
 #include "view/StudyView.h"
 #include "world/Country.h"
@@ -67,18 +68,18 @@ long ReadThreads(unsigned* pThreads) {
   return ERR_NOERROR;
 }
 
-long BuildWorld(uint64_t u64Seed) {
+// The cities as the normal run lays them out, then the humans straight into the study's arrays.
+long BuildWorld(uint64_t u64Seed, float* pCountrySize, SStudyState* pState, std::string* pProblem) {
   long lResult = country.SetCities();
-  if (lResult == ERR_NOERROR) lResult = country.SetPopulation(DrawBits(u64Seed, 0, 0, 0, DRAW_WORLD));
-  if (lResult == ERR_NOERROR) lResult = country.SetLivingStatuses();
-  return lResult;
+  if (lResult == ERR_NOERROR) lResult = glb.PropertyBag.GetCountrySize(pCountrySize);
+  if (lResult != ERR_NOERROR) return lResult;
+  return BuildStudyWorld(&country, &glb.PropertyBag, DrawBits(u64Seed, 0, 0, 0, DRAW_WORLD), *pCountrySize, pState,
+                         pProblem);
 }
 
-std::vector<SCityRect> CityRects() {
+std::vector<SCityRect> CityRects(const SStudyState& state) {
   std::vector<SCityRect> vRects;
-  for (CCity* pCity : *country.GetCityVectorPointer()) {
-    vRects.push_back({pCity->GetCityX(), pCity->GetCityY(), pCity->GetCitySize()});
-  }
+  for (const SStudyCity& city : state.vCities) vRects.push_back({city.fX, city.fY, city.fSize});
   return vRects;
 }
 
@@ -122,7 +123,7 @@ int ScreenOf(float fSize) {
 }
 
 // Everything that is checked and made before the run; 0 or the exit status of a failure.
-int Prepare(SPrepared* p, CStudyRecorder* pRecorder) {
+int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   std::string strProblem;
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
@@ -136,9 +137,8 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder) {
                              p->settings.strChart};
   lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
-  lResult = BuildWorld(p->settings.u64Seed);
-  if (lResult == ERR_NOERROR) lResult = glb.PropertyBag.GetCountrySize(&p->fCountrySize);
-  if (lResult != ERR_NOERROR) return Fail(lResult, "");
+  lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
+  if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   p->iScreen = ScreenOf(p->fCountrySize);
   if (p->settings.bWindow && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
   return 0;
@@ -158,7 +158,7 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   SStudySummary summary;
   summary.u64Seed = prepared.model.u64Seed;
   summary.u64Humans = state.Size();
-  summary.u64Cities = state.vCityNames.size();
+  summary.u64Cities = state.vCities.size();
   summary.u64Ticks = engine.CurrentTick();
   summary.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
   summary.u64PeakSick = pRecorder->PeakSick();
@@ -200,7 +200,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   CStudySnapshot snapshot(pEngine->State().Size());
   CCountHistory history;
   SStudyViewSetup setup;
-  setup.vCities = CityRects();
+  setup.vCities = CityRects(pEngine->State());
   setup.pSnapshot = &snapshot;
   setup.pHistory = &history;
   setup.pControl = &control;
@@ -246,15 +246,10 @@ int StudyMain() {
   InstallStudySignalHandlers();
   SPrepared prepared;
   CStudyRecorder recorder;
-  const int iFailure = Prepare(&prepared, &recorder);
-  if (iFailure != 0) return iFailure;
-
   SStudyState state;
-  LoadStudyState(&country, prepared.fCountrySize, &state);
-  // From here on the run needs only its own copy: the humans' memory goes back before the
-  // engine takes its own.
-  country.DeleteHumans();
-  recorder.SetCities(state.vCityNames, state.vCityPopulation);
+  const int iFailure = Prepare(&prepared, &recorder, &state);
+  if (iFailure != 0) return iFailure;
+  recorder.SetCities(state);
   CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads);
   SOutcome outcome;
   if (prepared.settings.bWindow) {

@@ -65,8 +65,12 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   return lResult;
 }
 
-void CStudyRecorder::SetCities(const std::vector<std::string>& vNames, const std::vector<uint64_t>& vPopulation) {
-  vCityNames = vNames;
+void CStudyRecorder::SetCities(const SStudyState& state) {
+  std::vector<uint64_t> vPopulation;
+  for (size_t c = 0; c < state.vCities.size(); ++c) {
+    vCityNames.push_back(state.vCities[c].strName);
+    vPopulation.push_back(state.CityPopulation(c));
+  }
   // The chart shows the largest cities (by population, the first of equals), in city order.
   std::vector<size_t> vBySize(vPopulation.size());
   for (size_t c = 0; c < vBySize.size(); ++c) vBySize[c] = c;

@@ -18,6 +18,7 @@
 #include "record/StudySummary.h"
 #include "study/BoundedSeries.h"
 #include "study/StudyCounts.h"
+#include "study/StudyState.h"
 
 extern const char* const TIME_SERIES_HEADER;
 extern const char* const CITY_SERIES_HEADER;
@@ -42,7 +43,7 @@ class CStudyRecorder {
   long Open(const SRecorderFiles& files, uint64_t u64TicksPerCycle, std::string* pProblem);
   // The cities' names and populations, before the first tick: they label the CitySeries and
   // choose the chart's small multiples.
-  void SetCities(const std::vector<std::string>& vCityNames, const std::vector<uint64_t>& vCityPopulation);
+  void SetCities(const SStudyState& state);
 
   // The counts after a tick (tick 0: the start). pCities, the counts per home city, is needed at
   // tick 0 and whenever the tick ends a cycle. Rows reach their files at the end of each cycle and

@@ -24,7 +24,14 @@ class CSpatialGrid {
     for (size_t k = 0; k < uHumans; ++k) vSortedMark[k] = markOf(vOrder[k]);
   }
 
-  void SetMark(uint32_t uHuman, uint8_t uMark) { vSortedMark[vSlotOfHuman[uHuman]] = uMark; }
+  // Human uHuman's mark; (fX, fY) is its position as it was sorted (found in its cell: a cell holds
+  // a handful of humans, and a tick changes few marks, so no slot is kept per human).
+  void SetMark(uint32_t uHuman, float fX, float fY, uint8_t uMark) {
+    const size_t uCell = static_cast<size_t>(CellOf(fY) * iCells + CellOf(fX));
+    uint32_t uSlot = vCellStart[uCell];
+    while (vOrder[uSlot] != uHuman) ++uSlot;
+    vSortedMark[uSlot] = uMark;
+  }
 
   // Calls visitRun(first, end) for each run of slots that holds humans in a cell within reach of
   // (fX, fY), one run per row of cells: the cells of one row lie one after the other. Everyone
@@ -67,5 +74,4 @@ class CSpatialGrid {
   std::vector<uint32_t> vOrder;      // human indices, sorted by cell
   std::vector<float> vSortedX, vSortedY;
   std::vector<uint8_t> vSortedMark;
-  std::vector<uint32_t> vSlotOfHuman;  // where each human lies in vOrder; also scratch of Sort
 };

@@ -40,7 +40,7 @@ const SStudyCounts& CStudyEngine::Tick() {
   ++u64Tick;
   measures.BeginTick(u64Tick, model.u64TicksPerCycle, pState, &counts);
   if (bGridBuilt) {
-    for (uint32_t u : measures.JustVaccinated()) grid.SetMark(u, MarkOf(u));
+    for (uint32_t u : measures.JustVaccinated()) grid.SetMark(u, pState->vX[u], pState->vY[u], MarkOf(u));
   }
   Move();
   if (!bGridCurrent) {
@@ -72,29 +72,41 @@ void CStudyEngine::Move() {
   const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
   const float fTravel = model.fTravelSeconds;
   const float fShare = std::min(TICK_SECONDS / fTravel, 1.0f);
+  const int64_t iHumans = Signed(s.Size());
   bool bMoved = false;
-#pragma omp parallel for num_threads(uThreads) schedule(static) reduction(|| : bMoved)
-  for (int64_t i = 0; i < Signed(s.Size()); ++i) {
-    if (s.vStatus[i] == DEAD) continue;
-    const uint8_t uAtWork = (bWorkMode && !measures.StaysHome(s.vFlags[i])) ? 1 : 0;
-    if (uAtWork != s.vAtWork[i]) {
-      s.vAtWork[i] = uAtWork;
-      s.vMoving[i] = uAtWork ? MOVINGTOWORK : MOVINGTOHOME;
-      s.vJourneyStart[i] = u32Tick;
+  // Each thread walks one block of humans, keeping the city of the last human whose home it needed.
+#pragma omp parallel num_threads(uThreads) reduction(|| : bMoved)
+  {
+    const int64_t iTeam = omp_get_num_threads(), t = omp_get_thread_num();
+    const int64_t iFirst = iHumans * t / iTeam, iEnd = iHumans * (t + 1) / iTeam;
+    size_t uCity = iFirst < iEnd ? s.CityOf(static_cast<size_t>(iFirst)) : 0;
+    for (int64_t i = iFirst; i < iEnd; ++i) {
+      if (s.vStatus[i] == DEAD) continue;
+      const uint8_t uAtWork = (bWorkMode && !measures.StaysHome(s.vFlags[i])) ? 1 : 0;
+      if (uAtWork != s.vAtWork[i]) {
+        s.vAtWork[i] = uAtWork;
+        s.vMoving[i] = uAtWork ? MOVINGTOWORK : MOVINGTOHOME;
+        s.vJourneyStart[i] = u32Tick;
+      }
+      if (s.vMoving[i] == NOTMOVING) continue;
+      float fTargetX = s.vWorkX[i], fTargetY = s.vWorkY[i];
+      if (!uAtWork) {
+        while (static_cast<uint64_t>(i) >= s.CityEnd(uCity)) ++uCity;
+        const size_t uHome = s.HomeOf(static_cast<size_t>(i), uCity);
+        fTargetX = s.vHomeX[uHome];
+        fTargetY = s.vHomeY[uHome];
+      }
+      const float fElapsed = static_cast<float>(u32Tick - s.vJourneyStart[i]) * TICK_SECONDS;
+      if (fElapsed >= fTravel) {
+        s.vX[i] = fTargetX;
+        s.vY[i] = fTargetY;
+        s.vMoving[i] = NOTMOVING;
+      } else {
+        s.vX[i] += (fTargetX - s.vX[i]) * fShare;
+        s.vY[i] += (fTargetY - s.vY[i]) * fShare;
+      }
+      bMoved = true;
     }
-    if (s.vMoving[i] == NOTMOVING) continue;
-    const float fTargetX = uAtWork ? s.vWorkX[i] : s.vHomeX[i];
-    const float fTargetY = uAtWork ? s.vWorkY[i] : s.vHomeY[i];
-    const float fElapsed = static_cast<float>(u32Tick - s.vJourneyStart[i]) * TICK_SECONDS;
-    if (fElapsed >= fTravel) {
-      s.vX[i] = fTargetX;
-      s.vY[i] = fTargetY;
-      s.vMoving[i] = NOTMOVING;
-    } else {
-      s.vX[i] += (fTargetX - s.vX[i]) * fShare;
-      s.vY[i] += (fTargetY - s.vY[i]) * fShare;
-    }
-    bMoved = true;
   }
   if (bMoved) bGridCurrent = false;
 }
@@ -168,7 +180,8 @@ void CStudyEngine::SpreadByPull() {
     for (int64_t i = 0; i < Signed(s.Size()); ++i) {
       if (s.vStatus[i] != SICK) continue;
       const bool bDies = DiesThisTick(static_cast<uint64_t>(i));
-      grid.SetMark(static_cast<uint32_t>(i), static_cast<uint8_t>(bDies ? MARK_SICK | MARK_DYING : MARK_SICK));
+      grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i],
+                   static_cast<uint8_t>(bDies ? MARK_SICK | MARK_DYING : MARK_SICK));
     }
     std::vector<uint32_t> vClose(CLOSE_BATCH);
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
@@ -233,7 +246,7 @@ void CStudyEngine::Commit() {
       }
       if (uNext == DEAD) ++u64NewDead;
       // Only this thread touches human i's place in the grid.
-      grid.SetMark(static_cast<uint32_t>(i), MarkOf(static_cast<uint32_t>(i)));
+      grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
     }
     switch (uNext) {
       case HEALTHY:
@@ -286,10 +299,17 @@ void CStudyEngine::CountAll() {
 }
 
 void CStudyEngine::CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) const {
-  pCounts->assign(pState->vCityNames.size(), std::array<uint64_t, 5>{0, 0, 0, 0, 0});
+  const SStudyState& s = *pState;
+  pCounts->assign(s.vCities.size(), std::array<uint64_t, 5>{0, 0, 0, 0, 0});
   static constexpr int kColumn[6] = {STUDY_HEALTHY, STUDY_HEALTHY, STUDY_CURED, STUDY_INFECTED, STUDY_SICK, STUDY_DEAD};
-  for (size_t i = 0; i < pState->Size(); ++i) {
-    const uint8_t uStatus = pState->vStatus[i] <= DEAD ? pState->vStatus[i] : static_cast<uint8_t>(DEAD);
-    ++(*pCounts)[pState->vCity[i]][kColumn[uStatus]];
+  const int64_t iCities = Signed(s.vCities.size());
+#pragma omp parallel for num_threads(uThreads) schedule(dynamic, 1)
+  for (int64_t c = 0; c < iCities; ++c) {
+    std::array<uint64_t, 5>& counts = (*pCounts)[static_cast<size_t>(c)];
+    const uint64_t u64End = s.CityEnd(static_cast<size_t>(c));
+    for (uint64_t i = s.vCities[static_cast<size_t>(c)].u64FirstHuman; i < u64End; ++i) {
+      const uint8_t uStatus = s.vStatus[i] <= DEAD ? s.vStatus[i] : static_cast<uint8_t>(DEAD);
+      ++counts[kColumn[uStatus]];
+    }
   }
 }
