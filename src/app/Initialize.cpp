@@ -53,6 +53,7 @@ const SOption kOptions[] = {
     {'y', 'm', nullptr, nullptr, nullptr, "Study", "CitySeries"},
     {'y', 'u', nullptr, nullptr, nullptr, "Study", "Summary"},
     {'y', 'g', nullptr, nullptr, nullptr, "Study", "Chart"},
+    {'y', 'z', nullptr, nullptr, nullptr, "Study", "WindowSize"},
     // Interventions of study mode.
     {'i', 'i', nullptr, nullptr, nullptr, "Interventions", "IsolateSick"},
     {'i', 'c', nullptr, nullptr, nullptr, "Interventions", "StopCommuteAbove"},

@@ -116,10 +116,13 @@ struct SPrepared {
   int iScreen = 0;  // the window's side in pixels
 };
 
-// The window's side: the country size rounded, as in the normal run; 0 when no screen can have it.
-int ScreenOf(float fSize) {
-  const float fScreen = roundf(fSize);
-  return std::isfinite(fScreen) && fScreen >= 1.0f && fScreen <= 16384.0f ? static_cast<int>(fScreen) : 0;
+// The window's side: Study/WindowSize, else the country size rounded (as in the normal run) up to
+// WINDOW_DEFAULT_MAX; 0 when no screen can have it.
+constexpr float WINDOW_DEFAULT_MAX = 1000.0f;
+int ScreenOf(float fSize, uint64_t u64WindowSize) {
+  if (u64WindowSize > 0) return static_cast<int>(u64WindowSize);
+  const float fScreen = std::min(roundf(fSize), WINDOW_DEFAULT_MAX);
+  return std::isfinite(fScreen) && fScreen >= 1.0f ? static_cast<int>(fScreen) : 0;
 }
 
 // Everything that is checked and made before the run; 0 or the exit status of a failure.
@@ -139,7 +142,7 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
-  p->iScreen = ScreenOf(p->fCountrySize);
+  p->iScreen = ScreenOf(p->fCountrySize, p->settings.u64WindowSize);
   if (p->settings.bWindow && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
   return 0;
 }
@@ -197,10 +200,11 @@ void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
 void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
-  CStudySnapshot snapshot(pEngine->State().Size());
+  CStudySnapshot snapshot;
   CCountHistory history;
   SStudyViewSetup setup;
   setup.vCities = CityRects(pEngine->State());
+  setup.fCountrySize = prepared.fCountrySize;
   setup.pSnapshot = &snapshot;
   setup.pHistory = &history;
   setup.pControl = &control;
@@ -215,6 +219,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
     StopOnSignal(nullptr);
     return;
   }
+  view.FitView();  // the engine's first frame is of the whole country
   SStudyRunParts parts{pEngine, pRecorder, &control, &snapshot, &history, false};
   std::thread engineThread([&] {
     CStudyRun run(parts);

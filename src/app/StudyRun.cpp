@@ -28,6 +28,8 @@ double SecondsNow() { return std::chrono::duration<double>(Clock::now().time_sin
 constexpr double WAIT_STEP_SECONDS = 0.02;
 // Behind the speed by more than this: the run does not race to catch up.
 constexpr double MAX_LAG_SECONDS = 0.5;
+// Frames more often than this a second would not be shown.
+constexpr double MIN_FRAME_SECONDS = 1.0 / 60.0;
 // Scheduling priority of the engine's threads beside a window (the window's thread keeps 0).
 constexpr int ENGINE_NICENESS = 5;
 
@@ -121,24 +123,26 @@ bool CStudyRun::Record(std::string* pProblem) {
                                      pProblem) == ERR_NOERROR;
 }
 
-// The tick just finished, as the view draws it.
+// The tick just finished, as the view draws it, for the view it shows now. Unless forced, not
+// while the view has yet to take the last frame, and not so often that making frames takes more
+// than a quarter of the engine's time.
 void CStudyRun::Publish(bool bForce) {
-  if (parts.pSnapshot == nullptr || (!bForce && !parts.pSnapshot->Taken())) return;
+  if (parts.pSnapshot == nullptr) return;
+  const double dNow = SecondsNow();
+  if (!bForce &&
+      (!parts.pSnapshot->Taken() || dNow - dLastPublishAt < std::max(MIN_FRAME_SECONDS, 3.0 * dPublishCost))) {
+    return;
+  }
   const CStudyEngine& engine = *parts.pEngine;
-  const SStudyState& state = engine.State();
   SStudyFrame& frame = parts.pSnapshot->Back();
   frame.u64Tick = engine.CurrentTick();
   frame.counts = engine.Counts();
   frame.uMeasures = engine.ActiveMeasures();
-  const int64_t iHumans = static_cast<int64_t>(state.Size());
-  const int iThreads = static_cast<int>(engine.Threads());
-#pragma omp parallel for num_threads(iThreads) schedule(static)
-  for (int64_t i = 0; i < iHumans; ++i) {
-    frame.vPixelX[i] = PixelOf(state.vX[i]);
-    frame.vPixelY[i] = PixelOf(state.vY[i]);
-    frame.vStatus[i] = state.vStatus[i];
-  }
+  frameMaker.Make(engine.State(), parts.pControl->ViewRect(&u64PublishedView), engine.Threads(), &frame);
   parts.pSnapshot->Publish();
+  u64PublishedTick = frame.u64Tick;
+  dLastPublishAt = SecondsNow();
+  dPublishCost = dLastPublishAt - dNow;
 }
 
 // With a window: waits while paused and until the next tick is due at the asked speed. The next
@@ -148,6 +152,12 @@ bool CStudyRun::WaitForTurn() {
   if (parts.pSnapshot == nullptr) return !control.StopRequested();
   for (;;) {
     if (control.StopRequested() || StudySignal() != 0) return false;
+    // The window now shows another part of the country: the tick, drawn for it. And a tick that
+    // found the view busy with the one before is shown while the run waits.
+    if (control.ViewVersion() != u64PublishedView ||
+        (u64PublishedTick != parts.pEngine->CurrentTick() && parts.pSnapshot->Taken())) {
+      Publish(true);
+    }
     const double dNow = SecondsNow() - dStartedAt;
     const double dSpeed = control.Speed();
     if (dSpeed <= 0.0 && !control.Paused()) return true;

@@ -6,7 +6,10 @@
 // Threads: Run on one thread (the main thread headless, the engine thread with a window).
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "study/FrameMaker.h"
 
 class CStudyEngine;
 class CStudyRecorder;
@@ -51,6 +54,10 @@ class CStudyRun {
   SStudyRunParts parts;
   double dWallSeconds = 0.0;
   double dLastTickAt = -1.0e9;  // seconds since the loop began, when the last tick was due (pacing)
+  CFrameMaker frameMaker;
+  uint64_t u64PublishedView = 0;  // the version of the view rect the last frame was made for
+  uint64_t u64PublishedTick = 0;  // the tick of the last frame
+  double dLastPublishAt = -1.0e9, dPublishCost = 0.0;
   double dLastProgressAt = -1.0;
   double dStartedAt = 0.0;
 };

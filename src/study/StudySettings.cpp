@@ -41,6 +41,10 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
     *pWhy = "must be a whole number of cycles, 0 or more";
     return ParseUnsigned(strValue, &p->u64IncubationCycles);
   }
+  if (strKey == "WindowSize") {
+    *pWhy = "must be a whole number of pixels from 200 to 16384";
+    return ParseUnsigned(strValue, &p->u64WindowSize) && p->u64WindowSize >= 200 && p->u64WindowSize <= 16384;
+  }
   std::string* pFiles[] = {&p->strTimeSeries, &p->strCitySeries, &p->strSummary, &p->strChart};
   const char* szFileKeys[] = {"TimeSeries", "CitySeries", "Summary", "Chart"};
   for (size_t i = 0; i < 4; ++i) {
@@ -51,7 +55,7 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
   }
   *pWhy =
       "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
-      "TimeSeries, CitySeries, Summary, Chart)";
+      "WindowSize, TimeSeries, CitySeries, Summary, Chart)";
   return false;
 }
 

@@ -44,6 +44,8 @@ std::string SpeedText(const SOverlayInfo& info) {
     snprintf(sz, sizeof(sz), "speed: %g ticks/s", info.dSpeed);
   }
   std::string str = sz;
+  snprintf(sz, sizeof(sz), "  \xC2\xB7  zoom %.3g\xC3\x97", info.dZoom);
+  str += sz;
   if (info.bEnded) return str + "  (run ended)";
   return info.bPaused ? str + "  (paused)" : str;
 }
@@ -52,8 +54,8 @@ std::string SpeedText(const SOverlayInfo& info) {
 
 bool SOverlayInfo::operator==(const SOverlayInfo& o) const {
   const SStudyCounts &a = counts, &b = o.counts;
-  return u64Seed == o.u64Seed && u64Tick == o.u64Tick && dSpeed == o.dSpeed && bPaused == o.bPaused &&
-         bEnded == o.bEnded && strMeasures == o.strMeasures && a.u64Healthy == b.u64Healthy &&
+  return u64Seed == o.u64Seed && u64Tick == o.u64Tick && dSpeed == o.dSpeed && dZoom == o.dZoom &&
+         bPaused == o.bPaused && bEnded == o.bEnded && strMeasures == o.strMeasures && a.u64Healthy == b.u64Healthy &&
          a.u64Infected == b.u64Infected && a.u64Sick == b.u64Sick && a.u64Cured == b.u64Cured &&
          a.u64Dead == b.u64Dead && a.u64Vaccinated == b.u64Vaccinated;
 }

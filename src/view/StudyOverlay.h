@@ -20,6 +20,7 @@ struct SOverlayInfo {
   uint64_t u64Tick = 0;
   uint64_t u64TicksPerCycle = 1;
   double dSpeed = 0.0;  // ticks per second; 0: as fast as possible
+  double dZoom = 1.0;   // times the scale of the whole country
   bool bPaused = false;
   bool bEnded = false;
   SStudyCounts counts;

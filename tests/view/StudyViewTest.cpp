@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "study/CountHistory.h"
+#include "study/FrameMaker.h"
 #include "study/StatusPalette.h"
 #include "study/StudyControl.h"
 #include "study/StudySnapshot.h"
@@ -16,9 +17,10 @@ olc::Pixel ColourOf(const SRgb& rgb) { return olc::Pixel(rgb.r, rgb.g, rgb.b); }
 
 class StudyViewTest : public ::testing::Test {
  protected:
-  StudyViewTest() : snapshot(5), control(4.0) {}
+  StudyViewTest() : control(4.0) {}
   void SetUp() override {
     setup.vCities = {{0.0f, 0.0f, 100.0f}};
+    setup.fCountrySize = 120.0f;  // as large as the windows here: one pixel a unit
     setup.pSnapshot = &snapshot;
     setup.pHistory = &history;
     setup.pControl = &control;
@@ -29,10 +31,13 @@ class StudyViewTest : public ::testing::Test {
   void PublishRow(int iY) {
     SStudyFrame& frame = snapshot.Back();
     const LIVINGSTATUS aStatus[5] = {HEALTHY, INFECTED, SICK, CURED, DEAD};
+    frame.vDotX.clear();
+    frame.vDotY.clear();
+    frame.vDotStatus.clear();
     for (int i = 0; i < 5; ++i) {
-      frame.vPixelX[i] = static_cast<int16_t>(10 + 20 * i);
-      frame.vPixelY[i] = static_cast<int16_t>(iY);
-      frame.vStatus[i] = static_cast<uint8_t>(aStatus[i]);
+      frame.vDotX.push_back(static_cast<float>(10 + 20 * i));
+      frame.vDotY.push_back(static_cast<float>(iY));
+      frame.vDotStatus.push_back(static_cast<uint8_t>(aStatus[i]));
     }
     frame.u64Tick = 12;
     frame.counts.u64Healthy = 5;
@@ -112,26 +117,30 @@ TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
 }
 
 // A crowd at awkward places (fractions, negative fractions, off the picture, the same spot): the
-// frame from the published pixels equals, pixel for pixel, the dots drawn straight from the
-// positions with the kit's primitives, later humans covering earlier ones.
+// frame the engine makes of a state for the whole country equals, pixel for pixel, the dots drawn
+// straight from the positions with the kit's primitives, later humans covering earlier ones.
 TEST_F(StudyViewTest, TheFrameEqualsTheDotsDrawnStraightFromThePositions) {
   const int iHumans = 3000;
-  CStudySnapshot crowd(iHumans);
+  CStudySnapshot crowd;
   setup.pSnapshot = &crowd;
-  std::vector<float> vX, vY;
-  std::vector<uint8_t> vStatus;
-  SStudyFrame& frame = crowd.Back();
+  SStudyState state;
+  state.vCities = {{"Alpha", 0.0f, 0.0f, 100.0f, 0, 0, 1}};
+  state.Resize(iHumans);
   for (int i = 0; i < iHumans; ++i) {
-    vX.push_back(static_cast<float>((i * 7919) % 1300) / 10.0f - 5.5f);
-    vY.push_back(static_cast<float>((i * 104729) % 1250) / 10.0f - 2.7f);
-    vStatus.push_back(static_cast<uint8_t>(1 + (i * 31) % 5));
-    frame.vPixelX[i] = PixelOf(vX[i]);
-    frame.vPixelY[i] = PixelOf(vY[i]);
-    frame.vStatus[i] = vStatus[i];
+    state.vX[i] = static_cast<float>((i * 7919) % 1300) / 10.0f - 5.5f;
+    state.vY[i] = static_cast<float>((i * 104729) % 1250) / 10.0f - 2.7f;
+    state.vStatus[i] = static_cast<uint8_t>(1 + (i * 31) % 5);
   }
-  crowd.Publish();
   CStudyView view(setup);
   ASSERT_EQ(view.Construct(120, 120, 1, 1, false, false, false), olc::OK);
+  view.FitView();
+  CFrameMaker maker;
+  maker.Make(state, view.ViewRect(), 2, &crowd.Back());
+  ASSERT_FALSE(crowd.Back().bMix);
+  crowd.Publish();
+  const std::vector<float>& vX = state.vX;
+  const std::vector<float>& vY = state.vY;
+  const std::vector<uint8_t>& vStatus = state.vStatus;
   view.OnKeyPressed(olc::O);  // the picture alone
   view.DrawFrame();
 
