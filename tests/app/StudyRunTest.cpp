@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -218,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "one file named for two outputs: a.csv and ./a.csv"},
                       SRefusedCase{"ChartOnACsvFile", "TimeSeries old.csv\nChart ./old.csv\n", 231,
                                    "one file named for two outputs: old.csv and ./old.csv"},
+                      SRefusedCase{"MoreHumansThanAStudyTakes", "[Country]\nPopulation 100000001\n", 230,
+                                   "Country/Population 100000001: must be at most 100000000 in study mode"},
                       SRefusedCase{"TwoNewNamesOfOneFile", "Summary new.png\nChart sub/../new.png\n", 231,
                                    "one file named for two outputs: new.png and sub/../new.png"}),
     [](const testing::TestParamInfo<SRefusedCase>& info) { return info.param.szName; });
@@ -425,6 +428,25 @@ TEST(StudyRun, OpenMpThreadsSleepWhileWaitingUnlessTheUserSaysOtherwise) {
     EXPECT_TRUE(std::regex_search(result.strStderr, std::regex("OMP_WAIT_POLICY *= *'" + strShown + "'")))
         << result.strStderr;
   }
+}
+
+// The memory a study run needs is its arrays: two million humans headless stay within 64 bytes a
+// human at the process's peak (the program's own libraries included), every file written.
+TEST(StudyRun, TwoMillionHumansFitInSixtyFourBytesAHuman) {
+  CTempDir dir;
+  WriteFile(
+      dir.File("Morvex.conf"),
+      "[Country]\nSize 1400\nPopulation 2000000\nStartSick 100000\nCycleDuration 2\nFamilyUnit 4\n"
+      "RateOtherCities 10\n[City]\nCitiesAmount 9\n[Parallel]\nThreadBase 2\n"
+      "[Study]\nSeed 1\nWindow off\nCycles 2\nTimeSeries ts.csv\nCitySeries cs.csv\nSummary su.csv\nChart c.png\n");
+  const SRunResult result = RunMorvex({}, dir.Path(), 120, {"DISPLAY="});
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  std::cout << "a sanitizer's own memory is no measure of the program's\n";
+#else
+  EXPECT_LE(result.u64PeakBytes, 64u * 2000000u) << result.u64PeakBytes / 2000000 << " bytes a human";
+#endif
+  EXPECT_EQ(ParseCsv(ReadFile(dir.File("su.csv")))[1][1], "2000000");
 }
 
 }  // namespace
