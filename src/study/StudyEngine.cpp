@@ -238,14 +238,20 @@ uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t
 void CStudyEngine::Commit() {
   SStudyState& s = *pState;
   const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
-  uint64_t u64Healthy = 0, u64Infected = 0, u64Sick = 0, u64Cured = 0, u64Dead = 0;
+  // Humans by living status (1 to 5; anything else counts as dead).
+  uint64_t aCount[DEAD + 1] = {0, 0, 0, 0, 0, 0};
   uint64_t u64NewInfected = 0, u64NewDead = 0;
-#pragma omp parallel for num_threads(uThreads) schedule(static) \
-    reduction(+ : u64Healthy, u64Infected, u64Sick, u64Cured, u64Dead, u64NewInfected, u64NewDead)
+#pragma omp parallel for num_threads(uThreads) schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
   for (int64_t i = 0; i < Signed(s.Size()); ++i) {
     const uint8_t uStatus = s.vStatus[i];
+    const bool bInfected = pInfected[i].load(std::memory_order_relaxed) != 0;
+    // Nearly everyone: healthy and not infected, or dead.
+    if ((uStatus == HEALTHY || uStatus == DEAD) && !bInfected) {
+      ++aCount[uStatus];
+      continue;
+    }
     uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
-    if (pInfected[i].load(std::memory_order_relaxed) != 0) {
+    if (bInfected) {
       pInfected[i].store(0, std::memory_order_relaxed);
       uNext = INFECTED;
       s.vFlags[i] |= FLAG_EVER_INFECTED;
@@ -263,29 +269,13 @@ void CStudyEngine::Commit() {
       // Only this thread touches human i's place in the grid.
       grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
     }
-    switch (uNext) {
-      case HEALTHY:
-        ++u64Healthy;
-        break;
-      case INFECTED:
-        ++u64Infected;
-        break;
-      case SICK:
-        ++u64Sick;
-        break;
-      case CURED:
-        ++u64Cured;
-        break;
-      default:
-        ++u64Dead;
-        break;
-    }
+    ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
   }
-  counts.u64Healthy = u64Healthy;
-  counts.u64Infected = u64Infected;
-  counts.u64Sick = u64Sick;
-  counts.u64Cured = u64Cured;
-  counts.u64Dead = u64Dead;
+  counts.u64Healthy = aCount[HEALTHY];
+  counts.u64Infected = aCount[INFECTED];
+  counts.u64Sick = aCount[SICK];
+  counts.u64Cured = aCount[CURED];
+  counts.u64Dead = aCount[DEAD];
   counts.u64NewInfected = u64NewInfected;
   counts.u64NewDead = u64NewDead;
 }
