@@ -29,10 +29,10 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       pState(pStateIn),
       uThreads(std::max(1u, uThreadsIn)),
       grid(pStateIn->fCountrySize, pStateIn->Size()),
-      pInfected(new std::atomic<uint8_t>[pStateIn->Size()]),
+      pInfector(new std::atomic<uint32_t>[pStateIn->Size()]),
       iInfectionThreshold(PercentThreshold(modelIn.fInfectionRate)),
       iDeathThreshold(PercentThreshold(modelIn.fDeathRate)) {
-  for (size_t i = 0; i < pState->Size(); ++i) pInfected[i].store(0, std::memory_order_relaxed);
+  for (size_t i = 0; i < pState->Size(); ++i) pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
   measures.Prepare(pState);
   CountAll();
 }
@@ -144,10 +144,10 @@ void CStudyEngine::Spread() {
 
 void CStudyEngine::SpreadByPush() {
   const SStudyState& s = *pState;
-  // Kept in locals: the stores into pInfected could otherwise make the compiler read them anew.
+  // Kept in locals: the stores into pInfector could otherwise make the compiler read them anew.
   const uint32_t* pIndex = grid.SortedIndex();
   const int64_t iThreshold = iInfectionThreshold;
-  std::atomic<uint8_t>* pMarks = pInfected.get();
+  std::atomic<uint32_t>* pInfectors = pInfector.get();
 #pragma omp parallel num_threads(uThreads)
   {
     std::vector<uint32_t> vClose(CLOSE_BATCH);
@@ -162,8 +162,12 @@ void CStudyEngine::SpreadByPush() {
               CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
           for (uint32_t c = 0; c < uClose; ++c) {
             const uint32_t h = pIndex[vClose[c]];
-            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h)))
-              pMarks[h].store(1, std::memory_order_relaxed);
+            if (!HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) continue;
+            // The lowest number of those that hit: whoever tries later with a lower one wins.
+            uint32_t uKnown = pInfectors[h].load(std::memory_order_relaxed);
+            const uint32_t uSick = static_cast<uint32_t>(i);
+            while (uSick < uKnown && !pInfectors[h].compare_exchange_weak(uKnown, uSick, std::memory_order_relaxed)) {
+            }
           }
         }
       });
@@ -171,7 +175,8 @@ void CStudyEngine::SpreadByPush() {
   }
 }
 
-// Each healthy human looks for sick ones close by until one infects it. Those who die this tick
+// Each healthy human looks for the sick close by whose draw infects it, and keeps the lowest number
+// of them; a sick one with a number above the lowest found needs no draw. Those who die this tick
 // are marked first, so a search does not draw their death again and again.
 void CStudyEngine::SpreadByPull() {
   SStudyState& s = *pState;
@@ -189,18 +194,21 @@ void CStudyEngine::SpreadByPull() {
     for (int64_t h = 0; h < Signed(s.Size()); ++h) {
       if (s.vStatus[h] != HEALTHY || (s.vFlags[h] & FLAG_PROTECTED)) continue;
       const float fX = s.vX[h], fY = s.vY[h];
-      bool bInfected = false;
+      uint32_t uInfector = NO_INFECTOR;
       grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
-        for (uint32_t k = uFirst; k < uEnd && !bInfected; k += CLOSE_BATCH) {
+        for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
           const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
-          for (uint32_t c = 0; c < uClose && !bInfected; ++c) {
-            if (grid.SortedMark()[vClose[c]] & MARK_DYING) continue;
-            const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, grid.SortedIndex()[vClose[c]]);
-            bInfected = HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)));
+          for (uint32_t c = 0; c < uClose; ++c) {
+            const uint32_t uSick = grid.SortedIndex()[vClose[c]];
+            if (uSick >= uInfector || (grid.SortedMark()[vClose[c]] & MARK_DYING)) continue;
+            const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, uSick);
+            if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)))) {
+              uInfector = uSick;
+            }
           }
         }
       });
-      if (bInfected) pInfected[h].store(1, std::memory_order_relaxed);
+      if (uInfector != NO_INFECTOR) pInfector[h].store(uInfector, std::memory_order_relaxed);
     }
   }
 }
@@ -235,41 +243,87 @@ uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t
   return uClose;
 }
 
+// What an infection of uHuman by uInfector in this tick is, from the state at the tick's start:
+// the infector's own infection and generation, where the infected human stands.
+SInfection CStudyEngine::InfectionOf(uint32_t uHuman, uint32_t uInfector) const {
+  const SStudyState& s = *pState;
+  SInfection infection;
+  infection.u64Tick = u64Tick;
+  infection.uHuman = uHuman;
+  infection.uInfector = uInfector;
+  infection.uInfectorGeneration = s.vGeneration[uInfector];
+  infection.uGeneration = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, s.vGeneration[uInfector] + 1u));
+  // A sick infector fell sick exactly its incubation after it was infected; the first sick at 0.
+  const uint64_t u64SickSince = s.vSince[uInfector];
+  infection.u64InfectorInfectedAt = infection.uInfectorGeneration == 0 || u64SickSince < model.u64IncubationTicks
+                                        ? 0
+                                        : u64SickSince - model.u64IncubationTicks;
+  infection.ePlace = s.vMoving[uHuman] != NOTMOVING ? PLACE_WAY : s.vAtWork[uHuman] ? PLACE_WORK : PLACE_HOME;
+  const size_t uCity = s.CityAt(s.vX[uHuman], s.vY[uHuman]);
+  infection.uCity = uCity == SIZE_MAX ? NO_CITY : static_cast<uint32_t>(uCity);
+  return infection;
+}
+
+// Two passes over the same blocks of humans: the first writes down this tick's infections from the
+// state at its start (the infectors' statuses and times are still those of the start), the second
+// applies every change.
 void CStudyEngine::Commit() {
   SStudyState& s = *pState;
   const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
+  const int64_t iHumans = Signed(s.Size());
   // Humans by living status (1 to 5; anything else counts as dead).
   uint64_t aCount[DEAD + 1] = {0, 0, 0, 0, 0, 0};
   uint64_t u64NewInfected = 0, u64NewDead = 0;
-#pragma omp parallel for num_threads(uThreads) schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
-  for (int64_t i = 0; i < Signed(s.Size()); ++i) {
-    const uint8_t uStatus = s.vStatus[i];
-    const bool bInfected = pInfected[i].load(std::memory_order_relaxed) != 0;
-    // Nearly everyone: healthy and not infected, or dead.
-    if ((uStatus == HEALTHY || uStatus == DEAD) && !bInfected) {
-      ++aCount[uStatus];
-      continue;
+  vThreadInfections.resize(uThreads);
+  int iTeam = 1;
+#pragma omp parallel num_threads(uThreads)
+  {
+    const int t = omp_get_thread_num();
+    if (t == 0) iTeam = omp_get_num_threads();
+    std::vector<SInfection>& vOwn = vThreadInfections[static_cast<size_t>(t)];
+    vOwn.clear();
+#pragma omp for schedule(static)
+    for (int64_t i = 0; i < iHumans; ++i) {
+      const uint32_t uInfector = pInfector[i].load(std::memory_order_relaxed);
+      if (uInfector != NO_INFECTOR) vOwn.push_back(InfectionOf(static_cast<uint32_t>(i), uInfector));
     }
-    uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
-    if (bInfected) {
-      pInfected[i].store(0, std::memory_order_relaxed);
-      uNext = INFECTED;
-      s.vFlags[i] |= FLAG_EVER_INFECTED;
-      ++u64NewInfected;
-    }
-    if (uNext != uStatus) {
-      s.vStatus[i] = uNext;
-      s.vSince[i] = u32Tick;
-      if (uNext == SICK && measures.IsolatesWhenSick(u64Tick, static_cast<uint64_t>(i))) {
-        s.vFlags[i] |= FLAG_ISOLATING;
-      } else if (uStatus == SICK) {
-        s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
+#pragma omp for schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
+    for (int64_t i = 0; i < iHumans; ++i) {
+      const uint8_t uStatus = s.vStatus[i];
+      const uint32_t uInfector = pInfector[i].load(std::memory_order_relaxed);
+      // Nearly everyone: healthy and not infected, or dead.
+      if ((uStatus == HEALTHY || uStatus == DEAD) && uInfector == NO_INFECTOR) {
+        ++aCount[uStatus];
+        continue;
       }
-      if (uNext == DEAD) ++u64NewDead;
-      // Only this thread touches human i's place in the grid.
-      grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
+      uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
+      if (uInfector != NO_INFECTOR) {
+        pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
+        uNext = INFECTED;
+        s.vFlags[i] |= FLAG_EVER_INFECTED;
+        s.vGeneration[i] = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, s.vGeneration[uInfector] + 1u));
+        ++u64NewInfected;
+      }
+      if (uNext != uStatus) {
+        s.vStatus[i] = uNext;
+        s.vSince[i] = u32Tick;
+        if (uNext == SICK && measures.IsolatesWhenSick(u64Tick, static_cast<uint64_t>(i))) {
+          s.vFlags[i] |= FLAG_ISOLATING;
+        } else if (uStatus == SICK) {
+          s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
+        }
+        if (uNext == DEAD) ++u64NewDead;
+        // Only this thread touches human i's place in the grid.
+        grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
+      }
+      ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
     }
-    ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
+  }
+  // Each thread's block follows the one before it: the infections in number order.
+  vNewInfections.clear();
+  for (int t = 0; t < iTeam; ++t) {
+    const std::vector<SInfection>& vOwn = vThreadInfections[static_cast<size_t>(t)];
+    vNewInfections.insert(vNewInfections.end(), vOwn.begin(), vOwn.end());
   }
   counts.u64Healthy = aCount[HEALTHY];
   counts.u64Infected = aCount[INFECTED];
@@ -278,6 +332,21 @@ void CStudyEngine::Commit() {
   counts.u64Dead = aCount[DEAD];
   counts.u64NewInfected = u64NewInfected;
   counts.u64NewDead = u64NewDead;
+}
+
+std::vector<SInfection> CStudyEngine::FirstSick() const {
+  const SStudyState& s = *pState;
+  std::vector<SInfection> vFirst;
+  for (size_t i = 0; i < s.Size(); ++i) {
+    if (s.vStatus[i] != SICK && s.vStatus[i] != INFECTED) continue;
+    SInfection infection;
+    infection.uHuman = static_cast<uint32_t>(i);
+    infection.ePlace = s.vMoving[i] != NOTMOVING ? PLACE_WAY : s.vAtWork[i] ? PLACE_WORK : PLACE_HOME;
+    const size_t uCity = s.CityAt(s.vX[i], s.vY[i]);
+    infection.uCity = uCity == SIZE_MAX ? NO_CITY : static_cast<uint32_t>(uCity);
+    vFirst.push_back(infection);
+  }
+  return vFirst;
 }
 
 void CStudyEngine::CountAll() {

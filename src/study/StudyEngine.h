@@ -20,6 +20,7 @@
 #include "study/StudyCounts.h"
 #include "study/StudySettings.h"
 #include "study/StudyState.h"
+#include "study/Transmission.h"
 
 class CStudyEngine {
  public:
@@ -46,6 +47,10 @@ class CStudyEngine {
 
   // Humans per status and home city (cities x 5, in the order of STUDYSTATUS).
   void CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) const;
+  // The infections of the last tick, in the order of the infected humans' numbers.
+  const std::vector<SInfection>& NewInfections() const { return vNewInfections; }
+  // The first sick as infections of tick 0 (no infector, generation 0), in number order.
+  std::vector<SInfection> FirstSick() const;
 
  private:
   // The grid's mark of a human: whether it can be infected, whether it is sick (and, while a
@@ -61,6 +66,7 @@ class CStudyEngine {
   void SpreadByPull();
   uint32_t CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask, uint32_t* pClose) const;
   void Commit();
+  SInfection InfectionOf(uint32_t uHuman, uint32_t uInfector) const;
   void CountAll();
 
   SStudyModel model;
@@ -72,7 +78,10 @@ class CStudyEngine {
   CSpatialGrid grid;
   bool bGridCurrent = false;  // positions have not changed since the last rebuild
   bool bGridBuilt = false;
-  std::unique_ptr<std::atomic<uint8_t>[]> pInfected;  // set by any sick neighbour whose draw hit
+  // The lowest number of the sick neighbours whose draw hit, or NO_INFECTOR.
+  std::unique_ptr<std::atomic<uint32_t>[]> pInfector;
+  std::vector<SInfection> vNewInfections;
+  std::vector<std::vector<SInfection>> vThreadInfections;  // per thread of the commit pass
   // The rates as thresholds of the draws' bits (PercentThreshold).
   int64_t iInfectionThreshold;
   int64_t iDeathThreshold;
