@@ -118,7 +118,14 @@ bool CStudyRun::Record(std::string* pProblem) {
   const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
   if (bCities) engine.CountCities(&cities);
   if (parts.pHistory != nullptr) parts.pHistory->Append(engine.Counts());
-  Publish(u64Tick == 0);
+  const bool bFirst = u64Tick == 0;
+  const bool bList = parts.pRecorder->ListsInfections();
+  const long lResult =
+      bFirst ? parts.pRecorder->RecordInfections(u64Tick, engine.FirstSickTally(),
+                                                 bList ? engine.FirstSick() : InfectionBlocks(), pProblem)
+             : parts.pRecorder->RecordInfections(u64Tick, engine.NewTally(), engine.NewInfections(), pProblem);
+  if (lResult != ERR_NOERROR) return false;
+  Publish(bFirst);
   return parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
                                      pProblem) == ERR_NOERROR;
 }

@@ -243,25 +243,53 @@ uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t
   return uClose;
 }
 
+// Where a human stands: at its home, at its work place, or anywhere else (on the way).
+INFECTIONPLACE CStudyEngine::PlaceOf(uint32_t uHuman) const {
+  const SStudyState& s = *pState;
+  const float fX = s.vX[uHuman], fY = s.vY[uHuman];
+  const size_t uHome = s.HomeOf(uHuman, s.CityOf(uHuman));
+  if (fX == s.vHomeX[uHome] && fY == s.vHomeY[uHome]) return PLACE_HOME;
+  return fX == s.vWorkX[uHuman] && fY == s.vWorkY[uHuman] ? PLACE_WORK : PLACE_WAY;
+}
+
 // What an infection of uHuman by uInfector in this tick is, from the state at the tick's start:
 // the infector's own infection and generation, where the infected human stands.
 SInfection CStudyEngine::InfectionOf(uint32_t uHuman, uint32_t uInfector) const {
   const SStudyState& s = *pState;
   SInfection infection;
-  infection.u64Tick = u64Tick;
   infection.uHuman = uHuman;
   infection.uInfector = uInfector;
-  infection.uInfectorGeneration = s.vGeneration[uInfector];
-  infection.uGeneration = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, s.vGeneration[uInfector] + 1u));
+  const uint16_t uInfectorGeneration = s.vGeneration[uInfector];
+  infection.uGeneration = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, uInfectorGeneration + 1u));
   // A sick infector fell sick exactly its incubation after it was infected; the first sick at 0.
   const uint64_t u64SickSince = s.vSince[uInfector];
-  infection.u64InfectorInfectedAt = infection.uInfectorGeneration == 0 || u64SickSince < model.u64IncubationTicks
-                                        ? 0
-                                        : u64SickSince - model.u64IncubationTicks;
-  infection.ePlace = s.vMoving[uHuman] != NOTMOVING ? PLACE_WAY : s.vAtWork[uHuman] ? PLACE_WORK : PLACE_HOME;
-  const size_t uCity = s.CityAt(s.vX[uHuman], s.vY[uHuman]);
-  infection.uCity = uCity == SIZE_MAX ? NO_CITY : static_cast<uint32_t>(uCity);
+  infection.u32InfectorInfectedAt =
+      uInfectorGeneration == 0 || u64SickSince < model.u64IncubationTicks
+          ? 0
+          : static_cast<uint32_t>(u64SickSince - model.u64IncubationTicks);
+  infection.ePlace = PlaceOf(uHuman);
   return infection;
+}
+
+// Inside the commit's team: this thread's share of the tick's infections, tallied and, when kept,
+// listed.
+void CStudyEngine::RecordInfections(int64_t iHumans, SInfectionTally* pTally, std::vector<SInfection>* pOwn) const {
+  if (bKeepInfections) {
+    // Counted first, so a block takes only the room it needs: a tick may infect millions.
+    size_t uOwn = 0;
+#pragma omp for schedule(static) nowait
+    for (int64_t i = 0; i < iHumans; ++i) uOwn += pInfector[i].load(std::memory_order_relaxed) != NO_INFECTOR;
+    if (pOwn->capacity() > 4 * uOwn + 4096) std::vector<SInfection>().swap(*pOwn);
+    pOwn->reserve(uOwn);
+  }
+#pragma omp for schedule(static)
+  for (int64_t i = 0; i < iHumans; ++i) {
+    const uint32_t uInfector = pInfector[i].load(std::memory_order_relaxed);
+    if (uInfector == NO_INFECTOR) continue;
+    const SInfection infection = InfectionOf(static_cast<uint32_t>(i), uInfector);
+    pTally->Add(u64Tick, model.u64TicksPerCycle, infection);
+    if (bKeepInfections) pOwn->push_back(infection);
+  }
 }
 
 // Two passes over the same blocks of humans: the first writes down this tick's infections from the
@@ -274,19 +302,15 @@ void CStudyEngine::Commit() {
   // Humans by living status (1 to 5; anything else counts as dead).
   uint64_t aCount[DEAD + 1] = {0, 0, 0, 0, 0, 0};
   uint64_t u64NewInfected = 0, u64NewDead = 0;
-  vThreadInfections.resize(uThreads);
-  int iTeam = 1;
+  // Every block emptied, also of threads the team may lack; their room stays for the next tick.
+  vNewInfections.resize(uThreads);
+  for (std::vector<SInfection>& vBlock : vNewInfections) vBlock.clear();
+  vThreadTallies.assign(uThreads, SInfectionTally());
 #pragma omp parallel num_threads(uThreads)
   {
-    const int t = omp_get_thread_num();
-    if (t == 0) iTeam = omp_get_num_threads();
-    std::vector<SInfection>& vOwn = vThreadInfections[static_cast<size_t>(t)];
-    vOwn.clear();
-#pragma omp for schedule(static)
-    for (int64_t i = 0; i < iHumans; ++i) {
-      const uint32_t uInfector = pInfector[i].load(std::memory_order_relaxed);
-      if (uInfector != NO_INFECTOR) vOwn.push_back(InfectionOf(static_cast<uint32_t>(i), uInfector));
-    }
+    // Static blocks in thread order: thread t's infections follow those of thread t - 1.
+    const size_t t = static_cast<size_t>(omp_get_thread_num());
+    RecordInfections(iHumans, &vThreadTallies[t], &vNewInfections[t]);
 #pragma omp for schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
     for (int64_t i = 0; i < iHumans; ++i) {
       const uint8_t uStatus = s.vStatus[i];
@@ -319,12 +343,8 @@ void CStudyEngine::Commit() {
       ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
     }
   }
-  // Each thread's block follows the one before it: the infections in number order.
-  vNewInfections.clear();
-  for (int t = 0; t < iTeam; ++t) {
-    const std::vector<SInfection>& vOwn = vThreadInfections[static_cast<size_t>(t)];
-    vNewInfections.insert(vNewInfections.end(), vOwn.begin(), vOwn.end());
-  }
+  tally = SInfectionTally();
+  for (const SInfectionTally& threadTally : vThreadTallies) tally.Merge(threadTally);
   counts.u64Healthy = aCount[HEALTHY];
   counts.u64Infected = aCount[INFECTED];
   counts.u64Sick = aCount[SICK];
@@ -334,19 +354,31 @@ void CStudyEngine::Commit() {
   counts.u64NewDead = u64NewDead;
 }
 
-std::vector<SInfection> CStudyEngine::FirstSick() const {
+void CStudyEngine::ReleaseWorkspace() {
+  grid.Release();
+  bGridBuilt = bGridCurrent = false;
+  pInfector.reset();
+  InfectionBlocks().swap(vNewInfections);
+}
+
+SInfectionTally CStudyEngine::FirstSickTally() const {
+  SInfectionTally first;
+  for (uint8_t uStatus : pState->vStatus) first.u64FirstSick += uStatus == SICK || uStatus == INFECTED;
+  return first;
+}
+
+InfectionBlocks CStudyEngine::FirstSick() const {
   const SStudyState& s = *pState;
-  std::vector<SInfection> vFirst;
+  InfectionBlocks vBlocks(1);
+  std::vector<SInfection>& vFirst = vBlocks[0];
   for (size_t i = 0; i < s.Size(); ++i) {
     if (s.vStatus[i] != SICK && s.vStatus[i] != INFECTED) continue;
     SInfection infection;
     infection.uHuman = static_cast<uint32_t>(i);
-    infection.ePlace = s.vMoving[i] != NOTMOVING ? PLACE_WAY : s.vAtWork[i] ? PLACE_WORK : PLACE_HOME;
-    const size_t uCity = s.CityAt(s.vX[i], s.vY[i]);
-    infection.uCity = uCity == SIZE_MAX ? NO_CITY : static_cast<uint32_t>(uCity);
+    infection.ePlace = PlaceOf(infection.uHuman);
     vFirst.push_back(infection);
   }
-  return vFirst;
+  return vBlocks;
 }
 
 void CStudyEngine::CountAll() {

@@ -33,6 +33,9 @@ class CStudyEngine {
   const SStudyCounts& Tick();
 
   uint64_t CurrentTick() const { return u64Tick; }
+  // After the last tick: frees what only ticks use (the sorted grid, the infectors, the kept
+  // infections), so what the end of a run makes (the chart) does not add to them. No tick after.
+  void ReleaseWorkspace();
   uint64_t CurrentCycle() const { return u64Tick / model.u64TicksPerCycle; }
   bool AtCycleEnd() const { return u64Tick % model.u64TicksPerCycle == 0; }
   const SStudyCounts& Counts() const { return counts; }
@@ -47,10 +50,17 @@ class CStudyEngine {
 
   // Humans per status and home city (cities x 5, in the order of STUDYSTATUS).
   void CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) const;
-  // The infections of the last tick, in the order of the infected humans' numbers.
-  const std::vector<SInfection>& NewInfections() const { return vNewInfections; }
-  // The first sick as infections of tick 0 (no infector, generation 0), in number order.
-  std::vector<SInfection> FirstSick() const;
+  // Whether the next ticks keep their infections one by one (NewInfections); they are always tallied.
+  void SetKeepInfections(bool bKeep) { bKeepInfections = bKeep; }
+  // The last tick's infections, tallied.
+  const SInfectionTally& NewTally() const { return tally; }
+  // The last tick's infections when kept, block after block in the order of the infected humans'
+  // numbers; else empty.
+  const InfectionBlocks& NewInfections() const { return vNewInfections; }
+  // The first sick as infections of tick 0 (no infector, generation 0), in number order, one block;
+  // and only counted.
+  InfectionBlocks FirstSick() const;
+  SInfectionTally FirstSickTally() const;
 
  private:
   // The grid's mark of a human: whether it can be infected, whether it is sick (and, while a
@@ -66,7 +76,9 @@ class CStudyEngine {
   void SpreadByPull();
   uint32_t CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask, uint32_t* pClose) const;
   void Commit();
+  void RecordInfections(int64_t iHumans, SInfectionTally* pTally, std::vector<SInfection>* pOwn) const;
   SInfection InfectionOf(uint32_t uHuman, uint32_t uInfector) const;
+  INFECTIONPLACE PlaceOf(uint32_t uHuman) const;
   void CountAll();
 
   SStudyModel model;
@@ -80,8 +92,10 @@ class CStudyEngine {
   bool bGridBuilt = false;
   // The lowest number of the sick neighbours whose draw hit, or NO_INFECTOR.
   std::unique_ptr<std::atomic<uint32_t>[]> pInfector;
-  std::vector<SInfection> vNewInfections;
-  std::vector<std::vector<SInfection>> vThreadInfections;  // per thread of the commit pass
+  bool bKeepInfections = false;
+  InfectionBlocks vNewInfections;  // a block per thread of the commit pass
+  std::vector<SInfectionTally> vThreadTallies;
+  SInfectionTally tally;
   // The rates as thresholds of the draws' bits (PercentThreshold).
   int64_t iInfectionThreshold;
   int64_t iDeathThreshold;

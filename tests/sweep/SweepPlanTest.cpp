@@ -77,7 +77,7 @@ TEST(SweepPlanTest, ARunsSettingsAreTheWholeFileWithItsValuesAndItsOwnFiles) {
   const std::map<std::string, std::string> mapStudy = {
       {"Cycles", "3"},           {"Chart", "chart.png"},           {"Seed", "1"},
       {"Window", "off"},         {"TimeSeries", "timeseries.csv"}, {"CitySeries", "cities.csv"},
-      {"Summary", "summary.csv"}};
+      {"Summary", "summary.csv"}, {"Reproduction", "reproduction.csv"}};
   EXPECT_EQ(mapRun["Study"], mapStudy);
 }
 
