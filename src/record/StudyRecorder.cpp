@@ -121,6 +121,7 @@ void CStudyRecorder::SetInfectiousTicks(uint64_t u64IncubationTicks, uint64_t u6
 long CStudyRecorder::RecordInfections(uint64_t u64Tick, const SInfectionTally& tally, const InfectionBlocks& vBlocks,
                                       std::string* pProblem) {
   reproduction.Add(u64Tick, tally);
+  chartCycles.AddPlaces(u64Tick / u64TicksPerCycle, tally.aPlaces);
   std::vector<SReproductionRow> vRows;
   reproduction.TakeComplete(u64Tick, &vRows);
   if (bWriteFailed) {
@@ -134,12 +135,13 @@ long CStudyRecorder::RecordInfections(uint64_t u64Tick, const SInfectionTally& t
       }
     }
   }
-  WriteReproductionRows(vRows);
+  TakeReproductionRows(vRows, true);
   return ERR_NOERROR;
 }
 
-void CStudyRecorder::WriteReproductionRows(const std::vector<SReproductionRow>& vRows) {
-  if (!reproductionFile.IsOpen()) return;
+void CStudyRecorder::TakeReproductionRows(const std::vector<SReproductionRow>& vRows, bool bWrite) {
+  for (const SReproductionRow& row : vRows) chartCycles.AddReproduction(row);
+  if (!bWrite || !reproductionFile.IsOpen()) return;
   for (const SReproductionRow& row : vRows) reproductionFile.AppendRow(ReproductionRow(row));
 }
 
@@ -204,7 +206,7 @@ long CStudyRecorder::Finish(const SStudySummary& result, const std::string& strC
   // The cycles not complete yet, up to the last one begun.
   std::vector<SReproductionRow> vRows;
   reproduction.TakeRest(result.u64Ticks / u64TicksPerCycle, &vRows);
-  if (!bWriteFailed) WriteReproductionRows(vRows);
+  TakeReproductionRows(vRows, !bWriteFailed);
   for (CCsvFile* pFile : {&timeSeries, &citySeries, &infections, &reproductionFile, &summary}) {
     if (!pFile->IsOpen()) continue;
     if (pFile == &summary) pFile->AppendRow(SummaryRow(result));
@@ -222,6 +224,7 @@ SRunChartData CStudyRecorder::ChartData(const std::string& strTitle) const {
   data.u64TicksPerCycle = u64TicksPerCycle;
   data.ticks = history;
   data.u64CyclesPerCityValue = chartCitySick.StepsPerEntry();
+  data.cycles = chartCycles;
   for (size_t k = 0; k < vChartCities.size(); ++k) {
     SChartCity city{vCityNames[vChartCities[k]], vChartCityPopulation[k], {}};
     for (size_t e = 0; e < chartCitySick.Entries(); ++e) city.vSickPerCycle.push_back(chartCitySick.Max(e, k));

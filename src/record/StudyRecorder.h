@@ -79,7 +79,8 @@ class CStudyRecorder {
 
  private:
   bool FlushDue();
-  void WriteReproductionRows(const std::vector<SReproductionRow>& vRows);
+  // Into the chart's cycles, and into the file when bWrite.
+  void TakeReproductionRows(const std::vector<SReproductionRow>& vRows, bool bWrite);
   long Flush(std::string* pProblem);
   void RecordCities(uint64_t u64Cycle, const CityCounts& cities);
   SRunChartData ChartData(const std::string& strTitle) const;
@@ -87,6 +88,7 @@ class CStudyRecorder {
   SRecorderFiles files;
   CCsvFile timeSeries, citySeries, summary, infections, reproductionFile;
   CReproduction reproduction;
+  CCycleSeries chartCycles;
   std::vector<std::string> vCityNames;
   const SStudyState* pState = nullptr;
   std::vector<size_t> vChartCities;  // up to 16 largest cities, in city order
