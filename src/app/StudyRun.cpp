@@ -145,6 +145,11 @@ void CStudyRun::Publish(bool bForce) {
   frame.u64Tick = engine.CurrentTick();
   frame.counts = engine.Counts();
   frame.uMeasures = engine.ActiveMeasures();
+  const CReproduction& reproduction = parts.pRecorder->Reproduction();
+  frame.dLastR = reproduction.LastCompleteR();
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
+    frame.aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
+  }
   frameMaker.Make(engine.State(), parts.pControl->ViewRect(&u64PublishedView), engine.Threads(), &frame);
   parts.pSnapshot->Publish();
   u64PublishedTick = frame.u64Tick;

@@ -17,7 +17,7 @@ constexpr size_t CYCLE_SERIES_ENTRIES = 2048;
 
 struct SCycleEntry {
   std::array<uint64_t, INFECTION_PLACE_COUNT> aPlaces{};  // infections with an infector, by place
-  uint64_t u64Infected = 0;  // of the reproduction rows taken so far (first sick included)
+  uint64_t u64Infected = 0;                               // of the reproduction rows taken so far (first sick included)
   uint64_t u64Caused = 0;
   bool bReproduction = false;  // a row was taken
   bool bComplete = true;       // every row taken was complete

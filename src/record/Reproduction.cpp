@@ -24,7 +24,8 @@ void CReproduction::Add(uint64_t u64Tick, const SInfectionTally& tally) {
   Row(u64Tick / u64TicksPerCycle).u64Infected += tally.u64FirstSick + tally.u64Infections;
   for (const auto& cycle : tally.vByInfectorCycle) Row(cycle.first).u64Caused += cycle.second;
   u64Infections += tally.u64Infections;
-  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) aPlaces[static_cast<size_t>(p)] += tally.aPlaces[static_cast<size_t>(p)];
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p)
+    aPlaces[static_cast<size_t>(p)] += tally.aPlaces[static_cast<size_t>(p)];
   u64CausedByFirstSick += tally.u64ByFirstSick;
   u64IntervalTicks += tally.u64IntervalTicks;
   u64IntervalCount += tally.u64Infections - tally.u64ByFirstSick;

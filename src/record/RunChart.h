@@ -1,7 +1,7 @@
 // The chart of a study run, written once at its end: the epidemic curve (the five status counts
 // over simulated cycles) with axes, tick marks, axis titles, a legend and a title line, and below
-// it R by cycle and the infections by place, then small multiples of the sick count per city. PNG, or SVG when the file name ends in ".svg"
-// (any letter case). Drawn with Cairo; text in the DejaVu Sans font through fontconfig.
+// it R by cycle and the infections by place, then small multiples of the sick count per city. PNG, or SVG when the file
+// name ends in ".svg" (any letter case). Drawn with Cairo; text in the DejaVu Sans font through fontconfig.
 //
 // Folder record writes what a study run leaves behind (CSV files, summaries, charts); it uses
 // study (the counts and the palette) and frame (the error codes).

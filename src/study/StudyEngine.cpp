@@ -263,10 +263,9 @@ SInfection CStudyEngine::InfectionOf(uint32_t uHuman, uint32_t uInfector) const 
   infection.uGeneration = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, uInfectorGeneration + 1u));
   // A sick infector fell sick exactly its incubation after it was infected; the first sick at 0.
   const uint64_t u64SickSince = s.vSince[uInfector];
-  infection.u32InfectorInfectedAt =
-      uInfectorGeneration == 0 || u64SickSince < model.u64IncubationTicks
-          ? 0
-          : static_cast<uint32_t>(u64SickSince - model.u64IncubationTicks);
+  infection.u32InfectorInfectedAt = uInfectorGeneration == 0 || u64SickSince < model.u64IncubationTicks
+                                        ? 0
+                                        : static_cast<uint32_t>(u64SickSince - model.u64IncubationTicks);
   infection.ePlace = PlaceOf(uHuman);
   return infection;
 }

@@ -20,6 +20,10 @@ struct SStudyFrame {
   uint64_t u64Tick = 0;
   SStudyCounts counts;
   unsigned uMeasures = 0;
+  // R of the last cycle whose figure is complete, and the shares of all infections so far at home,
+  // at work and on the way; -1 while there is none.
+  double dLastR = -1.0;
+  double aPlaceShare[3] = {-1.0, -1.0, -1.0};
   SViewRect rect;     // the view the frame was made for
   bool bMix = false;  // false: dots; true: counts per pixel
   // Dots: the humans in view (and a little around it), in index order.

@@ -30,6 +30,7 @@ void SInfectionTally::Merge(const SInfectionTally& other) {
   u64Infections += other.u64Infections;
   u64ByFirstSick += other.u64ByFirstSick;
   u64IntervalTicks += other.u64IntervalTicks;
-  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) aPlaces[static_cast<size_t>(p)] += other.aPlaces[static_cast<size_t>(p)];
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p)
+    aPlaces[static_cast<size_t>(p)] += other.aPlaces[static_cast<size_t>(p)];
   for (const auto& cycle : other.vByInfectorCycle) AddByCycle(cycle.first, cycle.second, &vByInfectorCycle);
 }

@@ -39,10 +39,10 @@ using InfectionBlocks = std::vector<std::vector<SInfection>>;
 // What the reproduction figures need of a tick's infections, without keeping them: counts by
 // place, by the cycle of the infector's own infection, and the ticks from that infection.
 struct SInfectionTally {
-  uint64_t u64FirstSick = 0;          // tick 0 only: the first sick, who have no infector
-  uint64_t u64Infections = 0;         // with an infector
-  uint64_t u64ByFirstSick = 0;        // of them, by one of the first sick
-  uint64_t u64IntervalTicks = 0;      // summed over the others: ticks since their infector's infection
+  uint64_t u64FirstSick = 0;      // tick 0 only: the first sick, who have no infector
+  uint64_t u64Infections = 0;     // with an infector
+  uint64_t u64ByFirstSick = 0;    // of them, by one of the first sick
+  uint64_t u64IntervalTicks = 0;  // summed over the others: ticks since their infector's infection
   std::array<uint64_t, INFECTION_PLACE_COUNT> aPlaces{};
   // (cycle of the infector's infection, infections): few, as an infector is infectious for a while only.
   std::vector<std::pair<uint64_t, uint64_t>> vByInfectorCycle;

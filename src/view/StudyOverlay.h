@@ -24,7 +24,9 @@ struct SOverlayInfo {
   bool bPaused = false;
   bool bEnded = false;
   SStudyCounts counts;
-  std::string strMeasures;  // measures in force and since when, empty when none
+  std::string strMeasures;                     // measures in force and since when, empty when none
+  double dLastR = -1.0;                        // R of the last complete cycle; -1: none yet
+  double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // infections at home, at work, on the way; -1: none yet
 
   bool operator==(const SOverlayInfo& o) const;
 };

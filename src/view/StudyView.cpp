@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -166,6 +167,8 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.bPaused = setup.pControl->Paused();
   info.bEnded = setup.pControl->Ended();
   info.counts = pFrame->counts;
+  info.dLastR = pFrame->dLastR;
+  std::copy(pFrame->aPlaceShare, pFrame->aPlaceShare + 3, info.aPlaceShare);
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;

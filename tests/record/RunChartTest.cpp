@@ -104,7 +104,8 @@ TEST(RunChartTest, ThePanelOfRShowsRAndTheInfectionsOfEachPlaceBetweenCurveAndCi
   EXPECT_EQ(ChartHeight(4, true), CHART_CURVE_HEIGHT + CHART_REPRODUCTION_HEIGHT + CHART_CITY_ROW_HEIGHT);
   const int iTop = CHART_CURVE_HEIGHT, iBottom = CHART_CURVE_HEIGHT + CHART_REPRODUCTION_HEIGHT;
   for (const SRgb& rgb : {CHART_PALETTE[0], CHART_PALETTE[1], CHART_PALETTE[4], STATUS_COLOURS[STUDY_SICK]}) {
-    EXPECT_GT(CountColourInRows(picture, rgb, iTop, iBottom), 20u) << int{rgb.r} << "," << int{rgb.g} << "," << int{rgb.b};
+    EXPECT_GT(CountColourInRows(picture, rgb, iTop, iBottom), 20u)
+        << int{rgb.r} << "," << int{rgb.g} << "," << int{rgb.b};
   }
   // The small multiples keep their look, only lower down.
   EXPECT_EQ(CountColourInRows(picture, STATUS_COLOURS[STUDY_SICK], iBottom, picture.iHeight),

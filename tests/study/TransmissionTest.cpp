@@ -37,8 +37,8 @@ class Attribution : public ::testing::TestWithParam<SAttributionCase> {};
 // Six more humans far from everyone and from each other tip the balance: more sick than healthy
 // make the healthy search, more healthy the sick.
 TEST_P(Attribution, TheLowestNumberAmongTheSickWhoseDrawHitIsTheInfector) {
-  std::vector<SPlacedHuman> vHumans = {{90.0f, 90.0f, HEALTHY}, {10.0f, 12.9f, SICK},  {10.0f, 10.0f, HEALTHY},
-                                       {12.0f, 10.5f, SICK},    {60.0f, 60.0f, SICK},  {12.5f, 11.0f, HEALTHY},
+  std::vector<SPlacedHuman> vHumans = {{90.0f, 90.0f, HEALTHY}, {10.0f, 12.9f, SICK}, {10.0f, 10.0f, HEALTHY},
+                                       {12.0f, 10.5f, SICK},    {60.0f, 60.0f, SICK}, {12.5f, 11.0f, HEALTHY},
                                        {10.5f, 10.0f, SICK}};
   for (int i = 0; i < 6; ++i) {
     vHumans.push_back({30.0f + 5.0f * static_cast<float>(i), 80.0f, GetParam().bPull ? SICK : HEALTHY});

@@ -47,9 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         SPairCase{"Country/RateOtherCities", "0", "-5", true}, SPairCase{"Human/InfectionRate", "5", "05", true},
         SPairCase{"Human/InfectionRate", "0", "5", false}, SPairCase{"Human/InfectionRate", "2.5", "2.50", true},
         SPairCase{"Human/InfectionRate", "2.5", "2", false}, SPairCase{"Human/DeathRate", "0.5", "0.50", true},
-        SPairCase{"Human/SickDurationTimesCycle", "0", "3", true},
-        SPairCase{"Parallel/ThreadBase", "64", "100", true}, SPairCase{"Parallel/ThreadBase", "2", "4", false},
-        SPairCase{"City/Names", "A,B", "A, B", false}, SPairCase{"City/Names", "a", "A", false},
-        SPairCase{"City/CitiesAmount", "4", "04", true}));
+        SPairCase{"Human/SickDurationTimesCycle", "0", "3", true}, SPairCase{"Parallel/ThreadBase", "64", "100", true},
+        SPairCase{"Parallel/ThreadBase", "2", "4", false}, SPairCase{"City/Names", "A,B", "A, B", false},
+        SPairCase{"City/Names", "a", "A", false}, SPairCase{"City/CitiesAmount", "4", "04", true}));
 
 }  // namespace
