@@ -281,6 +281,13 @@ TEST(SweepScriptTest, AFailedRunIsListedLeftOutOfTheAggregateAndTriedAgain) {
     ASSERT_EQ(vAggregate[r][0], "3000");
     ASSERT_EQ(vAggregate[r][3], "2");
   }
+  // settings.csv keeps a row for the setting whose runs all failed, with no figures.
+  const auto vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(vSettings[1].begin(), vSettings[1].begin() + 2),
+            (std::vector<std::string>{"3000", "2"}));
+  EXPECT_FALSE(vSettings[1][3].empty());
+  EXPECT_EQ(vSettings[2], SplitLine("-5,0,,,,,,,,,,,,,,,"));
 
   // Started again, only the failed runs run again.
   const long long llDone = ModifiedNs(RunDir(dir, "out", 0) + "/status");
@@ -322,7 +329,7 @@ TEST(SweepScriptTest, AStoppedSweepStopsItsRunsAndGathersNothing) {
         dir.Path(), 150.0, {"MORVEX_SWEEP=" + BuildDir() + "/morvex-sweep"});
     EXPECT_EQ(result.strStdout, "status=" + std::to_string(stop.iStatus) + "\n") << ReadFile(dir.File("sweep.err"));
     EXPECT_NE(ReadFile(dir.File("sweep.err")).find("sweep: stopped"), std::string::npos);
-    for (const char* szGathered : {"summary.csv", "aggregate.csv", "chart.png"}) {
+    for (const char* szGathered : {"summary.csv", "aggregate.csv", "settings.csv", "chart.png"}) {
       EXPECT_FALSE(std::filesystem::exists(dir.File("out") + "/" + szGathered)) << szGathered;
     }
     // The runs under way were stopped, not killed: each recorded that a signal ended it.
