@@ -29,18 +29,19 @@ bool ParseReproduction(const std::string& strText, std::vector<double>* pR, std:
     *pWhy = "its " + std::string(RUN_REPRODUCTION) + " is not of this Morvex (another header)";
     return false;
   }
-  const int iR = ColumnOf(vRows[0], "r");
+  const int iR = ColumnOf(vRows[0], "r"), iComplete = ColumnOf(vRows[0], "complete");
   for (size_t r = 1; r < vRows.size(); ++r) {
     // Cycles follow one another from 0: a cycle number far out cannot make the series huge.
     double dR = std::nan("");
     const CsvRow& vRow = vRows[r];
     if (vRow.size() != vRows[0].size() || vRow[0] != std::to_string(r - 1) ||
-        (!vRow[iR].empty() && !ParseR(vRow[iR], &dR))) {
+        (vRow[iComplete] != "0" && vRow[iComplete] != "1") || (!vRow[iR].empty() && !ParseR(vRow[iR], &dR))) {
       *pWhy = "its " + std::string(RUN_REPRODUCTION) + " is damaged at line " + std::to_string(r + 1);
       pR->clear();
       return false;
     }
-    pR->push_back(dR);
+    // The last cycles of a run can still grow: their R would pull the band's tail towards 0.
+    pR->push_back(vRow[iComplete] == "1" ? dR : std::nan(""));
   }
   return true;
 }

@@ -8,7 +8,8 @@
 
 class CSweepDir;
 
-// R per cycle, value c for cycle c, NaN for a cycle without infected humans. False with *pWhy, in
+// R per cycle, value c for cycle c, NaN for a cycle without infected humans or whose figure is not
+// complete. False with *pWhy, in
 // words for the user ("its reproduction.csv is damaged at line 7"), when the file cannot be read or its
 // header, a cycle number or an R is not as expected.
 bool ReadRunReproduction(const CSweepDir& run, std::vector<double>* pR, std::string* pWhy);

@@ -55,14 +55,15 @@ struct SReproductionCase {
   const char* szName;
   std::string strBody;  // the lines after the header
   bool bOk;
-  std::vector<double> vR;  // NaN for a cycle without infected
+  std::vector<double> vR;  // NaN for a cycle without infected or not complete
 };
 
-TEST(SweepReproductionTest, ACycleWithoutInfectedHasNoRAndAFileNotAsWrittenGivesNone) {
+TEST(SweepReproductionTest, ACycleWithoutInfectedOrNotCompleteHasNoRAndAFileNotAsWrittenGivesNone) {
   const std::string strHeader = std::string(REPRODUCTION_HEADER) + "\n";
   const SReproductionCase kCases[] = {
-      {"two cycles", "0,10,25,2.5000,1\n1,4,0,0.0000,0\n", true, {2.5, 0}},
-      {"a cycle without infected", "0,10,5,0.5000,1\n1,0,0,,1\n2,2,3,1.5000,0\n", true, {0.5, kNan, 1.5}},
+      {"two cycles, the second still open", "0,10,25,2.5000,1\n1,4,0,0.0000,0\n", true, {2.5, kNan}},
+      {"a cycle without infected", "0,10,5,0.5000,1\n1,0,0,,1\n2,2,3,1.5000,1\n", true, {0.5, kNan, 1.5}},
+      {"a completeness that is neither", "0,10,25,2.5000,2\n", false, {}},
       {"line ends of another system", "0,10,25,2.5000,1\r\n", true, {2.5}},
       {"no cycles", "", true, {}},
       {"a cycle left out", "0,10,25,2.5000,1\n2,4,0,0.0000,0\n", false, {}},
