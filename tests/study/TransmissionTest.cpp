@@ -140,7 +140,10 @@ TEST(Transmission, R0OfAWellMixedGroupMatchesItsValueByHand) {
     double dCaused = 0.0;
     for (int t = 0; t < iTicks; ++t) {
       engine.Tick();
-      dCaused += static_cast<double>(engine.NewTally().u64ByFirstSick);
+      const SInfectionTally& tally = engine.NewTally();
+      dCaused += static_cast<double>(tally.u64ByFirstSick);
+      // Nobody leaves home: every infection is one at home.
+      ASSERT_EQ(tally.aPlaces[PLACE_HOME], tally.u64Infections);
     }
     dSum += dCaused;
     dSquares += dCaused * dCaused;
