@@ -71,7 +71,10 @@ SStudyModel Model() {
 // With bList the tick's infections are also listed one by one, as for the Infections file.
 void TimeTicks(benchmark::State& benchState, const SMeasureSettings& measures, bool bList = false) {
   const long lHumans = benchState.range(1);
-  SStudyState state = World(lHumans);
+  // Copied into arrays made as a run makes them (on huge pages).
+  SStudyState state;
+  state.Resize(static_cast<size_t>(lHumans));
+  state = World(lHumans);
   CStudyEngine engine(Model(), measures, &state, static_cast<unsigned>(benchState.range(0)));
   engine.SetKeepInfections(bList);
   engine.Tick();

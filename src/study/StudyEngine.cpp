@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "study/HugePages.h"
 #include "study/StatusPalette.h"
 #include "study/StudyRandom.h"
 #include "world/Humans.h"
@@ -30,9 +31,13 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       uThreads(std::max(1u, uThreadsIn)),
       grid(pStateIn->fCountrySize, pStateIn->Size()),
       pInfector(new std::atomic<uint32_t>[pStateIn->Size()]),
+      pHit(new std::atomic<uint64_t>[(pStateIn->Size() + 63) / 64]),
+      uHitWords((pStateIn->Size() + 63) / 64),
       iInfectionThreshold(PercentThreshold(modelIn.fInfectionRate)),
       iDeathThreshold(PercentThreshold(modelIn.fDeathRate)) {
+  AdviseHugePages(pInfector.get(), pState->Size() * sizeof(pInfector[0]));
   for (size_t i = 0; i < pState->Size(); ++i) pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
+  for (size_t w = 0; w < uHitWords; ++w) pHit[w].store(0, std::memory_order_relaxed);
   measures.Prepare(pState);
   CountAll();
 }
@@ -142,12 +147,20 @@ void CStudyEngine::Spread() {
   }
 }
 
+// The lowest number of those that hit: whoever tries later with a lower one wins. Out of line: a
+// hit is rare (a draw of the infection rate), and the search's loop stays small without it.
+__attribute__((noinline)) void CStudyEngine::Hit(uint32_t uHuman, uint32_t uSick) {
+  uint32_t uKnown = pInfector[uHuman].load(std::memory_order_relaxed);
+  if (uKnown == NO_INFECTOR) MarkHit(uHuman);
+  while (uSick < uKnown && !pInfector[uHuman].compare_exchange_weak(uKnown, uSick, std::memory_order_relaxed)) {
+  }
+}
+
 void CStudyEngine::SpreadByPush() {
   const SStudyState& s = *pState;
-  // Kept in locals: the stores into pInfector could otherwise make the compiler read them anew.
+  // Kept in locals: the stores of a hit could otherwise make the compiler read them anew.
   const uint32_t* pIndex = grid.SortedIndex();
   const int64_t iThreshold = iInfectionThreshold;
-  std::atomic<uint32_t>* pInfectors = pInfector.get();
 #pragma omp parallel num_threads(uThreads)
   {
     std::vector<uint32_t> vClose(CLOSE_BATCH);
@@ -162,12 +175,7 @@ void CStudyEngine::SpreadByPush() {
               CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
           for (uint32_t c = 0; c < uClose; ++c) {
             const uint32_t h = pIndex[vClose[c]];
-            if (!HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) continue;
-            // The lowest number of those that hit: whoever tries later with a lower one wins.
-            uint32_t uKnown = pInfectors[h].load(std::memory_order_relaxed);
-            const uint32_t uSick = static_cast<uint32_t>(i);
-            while (uSick < uKnown && !pInfectors[h].compare_exchange_weak(uKnown, uSick, std::memory_order_relaxed)) {
-            }
+            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) Hit(h, static_cast<uint32_t>(i));
           }
         }
       });
@@ -208,7 +216,10 @@ void CStudyEngine::SpreadByPull() {
           }
         }
       });
-      if (uInfector != NO_INFECTOR) pInfector[h].store(uInfector, std::memory_order_relaxed);
+      if (uInfector != NO_INFECTOR) {
+        pInfector[h].store(uInfector, std::memory_order_relaxed);
+        MarkHit(static_cast<uint32_t>(h));
+      }
     }
   }
 }
@@ -272,22 +283,26 @@ SInfection CStudyEngine::InfectionOf(uint32_t uHuman, uint32_t uInfector) const 
 
 // Inside the commit's team: this thread's share of the tick's infections, tallied and, when kept,
 // listed.
-void CStudyEngine::RecordInfections(int64_t iHumans, SInfectionTally* pTally, std::vector<SInfection>* pOwn) const {
+void CStudyEngine::RecordInfections(SInfectionTally* pTally, std::vector<SInfection>* pOwn) const {
+  const int64_t iWords = Signed(uHitWords);
   if (bKeepInfections) {
     // Counted first, so a block takes only the room it needs: a tick may infect millions.
     size_t uOwn = 0;
 #pragma omp for schedule(static) nowait
-    for (int64_t i = 0; i < iHumans; ++i) uOwn += pInfector[i].load(std::memory_order_relaxed) != NO_INFECTOR;
+    for (int64_t w = 0; w < iWords; ++w)
+      uOwn += static_cast<size_t>(__builtin_popcountll(pHit[w].load(std::memory_order_relaxed)));
     if (pOwn->capacity() > 4 * uOwn + 4096) std::vector<SInfection>().swap(*pOwn);
     pOwn->reserve(uOwn);
   }
+  // Word by word in static blocks: each thread's humans are one range, in number order.
 #pragma omp for schedule(static)
-  for (int64_t i = 0; i < iHumans; ++i) {
-    const uint32_t uInfector = pInfector[i].load(std::memory_order_relaxed);
-    if (uInfector == NO_INFECTOR) continue;
-    const SInfection infection = InfectionOf(static_cast<uint32_t>(i), uInfector);
-    pTally->Add(u64Tick, model.u64TicksPerCycle, infection);
-    if (bKeepInfections) pOwn->push_back(infection);
+  for (int64_t w = 0; w < iWords; ++w) {
+    for (uint64_t u64Bits = pHit[w].load(std::memory_order_relaxed); u64Bits != 0; u64Bits &= u64Bits - 1) {
+      const uint32_t uHuman = static_cast<uint32_t>(64 * w + __builtin_ctzll(u64Bits));
+      const SInfection infection = InfectionOf(uHuman, pInfector[uHuman].load(std::memory_order_relaxed));
+      pTally->Add(u64Tick, model.u64TicksPerCycle, infection);
+      if (bKeepInfections) pOwn->push_back(infection);
+    }
   }
 }
 
@@ -309,16 +324,17 @@ void CStudyEngine::Commit() {
   {
     // Static blocks in thread order: thread t's infections follow those of thread t - 1.
     const size_t t = static_cast<size_t>(omp_get_thread_num());
-    RecordInfections(iHumans, &vThreadTallies[t], &vNewInfections[t]);
+    RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
 #pragma omp for schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
     for (int64_t i = 0; i < iHumans; ++i) {
       const uint8_t uStatus = s.vStatus[i];
-      const uint32_t uInfector = pInfector[i].load(std::memory_order_relaxed);
+      const bool bHit = IsHit(static_cast<uint64_t>(i));
       // Nearly everyone: healthy and not infected, or dead.
-      if ((uStatus == HEALTHY || uStatus == DEAD) && uInfector == NO_INFECTOR) {
+      if ((uStatus == HEALTHY || uStatus == DEAD) && !bHit) {
         ++aCount[uStatus];
         continue;
       }
+      const uint32_t uInfector = bHit ? pInfector[i].load(std::memory_order_relaxed) : NO_INFECTOR;
       uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
       if (uInfector != NO_INFECTOR) {
         pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
@@ -341,6 +357,9 @@ void CStudyEngine::Commit() {
       }
       ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
     }
+    // After the loop's barrier: nobody reads the bits of this tick any more.
+#pragma omp for schedule(static)
+    for (int64_t w = 0; w < Signed(uHitWords); ++w) pHit[w].store(0, std::memory_order_relaxed);
   }
   tally = SInfectionTally();
   for (const SInfectionTally& threadTally : vThreadTallies) tally.Merge(threadTally);
@@ -357,6 +376,7 @@ void CStudyEngine::ReleaseWorkspace() {
   grid.Release();
   bGridBuilt = bGridCurrent = false;
   pInfector.reset();
+  pHit.reset();
   InfectionBlocks().swap(vNewInfections);
 }
 

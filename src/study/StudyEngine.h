@@ -73,10 +73,11 @@ class CStudyEngine {
   uint8_t OwnChange(uint64_t u64Human, uint8_t uStatus) const;
   void Spread();
   void SpreadByPush();
+  void Hit(uint32_t uHuman, uint32_t uSick);
   void SpreadByPull();
   uint32_t CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask, uint32_t* pClose) const;
   void Commit();
-  void RecordInfections(int64_t iHumans, SInfectionTally* pTally, std::vector<SInfection>* pOwn) const;
+  void RecordInfections(SInfectionTally* pTally, std::vector<SInfection>* pOwn) const;
   SInfection InfectionOf(uint32_t uHuman, uint32_t uInfector) const;
   INFECTIONPLACE PlaceOf(uint32_t uHuman) const;
   void CountAll();
@@ -92,6 +93,14 @@ class CStudyEngine {
   bool bGridBuilt = false;
   // The lowest number of the sick neighbours whose draw hit, or NO_INFECTOR.
   std::unique_ptr<std::atomic<uint32_t>[]> pInfector;
+  // A bit per human, set with its infector: the passes after the search read these 8 KB per
+  // 65,536 humans instead of the infectors' 256 KB.
+  std::unique_ptr<std::atomic<uint64_t>[]> pHit;
+  size_t uHitWords = 0;
+  void MarkHit(uint32_t uHuman) { pHit[uHuman >> 6].fetch_or(uint64_t{1} << (uHuman & 63), std::memory_order_relaxed); }
+  bool IsHit(uint64_t u64Human) const {
+    return (pHit[u64Human >> 6].load(std::memory_order_relaxed) >> (u64Human & 63)) & 1;
+  }
   bool bKeepInfections = false;
   InfectionBlocks vNewInfections;  // a block per thread of the commit pass
   std::vector<SInfectionTally> vThreadTallies;

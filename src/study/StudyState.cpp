@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "study/HugePages.h"
 #include "world/Country.h"
 
 size_t SStudyState::CityOf(size_t uHuman) const {
@@ -33,10 +34,10 @@ uint64_t SStudyState::CityEnd(size_t uCity) const {
 }
 
 void SStudyState::Resize(size_t uHumans) {
-  for (auto* pVector : {&vX, &vY, &vWorkX, &vWorkY}) pVector->resize(uHumans);
-  for (auto* pVector : {&vStatus, &vMoving, &vAtWork, &vFlags}) pVector->resize(uHumans);
-  for (auto* pVector : {&vSince, &vJourneyStart}) pVector->resize(uHumans);
-  vGeneration.resize(uHumans);
+  for (auto* pVector : {&vX, &vY, &vWorkX, &vWorkY}) ResizeOnHugePages(pVector, uHumans);
+  for (auto* pVector : {&vStatus, &vMoving, &vAtWork, &vFlags}) ResizeOnHugePages(pVector, uHumans);
+  for (auto* pVector : {&vSince, &vJourneyStart}) ResizeOnHugePages(pVector, uHumans);
+  ResizeOnHugePages(&vGeneration, uHumans);
 }
 
 void LoadStudyState(CCountry* pCountry, float fCountrySize, SStudyState* pState) {
