@@ -1,6 +1,5 @@
 #include "study/StudyEngine.h"
 
-#include <emmintrin.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -225,28 +224,16 @@ void CStudyEngine::SpreadByPull() {
 }
 
 // The slots of [uFirst, uEnd) closer than 3 units to (fX, fY) whose mark has a bit of uMask, into
-// pClose; how many. Four slots at a time: the same products and sum in float as one at a time, so
-// the same slots pass.
+// pClose; how many. Without a branch: about half the slots scanned are close, so a branch on it
+// would be mispredicted all the time (a version testing four slots at once and walking their bits
+// was slower for that reason).
 uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask,
                                    uint32_t* pClose) const {
   const float* pX = grid.SortedX();
   const float* pY = grid.SortedY();
   const uint8_t* pMark = grid.SortedMark();
-  const __m128 vX = _mm_set1_ps(fX), vY = _mm_set1_ps(fY), vReach = _mm_set1_ps(9.0f);
   uint32_t uClose = 0;
-  uint32_t k = uFirst;
-  for (; k + 4 <= uEnd; k += 4) {
-    const __m128 vDX = _mm_sub_ps(vX, _mm_loadu_ps(pX + k)), vDY = _mm_sub_ps(vY, _mm_loadu_ps(pY + k));
-    unsigned uNear = static_cast<unsigned>(
-        _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(vDX, vDX), _mm_mul_ps(vDY, vDY)), vReach)));
-    while (uNear != 0) {
-      const uint32_t uSlot = k + static_cast<uint32_t>(__builtin_ctz(uNear));
-      uNear &= uNear - 1;
-      pClose[uClose] = uSlot;
-      uClose += (pMark[uSlot] & uMask) != 0;
-    }
-  }
-  for (; k < uEnd; ++k) {
+  for (uint32_t k = uFirst; k < uEnd; ++k) {
     const float fDX = fX - pX[k], fDY = fY - pY[k];
     pClose[uClose] = k;
     uClose += static_cast<uint32_t>((fDX * fDX + fDY * fDY < 9.0f) & ((pMark[k] & uMask) != 0));
