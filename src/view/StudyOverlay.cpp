@@ -61,10 +61,9 @@ std::string TransmissionText(const SOverlayInfo& info) {
     snprintf(sz, sizeof(sz), "%.2f", info.dLastR);
     str += sz;
   }
-  const char* const aNames[] = {"home", "work", "way"};
-  for (int p = 0; p < 3; ++p) {
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
     if (info.aPlaceShare[p] < 0.0) continue;
-    snprintf(sz, sizeof(sz), "  \xC2\xB7  %s %.0f %%", aNames[p], 100.0 * info.aPlaceShare[p]);
+    snprintf(sz, sizeof(sz), "  \xC2\xB7  %s %.0f %%", INFECTION_PLACE_NAMES[p], 100.0 * info.aPlaceShare[p]);
     str += sz;
   }
   return str;
@@ -78,7 +77,7 @@ bool SOverlayInfo::operator==(const SOverlayInfo& o) const {
          bPaused == o.bPaused && bEnded == o.bEnded && strMeasures == o.strMeasures && a.u64Healthy == b.u64Healthy &&
          a.u64Infected == b.u64Infected && a.u64Sick == b.u64Sick && a.u64Cured == b.u64Cured &&
          a.u64Dead == b.u64Dead && a.u64Vaccinated == b.u64Vaccinated && dLastR == o.dLastR &&
-         std::equal(aPlaceShare, aPlaceShare + 3, o.aPlaceShare);
+         aPlaceShare == o.aPlaceShare;
 }
 
 CStudyOverlay::CStudyOverlay() = default;

@@ -8,12 +8,14 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "study/BoundedSeries.h"
 #include "study/StudyCounts.h"
+#include "study/Transmission.h"
 
 struct SOverlayInfo {
   uint64_t u64Seed = 0;
@@ -24,9 +26,10 @@ struct SOverlayInfo {
   bool bPaused = false;
   bool bEnded = false;
   SStudyCounts counts;
-  std::string strMeasures;                     // measures in force and since when, empty when none
-  double dLastR = -1.0;                        // R of the last complete cycle; -1: none yet
-  double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // infections at home, at work, on the way; -1: none yet
+  std::string strMeasures;  // measures in force and since when, empty when none
+  double dLastR = -1.0;     // R of the last complete cycle; -1: none yet
+  // Shares of the infections at home, at work, on the way; -1: none yet.
+  std::array<double, INFECTION_PLACE_COUNT> aPlaceShare = {-1.0, -1.0, -1.0};
 
   bool operator==(const SOverlayInfo& o) const;
 };

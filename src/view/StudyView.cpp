@@ -168,7 +168,7 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.bEnded = setup.pControl->Ended();
   info.counts = pFrame->counts;
   info.dLastR = pFrame->dLastR;
-  std::copy(pFrame->aPlaceShare, pFrame->aPlaceShare + 3, info.aPlaceShare);
+  info.aPlaceShare = pFrame->aPlaceShare;
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;
