@@ -44,6 +44,12 @@ const SErrorText kErrorTexts[] = {
     {STUDY_FILE_WRITE, "Error STUDY_FILE_WRITE, an output file of the study could not be written."},
     {STUDY_BAD_INTERVENTION,
      "Error STUDY_BAD_INTERVENTION, a setting of the Interventions section is unknown or out of range."},
+    {STUDY_STATE_READ, "Error STUDY_STATE_READ, the saved state of the study could not be read."},
+    {STUDY_STATE_FOREIGN, "Error STUDY_STATE_FOREIGN, the file to load is not a saved state of Morvex."},
+    {STUDY_STATE_VERSION, "Error STUDY_STATE_VERSION, the saved state is of another version of Morvex."},
+    {STUDY_STATE_TRUNCATED, "Error STUDY_STATE_TRUNCATED, the saved state ends early."},
+    {STUDY_STATE_DAMAGED, "Error STUDY_STATE_DAMAGED, the saved state is damaged."},
+    {STUDY_STATE_WORLD, "Error STUDY_STATE_WORLD, the settings change the world of the saved state."},
 };
 
 const char* const kUnknownError = "ERROR UNKOWN, no error number, unknown error.";

@@ -31,6 +31,13 @@ constexpr long STUDY_BAD_SETTING = 230;
 constexpr long STUDY_FILE_CREATE = 231;
 constexpr long STUDY_FILE_WRITE = 232;
 constexpr long STUDY_BAD_INTERVENTION = 233;
+// A saved state (Study/LoadState) that cannot be taken, one code for each reason.
+constexpr long STUDY_STATE_READ = 234;
+constexpr long STUDY_STATE_FOREIGN = 235;
+constexpr long STUDY_STATE_VERSION = 236;
+constexpr long STUDY_STATE_TRUNCATED = 237;
+constexpr long STUDY_STATE_DAMAGED = 238;
+constexpr long STUDY_STATE_WORLD = 239;
 
 class CManagement {
  public:

@@ -1,0 +1,137 @@
+// The saved state's file: sections come back as written, and every kind of damage is refused
+// with its own code and a line naming what is wrong, never read past the file's end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "frame/Management.h"
+#include "study/StateFile.h"
+
+namespace {
+
+// A section that zstd shrinks (kept compressed), one it cannot (kept as it is) and a short one.
+std::vector<SStateSection> Sections() {
+  std::string strNoise;
+  uint64_t u64 = 88172645463325252ULL;
+  for (int i = 0; i < 4000; ++i) {
+    u64 ^= u64 << 13;
+    u64 ^= u64 >> 7;
+    u64 ^= u64 << 17;
+    strNoise += static_cast<char>(u64 & 0xFF);
+  }
+  return {{"humans.status", std::string(100000, '\x01')}, {"noise", strNoise}, {"run", "tick 96"}};
+}
+
+// Offsets of each section's first byte and of its stored bytes, walking the layout.
+struct SLayout {
+  size_t uStart, uBytes, uEnd;
+};
+std::vector<SLayout> Layout(const std::string& strFile) {
+  std::vector<SLayout> v;
+  size_t uAt = 12;
+  while (uAt < strFile.size()) {
+    const size_t uTag = static_cast<uint8_t>(strFile[uAt]);
+    uint64_t u64Stored = 0;
+    memcpy(&u64Stored, strFile.data() + uAt + 1 + uTag + 1 + 8, 8);
+    const size_t uBytes = uAt + 1 + uTag + 1 + 8 + 8 + 4 + 4;
+    v.push_back({uAt, uBytes, uBytes + static_cast<size_t>(u64Stored)});
+    uAt = v.back().uEnd;
+  }
+  return v;
+}
+
+TEST(StateFile, SectionsComeBackAsWrittenAndCompressedWhereItPays) {
+  const std::string strFile = WriteStateFile(Sections(), 2);
+  EXPECT_EQ(strFile.compare(0, 8, "MRVXSTAT"), 0);
+  EXPECT_LT(strFile.size(), 4000u + 4000u) << "the repeated bytes are compressed";
+  EXPECT_GT(strFile.size(), 4000u) << "the noise is kept";
+  std::vector<SStateSection> vRead;
+  std::string strProblem;
+  ASSERT_EQ(ReadStateFile(strFile, "s.bin", &vRead, &strProblem), ERR_NOERROR) << strProblem;
+  const std::vector<SStateSection> vWritten = Sections();
+  ASSERT_EQ(vRead.size(), vWritten.size());
+  for (size_t s = 0; s < vRead.size(); ++s) {
+    EXPECT_EQ(vRead[s].strTag, vWritten[s].strTag);
+    EXPECT_EQ(vRead[s].strBytes, vWritten[s].strBytes) << vWritten[s].strTag;
+  }
+  ASSERT_NE(FindSection(vRead, "run"), nullptr);
+  EXPECT_EQ(*FindSection(vRead, "run"), "tick 96");
+  EXPECT_EQ(FindSection(vRead, "tracing"), nullptr);
+}
+
+struct SDamage {
+  const char* szName;
+  std::function<void(std::string*)> fnDamage;
+  long lCode;
+  std::string strProblem;
+};
+void PrintTo(const SDamage& d, std::ostream* pOut) { *pOut << d.szName; }
+
+// Flips one bit of section s's stored bytes (or of its header).
+std::function<void(std::string*)> FlipInSection(size_t s, bool bHeader) {
+  return [s, bHeader](std::string* p) {
+    const SLayout layout = Layout(*p)[s];
+    (*p)[bHeader ? layout.uBytes - 9 : (layout.uBytes + layout.uEnd) / 2] ^= 0x10;
+  };
+}
+
+class StateFileDamage : public ::testing::TestWithParam<SDamage> {};
+
+TEST_P(StateFileDamage, IsRefusedWithItsCodeAndLine) {
+  std::string strFile = WriteStateFile(Sections(), 1);
+  GetParam().fnDamage(&strFile);
+  std::vector<SStateSection> vRead;
+  std::string strProblem;
+  EXPECT_EQ(ReadStateFile(strFile, "s.bin", &vRead, &strProblem), GetParam().lCode);
+  EXPECT_EQ(strProblem, GetParam().strProblem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateFileDamage,
+    ::testing::Values(SDamage{"WrongMagic", [](std::string* p) { (*p)[0] = 'X'; }, STUDY_STATE_FOREIGN,
+                              "s.bin is not a saved state of Morvex"},
+                      SDamage{"ATextFile", [](std::string* p) { *p = "[Country]\nSize 300\n"; }, STUDY_STATE_FOREIGN,
+                              "s.bin is not a saved state of Morvex"},
+                      SDamage{"Empty", [](std::string* p) { p->clear(); }, STUDY_STATE_TRUNCATED,
+                              "s.bin is truncated: it ends inside its magic"},
+                      SDamage{"WrongVersion", [](std::string* p) { (*p)[8] = 7; }, STUDY_STATE_VERSION,
+                              "s.bin is a saved state of version 7; this Morvex reads version 1"},
+                      SDamage{"CutInTheVersion", [](std::string* p) { p->resize(10); }, STUDY_STATE_TRUNCATED,
+                              "s.bin is truncated: it ends inside its version"},
+                      SDamage{"CutInAHeader", [](std::string* p) { p->resize(Layout(*p)[1].uStart + 5); },
+                              STUDY_STATE_TRUNCATED, "s.bin is truncated: it ends inside the header of a section"},
+                      SDamage{"CutInTheBytes", [](std::string* p) { p->resize(Layout(*p)[1].uEnd - 1); },
+                              STUDY_STATE_TRUNCATED, "s.bin is truncated: it ends inside section noise"},
+                      SDamage{"CutBeforeTheEnd", [](std::string* p) { p->resize(Layout(*p)[3].uStart); },
+                              STUDY_STATE_TRUNCATED,
+                              "s.bin is truncated: it ends inside the list of sections (its last section is missing)"},
+                      SDamage{"CompressedBytes", FlipInSection(0, false), STUDY_STATE_DAMAGED,
+                              "s.bin is damaged: the bytes of section humans.status are not those written"},
+                      SDamage{"PlainBytes", FlipInSection(1, false), STUDY_STATE_DAMAGED,
+                              "s.bin is damaged: the bytes of section noise are not those written"},
+                      SDamage{"ShortSection", FlipInSection(2, false), STUDY_STATE_DAMAGED,
+                              "s.bin is damaged: the bytes of section run are not those written"},
+                      SDamage{"ASectionsLength", FlipInSection(1, true), STUDY_STATE_DAMAGED,
+                              "s.bin is damaged: the header of a section is not as written"},
+                      SDamage{"TheEndSection", FlipInSection(3, true), STUDY_STATE_DAMAGED,
+                              "s.bin is damaged: the header of a section is not as written"},
+                      SDamage{"BytesAfterTheEnd", [](std::string* p) { *p += "x"; }, STUDY_STATE_DAMAGED,
+                              "s.bin is damaged: bytes follow its last section"}),
+    [](const testing::TestParamInfo<SDamage>& info) { return info.param.szName; });
+
+// Every cut of a file is refused as cut (or, inside the magic, as no saved state), never read on.
+TEST(StateFile, EveryCutIsRefused) {
+  const std::string strFile = WriteStateFile(Sections(), 1);
+  for (size_t uSize = 0; uSize < strFile.size(); uSize += uSize < 200 ? 1 : 97) {
+    std::vector<SStateSection> vRead;
+    std::string strProblem;
+    EXPECT_EQ(ReadStateFile(strFile.substr(0, uSize), "s.bin", &vRead, &strProblem), STUDY_STATE_TRUNCATED)
+        << uSize << ": " << strProblem;
+  }
+}
+
+}  // namespace
