@@ -11,7 +11,8 @@ CCsvFile::~CCsvFile() {
   if (iFd >= 0) close(iFd);
 }
 
-bool CCsvFile::Create(const std::string& strPathIn, const std::string& strHeader, std::string* pError, bool* pCreated) {
+bool CCsvFile::Create(const std::string& strPathIn, const std::string& strHeader, std::string* pError, bool* pCreated,
+                      const std::string* pStart) {
   strPath = strPathIn;
   *pCreated = false;
   // Not blocking: a pipe put in the file's place never holds up the start.
@@ -26,7 +27,11 @@ bool CCsvFile::Create(const std::string& strPathIn, const std::string& strHeader
   }
   fcntl(iFd, F_SETFL, fcntl(iFd, F_GETFL) & ~O_NONBLOCK);
   *pCreated = true;
-  AppendRow(strHeader);
+  if (pStart != nullptr) {
+    strPending = *pStart;
+  } else {
+    AppendRow(strHeader);
+  }
   return Flush(pError);
 }
 
@@ -62,6 +67,23 @@ bool CCsvFile::WriteAll(const std::string& strData, std::string* pError) {
   }
   llWritten += static_cast<long long>(strData.size());
   return true;
+}
+
+bool CCsvFile::ReadWritten(std::string* pText, std::string* pError) const {
+  pText->assign(static_cast<size_t>(llWritten), '\0');
+  const int iRead = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+  size_t uDone = 0;
+  while (iRead >= 0 && uDone < pText->size()) {
+    const ssize_t n = pread(iRead, &(*pText)[uDone], pText->size() - uDone, static_cast<off_t>(uDone));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    uDone += static_cast<size_t>(n);
+  }
+  const int iError = iRead < 0 ? errno : EIO;
+  if (iRead >= 0) close(iRead);
+  if (uDone == pText->size()) return true;
+  *pError = "cannot read back " + strPath + ": " + strerror(iError);
+  return false;
 }
 
 bool CCsvFile::Close(std::string* pError) {

@@ -16,7 +16,10 @@ class CCsvFile {
   // Creates (or empties) the file and writes the header line. False with *pError ("cannot create
   // <path>: <reason>" or "cannot write <path>: <reason>") and *pCreated telling which. Only a
   // regular file is written; anything else is refused without waiting for it.
-  bool Create(const std::string& strPath, const std::string& strHeader, std::string* pError, bool* pCreated);
+  // With pStart, the file begins with that text (whole lines, the header first) in place of the
+  // header: the rows of a run this one goes on from.
+  bool Create(const std::string& strPath, const std::string& strHeader, std::string* pError, bool* pCreated,
+              const std::string* pStart = nullptr);
   bool IsOpen() const { return iFd >= 0; }
   const std::string& Path() const { return strPath; }
 
@@ -26,6 +29,8 @@ class CCsvFile {
   // Writes the rows collected so far. False with *pError once a write failed; later calls do
   // nothing and stay false.
   bool Flush(std::string* pError);
+  // What the file holds of complete rows (after a Flush, every row so far), read back from it.
+  bool ReadWritten(std::string* pText, std::string* pError) const;
   // Flush, then close.
   bool Close(std::string* pError);
 

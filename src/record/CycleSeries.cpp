@@ -1,5 +1,7 @@
 #include "record/CycleSeries.h"
 
+#include "study/StateBytes.h"
+
 namespace {
 
 void MergeInto(const SCycleEntry& other, SCycleEntry* pEntry) {
@@ -35,4 +37,38 @@ void CCycleSeries::AddReproduction(const SReproductionRow& row) {
   entry.u64Caused += row.u64Caused;
   entry.bReproduction = true;
   entry.bComplete = entry.bComplete && row.bComplete;
+}
+
+void CCycleSeries::Save(CBytesOut* pOut) const {
+  pOut->Put<uint64_t>(u64CyclesPerEntry);
+  pOut->Put<uint64_t>(vEntries.size());
+  for (const SCycleEntry& entry : vEntries) {
+    for (uint64_t u64 : entry.aPlaces) pOut->Put(u64);
+    pOut->Put(entry.u64Infected);
+    pOut->Put(entry.u64Caused);
+    pOut->Put<uint8_t>(entry.bReproduction);
+    pOut->Put<uint8_t>(entry.bComplete);
+  }
+}
+
+bool CCycleSeries::Load(CBytesIn* pIn) {
+  uint64_t u64PerEntry = 0, u64Entries = 0;
+  pIn->Get(&u64PerEntry);
+  pIn->Get(&u64Entries);
+  if (!pIn->Ok() || u64PerEntry == 0 || (u64PerEntry & (u64PerEntry - 1)) != 0 || u64Entries > CYCLE_SERIES_ENTRIES) {
+    return false;
+  }
+  u64CyclesPerEntry = u64PerEntry;
+  vEntries.assign(static_cast<size_t>(u64Entries), SCycleEntry());
+  for (SCycleEntry& entry : vEntries) {
+    uint8_t uReproduction = 0, uComplete = 0;
+    for (uint64_t& u64 : entry.aPlaces) pIn->Get(&u64);
+    pIn->Get(&entry.u64Infected);
+    pIn->Get(&entry.u64Caused);
+    pIn->Get(&uReproduction);
+    pIn->Get(&uComplete);
+    entry.bReproduction = uReproduction != 0;
+    entry.bComplete = uComplete != 0;
+  }
+  return pIn->Ok();
 }

@@ -23,6 +23,9 @@ struct SCycleEntry {
   bool bComplete = true;       // every row taken was complete
 };
 
+class CBytesOut;
+class CBytesIn;
+
 class CCycleSeries {
  public:
   // The infections of a tick of cycle u64Cycle.
@@ -32,6 +35,10 @@ class CCycleSeries {
 
   const std::vector<SCycleEntry>& Entries() const { return vEntries; }
   uint64_t CyclesPerEntry() const { return u64CyclesPerEntry; }
+
+  // As a saved state keeps it; false when the bytes do not fit.
+  void Save(CBytesOut* pOut) const;
+  bool Load(CBytesIn* pIn);
 
  private:
   SCycleEntry& Entry(uint64_t u64Cycle);

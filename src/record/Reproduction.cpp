@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "study/StateBytes.h"
+
 void CReproduction::Begin(uint64_t u64TicksPerCycleIn, uint64_t u64IncubationTicks, uint64_t u64SickTicks) {
   *this = CReproduction();
   u64TicksPerCycle = std::max<uint64_t>(1, u64TicksPerCycleIn);
@@ -64,4 +66,40 @@ double CReproduction::GenerationTicks() const {
 
 double CReproduction::PlaceShare(INFECTIONPLACE ePlace) const {
   return u64Infections == 0 ? -1.0 : static_cast<double>(aPlaces[ePlace]) / static_cast<double>(u64Infections);
+}
+
+void CReproduction::Save(CBytesOut* pOut) const {
+  pOut->Put<uint64_t>(u64FirstOpen);
+  pOut->Put<uint64_t>(dqOpen.size());
+  for (const SReproductionRow& row : dqOpen) {
+    pOut->Put(row.u64Cycle);
+    pOut->Put(row.u64Infected);
+    pOut->Put(row.u64Caused);
+  }
+  for (uint64_t u64 : {u64FirstSick, u64CausedByFirstSick, u64Infections, u64IntervalTicks, u64IntervalCount}) {
+    pOut->Put(u64);
+  }
+  for (uint64_t u64 : aPlaces) pOut->Put(u64);
+  pOut->Put(dLastCompleteR);
+}
+
+bool CReproduction::Load(CBytesIn* pIn) {
+  uint64_t u64Rows = 0;
+  pIn->Get(&u64FirstOpen);
+  if (!pIn->Get(&u64Rows) || u64Rows > (uint64_t{1} << 32)) return false;
+  dqOpen.clear();
+  for (uint64_t r = 0; r < u64Rows && pIn->Ok(); ++r) {
+    SReproductionRow row;
+    pIn->Get(&row.u64Cycle);
+    pIn->Get(&row.u64Infected);
+    pIn->Get(&row.u64Caused);
+    if (row.u64Cycle != u64FirstOpen + r) return false;
+    dqOpen.push_back(row);
+  }
+  for (uint64_t* p : {&u64FirstSick, &u64CausedByFirstSick, &u64Infections, &u64IntervalTicks, &u64IntervalCount}) {
+    pIn->Get(p);
+  }
+  for (uint64_t& u64 : aPlaces) pIn->Get(&u64);
+  pIn->Get(&dLastCompleteR);
+  return pIn->Ok();
 }

@@ -22,6 +22,9 @@ struct SReproductionRow {
   bool bComplete = false;
 };
 
+class CBytesOut;
+class CBytesIn;
+
 class CReproduction {
  public:
   // u64IncubationTicks + u64SickTicks: the longest a human infected at a tick stays infectious.
@@ -40,6 +43,11 @@ class CReproduction {
   uint64_t Infections() const { return u64Infections; }
   // R of the last complete cycle with infected humans (-1: none yet).
   double LastCompleteR() const { return dLastCompleteR; }
+
+  // The figures gathered so far, as a saved state keeps them; Load leaves the timing that Begin
+  // set (a loaded run may change the sickness's length). False when the bytes do not fit.
+  void Save(CBytesOut* pOut) const;
+  bool Load(CBytesIn* pIn);
 
  private:
   SReproductionRow& Row(uint64_t u64Cycle);

@@ -7,6 +7,7 @@
 #include "record/AtomicFile.h"
 #include "record/OutputFiles.h"
 #include "study/Measures.h"
+#include "study/StateBytes.h"
 
 const char* const TIME_SERIES_HEADER =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
@@ -16,11 +17,21 @@ const char* const REPRODUCTION_HEADER = "cycle,infected,caused,r,complete";
 
 namespace {
 
-// Creates one file if it is asked for; a failure's code by what failed.
-long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const char* szHeader, std::string* pProblem) {
+// The sections of the files' rows, in the order of SRecorderPast::aRows.
+const char* const kRowTags[RECORDED_FILES] = {"rows.time_series", "rows.city_series", "rows.infections",
+                                              "rows.reproduction"};
+const char* const* kRowHeaders[RECORDED_FILES] = {&TIME_SERIES_HEADER, &CITY_SERIES_HEADER, &INFECTIONS_HEADER,
+                                                  &REPRODUCTION_HEADER};
+
+// Creates one file if it is asked for, begun with strStart when that is not empty; a failure's
+// code by what failed.
+long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const char* szHeader, std::string* pProblem,
+                   const std::string& strStart = "") {
   if (strPath.empty()) return ERR_NOERROR;
   bool bCreated = false;
-  if (pFile->Create(strPath, szHeader, pProblem, &bCreated)) return ERR_NOERROR;
+  if (pFile->Create(strPath, szHeader, pProblem, &bCreated, strStart.empty() ? nullptr : &strStart)) {
+    return ERR_NOERROR;
+  }
   return bCreated ? STUDY_FILE_WRITE : STUDY_FILE_CREATE;
 }
 
@@ -77,7 +88,10 @@ std::string TimeSeriesRow(uint64_t u64Tick, uint64_t u64TicksPerCycle, const SSt
 
 }  // namespace
 
-long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCycleIn, std::string* pProblem) {
+long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCycleIn, std::string* pProblem,
+                          const SRecorderPast* pPast) {
+  static const std::string strNone;
+  auto start = [&](int iFile) -> const std::string& { return pPast != nullptr ? pPast->aRows[iFile] : strNone; };
   files = filesIn;
   u64TicksPerCycle = u64TicksPerCycleIn > 0 ? u64TicksPerCycleIn : 1;
   // Every output in one check, before any file is touched.
@@ -85,12 +99,18 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
                                    files.strInfections, files.strReproduction},
                                   pProblem);
   if (lResult == ERR_NOERROR) lResult = CheckChartPath(files.strChart, pProblem);
-  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, TIME_SERIES_HEADER, pProblem);
-  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, pProblem);
-  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&summary, files.strSummary, SUMMARY_HEADER, pProblem);
-  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, pProblem);
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, pProblem);
+    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, TIME_SERIES_HEADER, pProblem, start(0));
+  }
+  if (lResult == ERR_NOERROR) {
+    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, pProblem, start(1));
+  }
+  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&summary, files.strSummary, SUMMARY_HEADER, pProblem);
+  if (lResult == ERR_NOERROR) {
+    lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, pProblem, start(2));
+  }
+  if (lResult == ERR_NOERROR) {
+    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, pProblem, start(3));
   }
   tLastFlush = std::chrono::steady_clock::now();
   return lResult;
@@ -243,4 +263,74 @@ SRunChartData CStudyRecorder::ChartData(const std::string& strTitle) const {
     }
   }
   return data;
+}
+
+long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::string* pProblem) {
+  if (bWriteFailed || Flush(pProblem) != ERR_NOERROR) {
+    if (pProblem->empty()) *pProblem = "an output file could not be written";
+    return STUDY_FILE_WRITE;
+  }
+  const CCsvFile* pFiles[RECORDED_FILES] = {&timeSeries, &citySeries, &infections, &reproductionFile};
+  for (int f = 0; f < RECORDED_FILES; ++f) {
+    std::string strRows;
+    if (pFiles[f]->IsOpen() && !pFiles[f]->ReadWritten(&strRows, pProblem)) return STUDY_FILE_WRITE;
+    pSections->push_back({kRowTags[f], std::move(strRows)});
+  }
+  CBytesOut out;
+  out.Put(u64PeakSick);
+  out.Put(u64PeakTick);
+  reproduction.Save(&out);
+  chartCycles.Save(&out);
+  history.Save(&out);
+  chartCitySick.Save(&out);
+  pSections->push_back({"recorder", std::move(out.Bytes())});
+  return ERR_NOERROR;
+}
+
+namespace {
+
+// Reads the figures into the recorder's parts; false when they do not fit.
+bool ReadFigures(const std::string& strFigures, uint64_t* pPeakSick, uint64_t* pPeakTick, CReproduction* pReproduction,
+                 CCycleSeries* pCycles, CBoundedSeries* pHistory, CBoundedSeries* pCitySick) {
+  CBytesIn in(strFigures);
+  in.Get(pPeakSick);
+  in.Get(pPeakTick);
+  return pReproduction->Load(&in) && pCycles->Load(&in) && pHistory->Load(&in) && pCitySick->Load(&in) && in.Done();
+}
+
+}  // namespace
+
+long CStudyRecorder::ReadPast(const std::vector<SStateSection>& vSections, const std::string& strName,
+                              const SStudyState& state, SRecorderPast* pPast, std::string* pProblem) {
+  for (int f = 0; f < RECORDED_FILES; ++f) {
+    const std::string* pRows = FindSection(vSections, kRowTags[f]);
+    const std::string strHeader = std::string(*kRowHeaders[f]) + "\n";
+    // Empty (no such file), or whole lines beginning with this Morvex's header.
+    if (pRows == nullptr ||
+        (!pRows->empty() && (pRows->compare(0, strHeader.size(), strHeader) != 0 || pRows->back() != '\n'))) {
+      *pProblem =
+          strName + " is damaged: section " + kRowTags[f] + (pRows == nullptr ? " is missing" : " holds no rows");
+      return STUDY_STATE_DAMAGED;
+    }
+    pPast->aRows[f] = *pRows;
+  }
+  const std::string* pFigures = FindSection(vSections, "recorder");
+  uint64_t u64PeakSick = 0, u64PeakTick = 0;
+  CReproduction reproduction;
+  CCycleSeries cycles;
+  CBoundedSeries history(STUDY_COUNT_SERIES, CHART_HISTORY_ENTRIES);
+  CBoundedSeries citySick(std::min<size_t>(state.vCities.size(), CHART_MAX_CITIES), CHART_CITY_ENTRIES);
+  if (pFigures == nullptr ||
+      !ReadFigures(*pFigures, &u64PeakSick, &u64PeakTick, &reproduction, &cycles, &history, &citySick)) {
+    *pProblem =
+        strName + " is damaged: section recorder " + (pFigures == nullptr ? "is missing" : "does not hold a state");
+    return STUDY_STATE_DAMAGED;
+  }
+  pPast->strFigures = *pFigures;
+  return ERR_NOERROR;
+}
+
+void CStudyRecorder::Resume(const SRecorderPast& past) {
+  // Checked whole by ReadPast: this reading cannot fail.
+  ReadFigures(past.strFigures, &u64PeakSick, &u64PeakTick, &reproduction, &chartCycles, &history, &chartCitySick);
 }

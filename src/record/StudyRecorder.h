@@ -18,6 +18,7 @@
 #include "record/RunChart.h"
 #include "record/StudySummary.h"
 #include "study/BoundedSeries.h"
+#include "study/StateFile.h"
 #include "study/StudyCounts.h"
 #include "study/StudyState.h"
 
@@ -38,14 +39,33 @@ struct SRecorderFiles {
   std::string strReproduction;
 };
 
+// What a saved state keeps of the recorder: the rows each file held (empty: the saving run did
+// not write that file) and the figures and series gathered so far, checked (see ReadPast).
+constexpr int RECORDED_FILES = 4;  // TimeSeries, CitySeries, Infections, Reproduction
+struct SRecorderPast {
+  std::string aRows[RECORDED_FILES];
+  std::string strFigures;
+};
+
 class CStudyRecorder {
  public:
   using CityCounts = std::vector<std::array<uint64_t, 5>>;
 
   // Checks every output together, then creates the CSV files (the chart is written only at the
   // end, beside its name and renamed onto it); 0, STUDY_FILE_CREATE or STUDY_FILE_WRITE with
-  // *pProblem.
-  long Open(const SRecorderFiles& files, uint64_t u64TicksPerCycle, std::string* pProblem);
+  // *pProblem. With pPast, each file the past has rows of begins with them.
+  long Open(const SRecorderFiles& files, uint64_t u64TicksPerCycle, std::string* pProblem,
+            const SRecorderPast* pPast = nullptr);
+
+  // The recorder's sections of a saved state, between ticks: the files flushed and their rows
+  // read back, the figures so far. 0 or STUDY_FILE_WRITE with *pProblem.
+  long SaveState(std::vector<SStateSection>* pSections, std::string* pProblem);
+  // The past from a read file's sections, checked whole for a state of these cities (so a loaded
+  // run's files are never begun from damaged data). 0 or STUDY_STATE_DAMAGED with *pProblem.
+  static long ReadPast(const std::vector<SStateSection>& vSections, const std::string& strName,
+                       const SStudyState& state, SRecorderPast* pPast, std::string* pProblem);
+  // After SetCities and SetInfectiousTicks: the figures and series of the past go on.
+  void Resume(const SRecorderPast& past);
   // The cities' names and populations, before the first tick: they label the CitySeries and
   // choose the chart's small multiples. The state is kept: an infection's city is that of the
   // infected human's position when the tick's infections are recorded.

@@ -4,7 +4,7 @@
 
 const char* const SUMMARY_HEADER =
     "seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,vaccinated,r0,"
-    "generation_ticks,home_share,work_share,way_share";
+    "generation_ticks,home_share,work_share,way_share,loaded_from_tick";
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string SummaryRow(const SStudySummary& s) {
          std::to_string(s.u64EverInfected) + "," + std::to_string(s.u64Dead) + "," + (s.bInterrupted ? "1" : "0") +
          "," + szWall + "," + std::to_string(s.u64Vaccinated) + "," + Figure(s.dR0, 4) + "," +
          Figure(s.dGenerationTicks, 2) + "," + Figure(s.aPlaceShare[0], 4) + "," + Figure(s.aPlaceShare[1], 4) + "," +
-         Figure(s.aPlaceShare[2], 4);
+         Figure(s.aPlaceShare[2], 4) + "," + (s.i64LoadedFromTick >= 0 ? std::to_string(s.i64LoadedFromTick) : "");
 }
 
 std::string SummaryText(const SStudySummary& s) {
@@ -47,6 +47,8 @@ std::string SummaryText(const SStudySummary& s) {
   strText += szLine;
   if (!s.strEnding.empty()) strText += "  why            " + s.strEnding + "\n";
   strText += "  seed           " + std::to_string(s.u64Seed) + "\n";
+  if (s.i64LoadedFromTick >= 0)
+    strText += "  loaded from    tick " + Thousands(static_cast<uint64_t>(s.i64LoadedFromTick)) + "\n";
   strText += "  humans         " + Thousands(s.u64Humans) + " in " + Thousands(s.u64Cities) + " cities\n";
   snprintf(szLine, sizeof(szLine), "  peak of sick   %s at tick %s (cycle %s)\n", Thousands(s.u64PeakSick).c_str(),
            Thousands(s.u64PeakTick).c_str(), Thousands(s.u64PeakTick / s.u64TicksPerCycle).c_str());

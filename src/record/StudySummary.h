@@ -20,6 +20,7 @@ struct SStudySummary {
   double dR0 = -1.0;
   double dGenerationTicks = -1.0;
   double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // home, work, way
+  int64_t i64LoadedFromTick = -1;              // the tick of the saved state the run went on from; -1: from tick 0
   bool bInterrupted = false;
   double dWallSeconds = 0.0;
   std::string strEnding;  // why the run ended, in words

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "study/StateBytes.h"
+
 CBoundedSeries::CBoundedSeries(size_t uSeriesIn, size_t uCapacityIn)
     : uSeries(uSeriesIn), uCapacity(std::max<size_t>(2, uCapacityIn + (uCapacityIn & 1))) {}
 
@@ -52,4 +54,39 @@ void CBoundedSeries::Halve() {
   vMax.resize(uKept * uSeries);
   vBits.resize(uKept);
   u64StepsPerEntry *= 2;
+}
+
+void CBoundedSeries::Save(CBytesOut* pOut) const {
+  pOut->Put<uint64_t>(uSeries);
+  pOut->Put<uint64_t>(u64Steps);
+  pOut->Put<uint64_t>(u64StepsPerEntry);
+  pOut->PutVector(vMin);
+  pOut->PutVector(vMax);
+  pOut->PutVector(vBits);
+}
+
+bool CBoundedSeries::Load(CBytesIn* pIn) {
+  uint64_t u64Series = 0, u64StepsIn = 0, u64PerEntry = 0;
+  std::vector<uint64_t> vMinIn, vMaxIn;
+  std::vector<uint8_t> vBitsIn;
+  pIn->Get(&u64Series);
+  pIn->Get(&u64StepsIn);
+  pIn->Get(&u64PerEntry);
+  pIn->GetVector(&vMinIn);
+  pIn->GetVector(&vMaxIn);
+  pIn->GetVector(&vBitsIn);
+  const uint64_t u64Entries = vBitsIn.size();
+  // Entries of a power of two steps each, the last one begun: steps fall in the last entry.
+  const bool bShape = pIn->Ok() && u64Series == uSeries && u64Entries <= uCapacity && u64PerEntry > 0 &&
+                      (u64PerEntry & (u64PerEntry - 1)) == 0 && u64PerEntry <= (uint64_t{1} << 40) &&
+                      vMinIn.size() == u64Entries * uSeries && vMaxIn.size() == vMinIn.size() &&
+                      u64StepsIn <= u64Entries * u64PerEntry &&
+                      (u64Entries == 0 ? u64StepsIn == 0 : u64StepsIn > (u64Entries - 1) * u64PerEntry);
+  if (!bShape) return false;
+  u64Steps = u64StepsIn;
+  u64StepsPerEntry = u64PerEntry;
+  vMin.swap(vMinIn);
+  vMax.swap(vMaxIn);
+  vBits.swap(vBitsIn);
+  return true;
 }

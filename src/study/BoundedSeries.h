@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+class CBytesOut;
+class CBytesIn;
+
 class CBoundedSeries {
  public:
   // uCapacity: the most entries kept (rounded up to an even number, at least 2).
@@ -29,6 +32,11 @@ class CBoundedSeries {
   uint8_t Bits(size_t uEntry) const { return vBits[uEntry]; }
   // The most of series uSeries over every step.
   uint64_t Peak(size_t uSeries) const;
+
+  // As a saved state keeps it. Load takes only a series of this one's shape, whole and
+  // consistent; false (the series unchanged) otherwise.
+  void Save(CBytesOut* pOut) const;
+  bool Load(CBytesIn* pIn);
 
  private:
   void MergeInto(size_t uEntry, const uint64_t* pMin, const uint64_t* pMax, uint8_t uBits);

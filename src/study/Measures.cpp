@@ -87,21 +87,57 @@ void CMeasures::Prepare(SStudyState* pState) {
       if (pState->vStatus[i] == SICK && IsolatesWhenSick(0, i)) pState->vFlags[i] |= FLAG_ISOLATING;
     }
   }
-  if (settings.bCloseWork) {
-    const float fShare = static_cast<float>(settings.dCloseWorkShare);
-    for (size_t i = 0; i < uHumans; ++i) {
-      if (StudyEventHappens(fShare, u64Seed, 0, i, 0, DRAW_CLOSURE)) pState->vFlags[i] |= FLAG_CLOSURE;
-    }
+  if (settings.bCloseWork) DrawClosure(pState);
+  if (settings.bVaccinate) DrawVaccineOrder(uHumans, u64Seed);
+}
+
+void CMeasures::DrawClosure(SStudyState* pState) {
+  const float fShare = static_cast<float>(settings.dCloseWorkShare);
+  for (size_t i = 0; i < pState->Size(); ++i) {
+    if (StudyEventHappens(fShare, u64Seed, 0, i, 0, DRAW_CLOSURE)) pState->vFlags[i] |= FLAG_CLOSURE;
   }
-  if (settings.bVaccinate) {
-    // A fixed random order: humans are offered the vaccine in the order of their draws.
-    std::vector<std::pair<uint64_t, uint32_t>> vKeys(uHumans);
-    for (size_t i = 0; i < uHumans; ++i)
-      vKeys[i] = {DrawBits(u64Seed, 0, i, 0, DRAW_VACCINE), static_cast<uint32_t>(i)};
-    std::sort(vKeys.begin(), vKeys.end());
-    vVaccineOrder.resize(uHumans);
-    for (size_t i = 0; i < uHumans; ++i) vVaccineOrder[i] = vKeys[i].second;
-  }
+  bClosureDrawn = true;
+}
+
+// A fixed random order: humans are offered the vaccine in the order of their draws.
+void CMeasures::DrawVaccineOrder(size_t uHumans, uint64_t u64OrderSeedIn) {
+  std::vector<std::pair<uint64_t, uint32_t>> vKeys(uHumans);
+  for (size_t i = 0; i < uHumans; ++i)
+    vKeys[i] = {DrawBits(u64OrderSeedIn, 0, i, 0, DRAW_VACCINE), static_cast<uint32_t>(i)};
+  std::sort(vKeys.begin(), vKeys.end());
+  vVaccineOrder.resize(uHumans);
+  for (size_t i = 0; i < uHumans; ++i) vVaccineOrder[i] = vKeys[i].second;
+  bOrderDrawn = true;
+  u64OrderSeed = u64OrderSeedIn;
+}
+
+SMeasureState CMeasures::State() const {
+  SMeasureState state;
+  state.uActive = uActive;
+  state.uHomeMask = uHomeMask;
+  for (int m = 0; m < MEASURE_COUNT; ++m) state.aStartTick[m] = aStartTick[m];
+  state.u64VaccineCursor = uVaccineCursor;
+  state.bClosureDrawn = bClosureDrawn;
+  state.bOrderDrawn = bOrderDrawn;
+  state.u64OrderSeed = u64OrderSeed;
+  return state;
+}
+
+void CMeasures::Resume(const SMeasureState& saved, SStudyState* pState, uint64_t u64Tick) {
+  uActive = saved.uActive;
+  uHomeMask = saved.uHomeMask;
+  for (int m = 0; m < MEASURE_COUNT; ++m) aStartTick[m] = saved.aStartTick[m];
+  bClosureDrawn = saved.bClosureDrawn;
+  if (settings.bCloseWork && !bClosureDrawn) DrawClosure(pState);
+  // The order drawn before stays the order (also for a later load when this run does not vaccinate).
+  bOrderDrawn = saved.bOrderDrawn;
+  u64OrderSeed = saved.u64OrderSeed;
+  uVaccineCursor = static_cast<size_t>(std::min<uint64_t>(saved.u64VaccineCursor, pState->Size()));
+  if (settings.bVaccinate) DrawVaccineOrder(pState->Size(), bOrderDrawn ? u64OrderSeed : u64Seed);
+  Switch(MEASURE_ISOLATION, settings.dIsolateSick > 0.0, u64Tick);
+  if (!settings.bStopCommute) Switch(MEASURE_COMMUTE_STOP, false, u64Tick);
+  if (!settings.bCloseWork) Switch(MEASURE_WORK_CLOSED, false, u64Tick);
+  if (!settings.bVaccinate) Switch(MEASURE_VACCINATION, false, u64Tick);
 }
 
 void CMeasures::Switch(unsigned uMeasure, bool bOn, uint64_t u64Tick) {

@@ -47,6 +47,19 @@ long ReadMeasureSettings(const CPropertyBag& bag, SMeasureSettings* pSettings, s
 // "isolation;vaccination": the names of the measures of a MEASURE bit set, in bit order.
 std::string MeasureNames(unsigned uMeasures);
 
+// What the measures of a run are at a tick boundary, as a saved state keeps it. The humans who
+// stay home while work is closed and the order of vaccination are drawn once, from the seed of
+// the run that first needed them; the seed is kept so the order can be drawn again on loading.
+struct SMeasureState {
+  unsigned uActive = 0;
+  uint8_t uHomeMask = 0;
+  uint64_t aStartTick[MEASURE_COUNT] = {0, 0, 0, 0};
+  uint64_t u64VaccineCursor = 0;
+  bool bClosureDrawn = false;
+  bool bOrderDrawn = false;
+  uint64_t u64OrderSeed = 0;
+};
+
 class CMeasures {
  public:
   CMeasures(const SMeasureSettings& settings, uint64_t u64Seed);
@@ -54,6 +67,12 @@ class CMeasures {
   // Once before the first tick: the humans who stay home while work places are closed, the
   // vaccination order, and isolation of those sick from the start.
   void Prepare(SStudyState* pState);
+
+  // Instead of Prepare, for a run loaded at tick u64Tick: the saved measures, then what the
+  // settings of this run change (a measure no longer set ends now; isolation newly set starts
+  // now; closure or vaccination newly set draws what Prepare would, from this run's seed).
+  void Resume(const SMeasureState& saved, SStudyState* pState, uint64_t u64Tick);
+  SMeasureState State() const;
 
   // At the start of tick u64Tick, from the counts of the tick before: switches the threshold
   // measures and vaccinates. Updates pCounts->u64Vaccinated.
@@ -74,6 +93,8 @@ class CMeasures {
  private:
   void Switch(unsigned uMeasure, bool bOn, uint64_t u64Tick);
   void Vaccinate(SStudyState* pState, uint64_t u64Tick, SStudyCounts* pCounts);
+  void DrawClosure(SStudyState* pState);
+  void DrawVaccineOrder(size_t uHumans, uint64_t u64OrderSeed);
 
   SMeasureSettings settings;
   uint64_t u64Seed;
@@ -82,5 +103,8 @@ class CMeasures {
   uint64_t aStartTick[MEASURE_COUNT] = {0, 0, 0, 0};
   std::vector<uint32_t> vVaccineOrder;  // humans in the order they are offered the vaccine
   size_t uVaccineCursor = 0;            // everyone before it was vaccinated or passed over for good
+  bool bClosureDrawn = false;
+  bool bOrderDrawn = false;
+  uint64_t u64OrderSeed = 0;
   std::vector<uint32_t> vJustVaccinated;
 };

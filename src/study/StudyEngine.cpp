@@ -23,7 +23,7 @@ int64_t Signed(size_t u) { return static_cast<int64_t>(u); }
 }  // namespace
 
 CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& measureSettings, SStudyState* pStateIn,
-                           unsigned uThreadsIn)
+                           unsigned uThreadsIn, const SEngineResume* pResume)
     : model(modelIn),
       measures(measureSettings, modelIn.u64Seed),
       pState(pStateIn),
@@ -37,8 +37,14 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
   AdviseHugePages(pInfector.get(), pState->Size() * sizeof(pInfector[0]));
   for (size_t i = 0; i < pState->Size(); ++i) pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
   for (size_t w = 0; w < uHitWords; ++w) pHit[w].store(0, std::memory_order_relaxed);
-  measures.Prepare(pState);
-  CountAll();
+  if (pResume == nullptr) {
+    measures.Prepare(pState);
+    CountAll();
+    return;
+  }
+  u64Tick = pResume->u64Tick;
+  measures.Resume(pResume->measures, pState, u64Tick);
+  counts = pResume->counts;
 }
 
 const SStudyCounts& CStudyEngine::Tick() {

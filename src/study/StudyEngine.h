@@ -22,10 +22,20 @@
 #include "study/StudyState.h"
 #include "study/Transmission.h"
 
+// Where a loaded run goes on from: the tick its state was saved at, the counts after it, and the
+// measures then.
+struct SEngineResume {
+  uint64_t u64Tick = 0;
+  SStudyCounts counts;
+  SMeasureState measures;
+};
+
 class CStudyEngine {
  public:
-  // The state is the engine's from now on; uThreads >= 1.
-  CStudyEngine(const SStudyModel& model, const SMeasureSettings& measures, SStudyState* pState, unsigned uThreads);
+  // The state is the engine's from now on; uThreads >= 1. With pResume the state is one saved at
+  // pResume->u64Tick, and the run goes on from there; without, it starts at tick 0.
+  CStudyEngine(const SStudyModel& model, const SMeasureSettings& measures, SStudyState* pState, unsigned uThreads,
+               const SEngineResume* pResume = nullptr);
   CStudyEngine(const CStudyEngine&) = delete;
   CStudyEngine& operator=(const CStudyEngine&) = delete;
 

@@ -1,0 +1,265 @@
+#include "study/StudyCheckpoint.h"
+
+#include <map>
+#include <utility>
+
+#include "config/PropertyBag.h"
+#include "frame/Management.h"
+#include "study/StateBytes.h"
+#include "study/StudySettings.h"
+#include "study/StudyWorld.h"
+#include "world/Humans.h"
+
+namespace {
+
+using SettingMap = std::map<std::pair<std::string, std::string>, std::string>;
+
+const char* const kCountryKeys[] = {"Size",          "Population", "StartSick",
+                                    "CycleDuration", "FamilyUnit", "RateOtherCities"};
+
+// Every array of the humans by its section's tag; the homes' arrays are the world's.
+template <typename F>
+void ForEachArray(SStudyState* p, F&& f) {
+  f("humans.x", &p->vX);
+  f("humans.y", &p->vY);
+  f("humans.work_x", &p->vWorkX);
+  f("humans.work_y", &p->vWorkY);
+  f("homes.x", &p->vHomeX);
+  f("homes.y", &p->vHomeY);
+  f("humans.status", &p->vStatus);
+  f("humans.moving", &p->vMoving);
+  f("humans.at_work", &p->vAtWork);
+  f("humans.flags", &p->vFlags);
+  f("humans.since", &p->vSince);
+  f("humans.journey", &p->vJourneyStart);
+  f("humans.generation", &p->vGeneration);
+}
+
+std::string RunBytes(const CStudyEngine& engine) {
+  CBytesOut out;
+  out.Put<uint64_t>(engine.CurrentTick());
+  out.Put<uint64_t>(engine.Model().u64Seed);
+  out.Put(engine.Counts());
+  const SMeasureState m = engine.Measures().State();
+  out.Put<uint32_t>(m.uActive);
+  out.Put<uint8_t>(m.uHomeMask);
+  for (uint64_t u64 : m.aStartTick) out.Put(u64);
+  out.Put<uint64_t>(m.u64VaccineCursor);
+  out.Put<uint8_t>(m.bClosureDrawn);
+  out.Put<uint8_t>(m.bOrderDrawn);
+  out.Put<uint64_t>(m.u64OrderSeed);
+  return std::move(out.Bytes());
+}
+
+std::string CityBytes(const SStudyState& state) {
+  CBytesOut out;
+  out.Put<float>(state.fCountrySize);
+  out.Put<uint64_t>(state.vCities.size());
+  for (const SStudyCity& city : state.vCities) {
+    out.PutString(city.strName);
+    out.Put(city.fX);
+    out.Put(city.fY);
+    out.Put(city.fSize);
+    out.Put(city.u64FirstHuman);
+    out.Put(city.u64FirstHome);
+    out.Put(city.uFamilyUnit);
+  }
+  return std::move(out.Bytes());
+}
+
+bool ReadRun(const std::string& strBytes, SEngineResume* p) {
+  CBytesIn in(strBytes);
+  uint64_t u64Seed = 0;
+  uint32_t uActive = 0;
+  uint8_t uClosure = 0, uOrder = 0;
+  in.Get(&p->u64Tick);
+  in.Get(&u64Seed);
+  in.Get(&p->counts);
+  in.Get(&uActive);
+  in.Get(&p->measures.uHomeMask);
+  for (uint64_t& u64 : p->measures.aStartTick) in.Get(&u64);
+  in.Get(&p->measures.u64VaccineCursor);
+  in.Get(&uClosure);
+  in.Get(&uOrder);
+  in.Get(&p->measures.u64OrderSeed);
+  p->measures.uActive = uActive;
+  p->measures.bClosureDrawn = uClosure != 0;
+  p->measures.bOrderDrawn = uOrder != 0;
+  return in.Done() && p->u64Tick <= STUDY_MAX_TICKS && uActive < (1u << MEASURE_COUNT) && uClosure <= 1 && uOrder <= 1;
+}
+
+bool ReadCities(const std::string& strBytes, SStudyState* p) {
+  CBytesIn in(strBytes);
+  uint64_t u64Cities = 0;
+  in.Get(&p->fCountrySize);
+  if (!in.Get(&u64Cities) || u64Cities > strBytes.size() / 40) return false;
+  p->vCities.resize(static_cast<size_t>(u64Cities));
+  for (SStudyCity& city : p->vCities) {
+    in.GetString(&city.strName);
+    in.Get(&city.fX);
+    in.Get(&city.fY);
+    in.Get(&city.fSize);
+    in.Get(&city.u64FirstHuman);
+    in.Get(&city.u64FirstHome);
+    in.Get(&city.uFamilyUnit);
+  }
+  return in.Done();
+}
+
+// The cities hold consecutive ranges of the humans from 0 on, and their homes lie in the homes'
+// arrays; every array has a value for each human; statuses are statuses. What the engine indexes
+// by these can then not fall outside an array.
+bool Consistent(const SStudyState& s) {
+  const size_t uHumans = s.Size();
+  if (uHumans > STUDY_MAX_POPULATION || s.vCities.empty() || s.vCities[0].u64FirstHuman != 0) return false;
+  for (const std::vector<float>* pArray : {&s.vX, &s.vY, &s.vWorkX, &s.vWorkY}) {
+    if (pArray->size() != uHumans) return false;
+  }
+  for (const std::vector<uint8_t>* pArray : {&s.vMoving, &s.vAtWork, &s.vFlags}) {
+    if (pArray->size() != uHumans) return false;
+  }
+  if (s.vSince.size() != uHumans || s.vJourneyStart.size() != uHumans || s.vGeneration.size() != uHumans ||
+      s.vHomeX.size() != s.vHomeY.size()) {
+    return false;
+  }
+  for (size_t c = 0; c < s.vCities.size(); ++c) {
+    const SStudyCity& city = s.vCities[c];
+    const uint64_t u64End = c + 1 < s.vCities.size() ? s.vCities[c + 1].u64FirstHuman : uHumans;
+    if (city.uFamilyUnit == 0 || city.u64FirstHuman > u64End || u64End > uHumans) return false;
+    const uint64_t u64Homes = (u64End - city.u64FirstHuman + city.uFamilyUnit - 1) / city.uFamilyUnit;
+    if (city.u64FirstHome > s.vHomeX.size() || u64Homes > s.vHomeX.size() - city.u64FirstHome) return false;
+  }
+  for (uint8_t uStatus : s.vStatus) {
+    if (uStatus < HEALTHY || uStatus > DEAD) return false;
+  }
+  return true;
+}
+
+// The counts are those of the statuses.
+bool CountsMatch(const SStudyState& s, const SStudyCounts& c) {
+  uint64_t aCount[DEAD + 1] = {0, 0, 0, 0, 0, 0};
+  for (uint8_t uStatus : s.vStatus) ++aCount[uStatus];
+  return aCount[HEALTHY] == c.u64Healthy && aCount[INFECTED] == c.u64Infected && aCount[SICK] == c.u64Sick &&
+         aCount[CURED] == c.u64Cured && aCount[DEAD] == c.u64Dead;
+}
+
+SettingMap ParseSettings(const std::string& strText) {
+  SettingMap settings;
+  std::string strSection;
+  size_t uAt = 0;
+  while (uAt < strText.size()) {
+    size_t uEnd = strText.find('\n', uAt);
+    if (uEnd == std::string::npos) uEnd = strText.size();
+    const std::string strLine = strText.substr(uAt, uEnd - uAt);
+    uAt = uEnd + 1;
+    if (strLine.size() >= 2 && strLine.front() == '[' && strLine.back() == ']') {
+      strSection = strLine.substr(1, strLine.size() - 2);
+      continue;
+    }
+    const size_t uSpace = strLine.find(' ');
+    if (uSpace == std::string::npos) continue;
+    settings[{strSection, strLine.substr(0, uSpace)}] = strLine.substr(uSpace + 1);
+  }
+  return settings;
+}
+
+bool IsWorldKey(const std::string& strSection, const std::string& strKey) {
+  if (strSection == "City") return true;
+  if (strSection != "Country") return false;
+  for (const char* szKey : kCountryKeys) {
+    if (strKey == szKey) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string SettingsText(const CPropertyBag& bag) {
+  std::string strText;
+  for (const auto& section : bag.Sections()) {
+    strText += "[" + section.first + "]\n";
+    for (const auto& entry : section.second.Properties()) {
+      std::string strValue = entry.second;
+      // One line a setting: a value given on the command line may hold a line end.
+      for (char& c : strValue) c = c == '\n' || c == '\r' ? ' ' : c;
+      strText += entry.first + " " + strValue + "\n";
+    }
+  }
+  return strText;
+}
+
+void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
+                        std::vector<SStateSection>* pSections) {
+  pSections->push_back({"settings", strSettings});
+  pSections->push_back({"run", RunBytes(engine)});
+  pSections->push_back({"cities", CityBytes(engine.State())});
+  SStudyState& state = const_cast<SStudyState&>(engine.State());
+  ForEachArray(&state, [&](const char* szTag, auto* pArray) {
+    CBytesOut out;
+    out.PutVector(*pArray);
+    pSections->push_back({szTag, std::move(out.Bytes())});
+  });
+}
+
+long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::string& strName, SStudyState* pState,
+                        SEngineResume* pResume, std::string* pSettings, std::string* pProblem) {
+  std::string strWhat;
+  auto bad = [&](const std::string& strSection, const char* szWhy) {
+    *pProblem = strName + " is damaged: " + strSection + " " + szWhy;
+    return STUDY_STATE_DAMAGED;
+  };
+  *pState = SStudyState();
+  const std::string* pBytes = FindSection(vSections, "settings");
+  if (pBytes == nullptr) return bad("section settings", "is missing");
+  *pSettings = *pBytes;
+  pBytes = FindSection(vSections, "run");
+  if (pBytes == nullptr) return bad("section run", "is missing");
+  if (!ReadRun(*pBytes, pResume)) return bad("section run", "does not hold a state");
+  pBytes = FindSection(vSections, "cities");
+  if (pBytes == nullptr) return bad("section cities", "is missing");
+  if (!ReadCities(*pBytes, pState)) return bad("section cities", "does not hold a state");
+  bool bOk = true;
+  std::string strFailed;
+  ForEachArray(pState, [&](const char* szTag, auto* pArray) {
+    const std::string* pArrayBytes = FindSection(vSections, szTag);
+    if (!bOk) return;
+    if (pArrayBytes == nullptr) {
+      bOk = false;
+      strFailed = std::string("section ") + szTag + " is missing";
+      return;
+    }
+    CBytesIn in(*pArrayBytes);
+    if (!in.GetVector(pArray) || !in.Done()) {
+      bOk = false;
+      strFailed = std::string("section ") + szTag + " does not hold a state";
+    }
+  });
+  if (!bOk) {
+    *pProblem = strName + " is damaged: " + strFailed;
+    return STUDY_STATE_DAMAGED;
+  }
+  if (!Consistent(*pState)) return bad("its humans and cities", "do not fit together");
+  if (!CountsMatch(*pState, pResume->counts)) return bad("its counts", "are not those of its humans");
+  return ERR_NOERROR;
+}
+
+std::string FirstWorldDifference(const std::string& strSaved, const CPropertyBag& bag) {
+  const SettingMap saved = ParseSettings(strSaved);
+  const SettingMap now = ParseSettings(SettingsText(bag));
+  SettingMap keys;
+  for (const SettingMap* pMap : {&saved, &now}) {
+    for (const auto& entry : *pMap) {
+      if (IsWorldKey(entry.first.first, entry.first.second)) keys[entry.first] = "";
+    }
+  }
+  for (const auto& entry : keys) {
+    const auto itSaved = saved.find(entry.first);
+    const auto itNow = now.find(entry.first);
+    const std::string strSaved = itSaved == saved.end() ? "(not set)" : itSaved->second;
+    const std::string strNow = itNow == now.end() ? "(not set)" : itNow->second;
+    if (strSaved != strNow) {
+      return entry.first.first + "/" + entry.first.second + ": " + strSaved + " in the state, " + strNow + " now";
+    }
+  }
+  return "";
+}

@@ -1,0 +1,34 @@
+// What a saved state holds of the engine: the humans' arrays, the world they live in, the tick,
+// the counts and the measures, each in sections of its own (see StateFile.h), and the settings
+// the run was made with. Loading checks that the sections hold one whole, consistent state, so a
+// run never starts from damaged data; and that the settings now leave the world as it was saved.
+// The engine itself knows nothing of files: this turns its state into sections and back.
+// Main thread (or the engine's thread, between ticks).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "study/StateFile.h"
+#include "study/StudyEngine.h"
+#include "study/StudyState.h"
+
+class CPropertyBag;
+
+// The settings as text, section by section ("[Country]\nPopulation 3000\n..."), as saved.
+std::string SettingsText(const CPropertyBag& bag);
+
+// The engine's sections for a save between ticks, and the settings the run was made with.
+void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
+                        std::vector<SStateSection>* pSections);
+
+// From the sections of a read file: the state, where the engine goes on from, and the settings it
+// was saved with. 0 or STUDY_STATE_DAMAGED (a section missing or not holding a state) with
+// *pProblem naming strName.
+long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::string& strName, SStudyState* pState,
+                        SEngineResume* pResume, std::string* pSettings, std::string* pProblem);
+
+// The first setting that builds the world (Country: Size, Population, StartSick, CycleDuration,
+// FamilyUnit, RateOtherCities; every City key) whose value differs between the saved settings
+// and the bag, as "Country/Population: 3000 in the state, 4000 now"; empty when none does.
+std::string FirstWorldDifference(const std::string& strSaved, const CPropertyBag& bag);

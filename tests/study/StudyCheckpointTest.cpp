@@ -1,0 +1,182 @@
+// The engine's part of a saved state: an engine loaded from the sections of another goes on
+// exactly as the other does, with every measure; sections that do not hold one consistent state
+// are refused; and only settings that build the world count as another world.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "config/PropertyBag.h"
+#include "frame/Management.h"
+#include "study/StateBytes.h"
+#include "study/StudyCheckpoint.h"
+#include "study/StudyFixture.h"
+
+namespace {
+
+using morvex_test::CertainModel;
+using morvex_test::MakeStudyState;
+
+// 400 humans on a grid 2 units apart, a few sick, some working elsewhere.
+SStudyState GridState() {
+  std::vector<morvex_test::SPlacedHuman> v;
+  for (int i = 0; i < 400; ++i) {
+    const float fX = 10.0f + 2.0f * static_cast<float>(i % 20), fY = 10.0f + 2.0f * static_cast<float>(i / 20);
+    v.push_back({fX, fY, i % 37 == 0 ? SICK : HEALTHY, i % 3 == 0 ? 90.0f - fX : -1.0f, fY});
+  }
+  return MakeStudyState(v);
+}
+
+SMeasureSettings EveryMeasure() {
+  SMeasureSettings m;
+  m.dIsolateSick = 40.0;
+  m.bStopCommute = true;
+  m.dStopCommuteAbove = 5.0;
+  m.bCloseWork = true;
+  m.dCloseWorkAbove = 10.0;
+  m.dCloseWorkShare = 30.0;
+  m.bVaccinate = true;
+  m.u64VaccinateFromCycle = 1;
+  m.u64VaccinatePerCycle = 20;
+  return m;
+}
+
+SStudyModel Model() {
+  SStudyModel model = CertainModel(5);
+  model.fInfectionRate = 20.0f;
+  model.fDeathRate = 0.5f;
+  model.u64IncubationTicks = 8;
+  model.i64ImmuneTicks = 16;
+  return model;
+}
+
+TEST(StudyCheckpoint, ALoadedEngineGoesOnExactlyAsTheOne) {
+  for (unsigned uThreads : {1u, 2u}) {
+    SCOPED_TRACE(uThreads);
+    SStudyState state = GridState();
+    CStudyEngine engine(Model(), EveryMeasure(), &state, uThreads);
+    for (int t = 0; t < 45; ++t) engine.Tick();
+    std::vector<SStateSection> vSections;
+    SaveEngineSections(engine, "[Country]\nSize 100\n", &vSections);
+
+    SStudyState loaded;
+    SEngineResume resume;
+    std::string strSettings, strProblem;
+    ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR)
+        << strProblem;
+    EXPECT_EQ(strSettings, "[Country]\nSize 100\n");
+    EXPECT_EQ(resume.u64Tick, 45u);
+    CStudyEngine goesOn(Model(), EveryMeasure(), &loaded, 3 - uThreads, &resume);
+    for (int t = 0; t < 60; ++t) {
+      const SStudyCounts& a = engine.Tick();
+      const SStudyCounts& b = goesOn.Tick();
+      ASSERT_EQ(a.u64Sick, b.u64Sick) << "tick " << engine.CurrentTick();
+      ASSERT_EQ(a.u64Vaccinated, b.u64Vaccinated);
+      ASSERT_EQ(engine.ActiveMeasures(), goesOn.ActiveMeasures());
+    }
+    EXPECT_NE(engine.Counts().u64Vaccinated, 0u);
+    EXPECT_EQ(engine.State().vStatus, goesOn.State().vStatus);
+    EXPECT_EQ(engine.State().vFlags, goesOn.State().vFlags);
+    EXPECT_EQ(engine.State().vX, goesOn.State().vX);
+    EXPECT_EQ(engine.State().vSince, goesOn.State().vSince);
+    EXPECT_EQ(engine.State().vGeneration, goesOn.State().vGeneration);
+  }
+}
+
+struct SBadSections {
+  const char* szName;
+  std::function<void(std::vector<SStateSection>*)> fnChange;
+  std::string strProblem;
+};
+void PrintTo(const SBadSections& c, std::ostream* pOut) { *pOut << c.szName; }
+
+SStateSection* Section(std::vector<SStateSection>* p, const char* szTag) {
+  for (SStateSection& section : *p) {
+    if (section.strTag == szTag) return &section;
+  }
+  return nullptr;
+}
+
+class StudyCheckpointRefuses : public ::testing::TestWithParam<SBadSections> {};
+
+TEST_P(StudyCheckpointRefuses, SectionsThatHoldNoState) {
+  SStudyState state = GridState();
+  CStudyEngine engine(Model(), EveryMeasure(), &state, 1);
+  for (int t = 0; t < 10; ++t) engine.Tick();
+  std::vector<SStateSection> vSections;
+  SaveEngineSections(engine, "", &vSections);
+  GetParam().fnChange(&vSections);
+  SStudyState loaded;
+  SEngineResume resume;
+  std::string strSettings, strProblem;
+  EXPECT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), STUDY_STATE_DAMAGED);
+  EXPECT_EQ(strProblem, GetParam().strProblem);
+}
+
+// The array's count says one human more than there are bytes for.
+void OneMore(std::vector<SStateSection>* p) {
+  std::string& strBytes = Section(p, "humans.since")->strBytes;
+  strBytes[0] = static_cast<char>(strBytes[0] + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StudyCheckpointRefuses,
+    ::testing::Values(
+        SBadSections{"NoRun", [](std::vector<SStateSection>* p) { Section(p, "run")->strTag = "other"; },
+                     "s.bin is damaged: section run is missing"},
+        SBadSections{"ShortRun", [](std::vector<SStateSection>* p) { Section(p, "run")->strBytes.pop_back(); },
+                     "s.bin is damaged: section run does not hold a state"},
+        SBadSections{"NoFlags", [](std::vector<SStateSection>* p) { Section(p, "humans.flags")->strTag = "x"; },
+                     "s.bin is damaged: section humans.flags is missing"},
+        SBadSections{"ArrayLongerThanItsBytes", OneMore,
+                     "s.bin is damaged: section humans.since does not hold a state"},
+        SBadSections{"ArraysOfOtherLengths",
+                     [](std::vector<SStateSection>* p) {
+                       CBytesOut out;
+                       out.PutVector(std::vector<uint16_t>(399));
+                       Section(p, "humans.generation")->strBytes = out.Bytes();
+                     },
+                     "s.bin is damaged: its humans and cities do not fit together"},
+        SBadSections{"AStatusThatIsNone",
+                     [](std::vector<SStateSection>* p) { Section(p, "humans.status")->strBytes[8 + 5] = 9; },
+                     "s.bin is damaged: its humans and cities do not fit together"},
+        SBadSections{"CountsOfOtherHumans",
+                     [](std::vector<SStateSection>* p) {
+                       std::string& s = Section(p, "humans.status")->strBytes;
+                       s[8 + 5] = static_cast<char>(s[8 + 5] == DEAD ? HEALTHY : DEAD);
+                     },
+                     "s.bin is damaged: its counts are not those of its humans"}),
+    [](const testing::TestParamInfo<SBadSections>& info) { return info.param.szName; });
+
+TEST(StudyCheckpoint, OnlyTheWorldsSettingsMakeAnotherWorld) {
+  CPropertyBag saved;
+  saved.SetValueString("Country", "Population", "3000");
+  saved.SetValueString("Country", "CycleDuration", "2");
+  saved.SetValueString("City", "CitiesAmount", "4");
+  saved.SetValueString("Human", "InfectionRate", "10");
+  saved.SetValueString("Study", "Seed", "1");
+  const std::string strSaved = SettingsText(saved);
+  EXPECT_EQ(FirstWorldDifference(strSaved, saved), "");
+
+  CPropertyBag branch;
+  branch.SetValueString("Country", "Population", "3000");
+  branch.SetValueString("Country", "CycleDuration", "2");
+  branch.SetValueString("Country", "MovingSpeed", "3");
+  branch.SetValueString("City", "CitiesAmount", "4");
+  branch.SetValueString("Human", "InfectionRate", "50");
+  branch.SetValueString("Study", "Seed", "2");
+  branch.SetValueString("Interventions", "IsolateSick", "50");
+  EXPECT_EQ(FirstWorldDifference(strSaved, branch), "") << "rates, seed, measures and speed leave the world";
+
+  branch.SetValueString("City", "Names", "A,B,C,D");
+  EXPECT_EQ(FirstWorldDifference(strSaved, branch), "City/Names: (not set) in the state, A,B,C,D now");
+  branch.SetValueString("Country", "CycleDuration", "3");
+  EXPECT_EQ(FirstWorldDifference(strSaved, branch), "City/Names: (not set) in the state, A,B,C,D now")
+      << "the first difference in the order of the settings";
+  branch.RemoveProperties("City", "Names");
+  EXPECT_EQ(FirstWorldDifference(strSaved, branch), "Country/CycleDuration: 2 in the state, 3 now");
+}
+
+}  // namespace
