@@ -56,6 +56,9 @@ const SOption kOptions[] = {
     {'y', 'z', nullptr, nullptr, nullptr, "Study", "WindowSize"},
     {'y', 'x', nullptr, nullptr, nullptr, "Study", "Infections"},
     {'y', 'r', nullptr, nullptr, nullptr, "Study", "Reproduction"},
+    {'y', 'o', nullptr, nullptr, nullptr, "Study", "SaveState"},
+    {'y', 'e', nullptr, nullptr, nullptr, "Study", "SaveEvery"},
+    {'y', 'l', nullptr, nullptr, nullptr, "Study", "LoadState"},
     // Interventions of study mode.
     {'i', 'i', nullptr, nullptr, nullptr, "Interventions", "IsolateSick"},
     {'i', 'c', nullptr, nullptr, nullptr, "Interventions", "StopCommuteAbove"},

@@ -3,12 +3,16 @@
 // seed, copied into the study state, and run with or without a window.
 #include "app/StudyMain.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -16,9 +20,13 @@
 #include "app/StudySignals.h"
 #include "frame/Helper.h"
 #include "frame/Management.h"
+#include "record/AtomicFile.h"
+#include "record/OutputFiles.h"
 #include "record/StudyRecorder.h"
 #include "study/CountHistory.h"
 #include "study/Measures.h"
+#include "study/StateFile.h"
+#include "study/StudyCheckpoint.h"
 #include "study/StudyControl.h"
 #include "study/StudyEngine.h"
 #include "study/StudyRandom.h"
@@ -113,8 +121,89 @@ struct SPrepared {
   SStudyModel model;
   unsigned uThreads = 1;
   float fCountrySize = 0.0f;
-  int iScreen = 0;  // the window's side in pixels
+  int iScreen = 0;              // the window's side in pixels
+  std::string strSettingsText;  // what a save keeps of the settings
+  bool bLoaded = false;         // the run goes on from Study/LoadState
+  SEngineResume resume;
+  SRecorderPast past;
 };
+
+// The whole of a regular file; false with *pProblem ("cannot read <path>: <reason>").
+bool ReadWholeFile(const std::string& strPath, std::string* pText, std::string* pProblem) {
+  // Not blocking: a pipe in the file's place is refused, never waited for.
+  const int iFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  const bool bRegular = iFd >= 0 && fstat(iFd, &info) == 0 && S_ISREG(info.st_mode);
+  std::string strWhy = iFd < 0 ? strerror(errno) : "not a regular file";
+  if (bRegular) {
+    pText->resize(static_cast<size_t>(info.st_size));
+    size_t uDone = 0;
+    while (uDone < pText->size()) {
+      const ssize_t n = read(iFd, &(*pText)[uDone], pText->size() - uDone);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      uDone += static_cast<size_t>(n);
+    }
+    // A file that shrank while being read is read as far as it went: the format finds it cut.
+    pText->resize(uDone);
+  }
+  if (iFd >= 0) close(iFd);
+  if (bRegular) return true;
+  *pProblem = "cannot read " + strPath + ": " + strWhy;
+  return false;
+}
+
+// Study/LoadState: the state, where the engine goes on from, the past of the files; checked whole
+// before any file is made. 0 or a code of the saved state's (STUDY_STATE_...) with *pProblem.
+long LoadSavedState(SPrepared* p, SStudyState* pState, std::string* pProblem) {
+  const std::string& strPath = p->settings.strLoadState;
+  std::vector<SStateSection> vSections;
+  {
+    std::string strFile;
+    if (!ReadWholeFile(strPath, &strFile, pProblem)) return STUDY_STATE_READ;
+    const long lResult = ReadStateFile(strFile, strPath, &vSections, pProblem);
+    if (lResult != ERR_NOERROR) return lResult;
+  }
+  std::string strSaved;
+  long lResult = LoadEngineSections(vSections, strPath, pState, &p->resume, &strSaved, pProblem);
+  if (lResult != ERR_NOERROR) return lResult;
+  const std::string strDifference = FirstWorldDifference(strSaved, glb.PropertyBag);
+  if (!strDifference.empty()) {
+    *pProblem = strPath + " holds another world: " + strDifference;
+    return STUDY_STATE_WORLD;
+  }
+  lResult = CStudyRecorder::ReadPast(vSections, strPath, *pState, &p->past, pProblem);
+  if (lResult != ERR_NOERROR) return lResult;
+  p->bLoaded = true;
+  p->fCountrySize = pState->fCountrySize;
+  return ERR_NOERROR;
+}
+
+// The state between ticks into Study/SaveState, written beside it and renamed over it, so a save
+// cut short leaves the last whole one. 0 or STUDY_FILE_WRITE with *pProblem.
+long SaveState(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder,
+               std::string* pProblem) {
+  const std::string& strPath = prepared.settings.strSaveState;
+  std::vector<SStateSection> vSections;
+  SaveEngineSections(engine, prepared.strSettingsText, &vSections);
+  const long lResult = pRecorder->SaveState(&vSections, pProblem);
+  if (lResult != ERR_NOERROR) return lResult;
+  std::string strFile = WriteStateFile(vSections, engine.Threads());
+  vSections.clear();
+  CAtomicFile file;
+  std::string strWhy;
+  bool bOk = file.Open(strPath, &strWhy);
+  if (bOk) {
+    bOk = fwrite(strFile.data(), 1, strFile.size(), file.File()) == strFile.size() && fflush(file.File()) == 0;
+    // On the disk before it takes the old save's name: a lost machine leaves one whole save.
+    if (bOk) bOk = fsync(fileno(file.File())) == 0;
+    if (!bOk) strWhy = strerror(errno);
+    if (bOk) bOk = file.Commit(&strWhy);
+  }
+  if (bOk) return ERR_NOERROR;
+  *pProblem = "cannot write " + strPath + ": " + strWhy;
+  return STUDY_FILE_WRITE;
+}
 
 // The window's side: Study/WindowSize, else the country size rounded (as in the normal run) up to
 // WINDOW_DEFAULT_MAX; 0 when no screen can have it.
@@ -136,12 +225,31 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   lResult = ReadThreads(&p->uThreads);
   if (lResult != ERR_NOERROR) return Fail(lResult, "");
+  p->strSettingsText = SettingsText(glb.PropertyBag);
+  if (!p->settings.strLoadState.empty()) {
+    lResult = LoadSavedState(p, pState, &strProblem);
+    if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  }
   const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
                              p->settings.strChart,      p->settings.strInfections, p->settings.strReproduction};
-  lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem);
+  // The save is an output too: checked with the others before any is made.
+  lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
+                              files.strInfections, files.strReproduction, p->settings.strSaveState},
+                             &strProblem);
+  std::string strWhy;
+  if (lResult == ERR_NOERROR && !p->settings.strSaveState.empty() &&
+      !CAtomicFile::CanCreate(p->settings.strSaveState, &strWhy)) {
+    strProblem = "cannot create " + p->settings.strSaveState + ": " + strWhy;
+    lResult = STUDY_FILE_CREATE;
+  }
+  if (lResult == ERR_NOERROR) {
+    lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem, p->bLoaded ? &p->past : nullptr);
+  }
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
-  lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
-  if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  if (!p->bLoaded) {
+    lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
+    if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  }
   p->iScreen = ScreenOf(p->fCountrySize, p->settings.u64WindowSize);
   if (p->settings.bWindow && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
   return 0;
@@ -172,6 +280,7 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   const STUDYENDING eEnding = pOutcome->eEnding;
   summary.bInterrupted = eEnding == ENDING_STOPPED || eEnding == ENDING_SIGNAL || eEnding == ENDING_WRITE_FAILED;
   summary.dWallSeconds = dWallSeconds;
+  if (prepared.bLoaded) summary.i64LoadedFromTick = static_cast<int64_t>(prepared.resume.u64Tick);
   summary.strEnding = EndingText(eEnding);
   const CReproduction& reproduction = pRecorder->Reproduction();
   summary.dR0 = reproduction.R0();
@@ -189,13 +298,38 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   fflush(stdout);
 }
 
+void AddSaving(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SStudyRunParts* pParts) {
+  pParts->bResumed = prepared.bLoaded;
+  if (prepared.settings.strSaveState.empty()) return;
+  pParts->u64SaveEveryTicks = prepared.settings.u64SaveEvery * prepared.model.u64TicksPerCycle;
+  pParts->fnSave = [&prepared, pEngine, pRecorder](std::string* pProblem) {
+    return SaveState(prepared, *pEngine, pRecorder, pProblem);
+  };
+}
+
+// Whatever ended the run (its length, a signal, the window), but not after a file failed: the
+// state is saved once more, as it is after the last tick.
+void SaveAtTheEnd(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder,
+                  SOutcome* pOutcome) {
+  if (pOutcome->eEnding != ENDING_WRITE_FAILED && !prepared.settings.strSaveState.empty()) {
+    const long lResult = SaveState(prepared, engine, pRecorder, &pOutcome->strProblem);
+    if (lResult != ERR_NOERROR) pOutcome->eEnding = ENDING_WRITE_FAILED;
+  }
+  if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+}
+
 void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
-  SStudyRunParts parts{pEngine, pRecorder, &control, nullptr, nullptr, isatty(STDERR_FILENO) == 1};
+  SStudyRunParts parts;
+  parts.pEngine = pEngine;
+  parts.pRecorder = pRecorder;
+  parts.pControl = &control;
+  parts.bProgress = isatty(STDERR_FILENO) == 1;
+  AddSaving(prepared, pEngine, pRecorder, &parts);
   CStudyRun run(parts);
   pOutcome->eEnding = run.Run(&pOutcome->strProblem);
-  if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+  SaveAtTheEnd(prepared, *pEngine, pRecorder, pOutcome);
   pEngine->ReleaseWorkspace();
   FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
   StopOnSignal(nullptr);
@@ -227,11 +361,17 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
     return;
   }
   view.FitView();  // the engine's first frame is of the whole country
-  SStudyRunParts parts{pEngine, pRecorder, &control, &snapshot, &history, false};
+  SStudyRunParts parts;
+  parts.pEngine = pEngine;
+  parts.pRecorder = pRecorder;
+  parts.pControl = &control;
+  parts.pSnapshot = &snapshot;
+  parts.pHistory = &history;
+  AddSaving(prepared, pEngine, pRecorder, &parts);
   std::thread engineThread([&] {
     CStudyRun run(parts);
     pOutcome->eEnding = run.Run(&pOutcome->strProblem);
-    if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+    SaveAtTheEnd(prepared, *pEngine, pRecorder, pOutcome);
     pEngine->ReleaseWorkspace();
     FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
     control.MarkEnded();
@@ -264,7 +404,10 @@ int StudyMain() {
   if (iFailure != 0) return iFailure;
   recorder.SetCities(state);
   recorder.SetInfectiousTicks(prepared.model.u64IncubationTicks, prepared.model.u64SickTicks);
-  CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads);
+  if (prepared.bLoaded) recorder.Resume(prepared.past);
+  prepared.past = SRecorderPast();
+  CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads,
+                      prepared.bLoaded ? &prepared.resume : nullptr);
   engine.SetKeepInfections(recorder.ListsInfections());
   SOutcome outcome;
   if (prepared.settings.bWindow) {

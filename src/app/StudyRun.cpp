@@ -63,7 +63,6 @@ const char* EndingText(STUDYENDING eEnding) {
 STUDYENDING CStudyRun::Run(std::string* pProblem) {
   CStudyEngine& engine = *parts.pEngine;
   if (parts.pSnapshot != nullptr) YieldToTheWindow(engine.Threads());
-  const SStudyModel& model = engine.Model();
   dStartedAt = SecondsNow();
   dLastTickAt = -1.0e9;  // the first tick is due at once
   // Flat out, the threads follow what the machine gives (see CThreadTuner); beside a window the
@@ -71,44 +70,62 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
   CThreadTuner tuner(engine.Threads());
   const bool bTune = parts.pSnapshot == nullptr;
   STUDYENDING eEnding = ENDING_LENGTH;
-  if (!Record(pProblem)) {
+  bool bGoOn = true;
+  if (parts.bResumed) {
+    // Its tick is in the files already.
+    Publish(true);
+    bGoOn = !Ended(&eEnding);
+  } else if (!Record(pProblem)) {
     eEnding = ENDING_WRITE_FAILED;
-  } else {
-    for (;;) {
-      if (StudySignal() != 0) {
-        eEnding = ENDING_SIGNAL;
-        break;
-      }
-      if (!WaitForTurn()) {
-        eEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
-        break;
-      }
-      const double dTickStart = SecondsNow();
-      const SStudyCounts& counts = engine.Tick();
-      if (bTune) {
-        const double dTickEnd = SecondsNow();
-        tuner.TickTook(dTickEnd - dTickStart, dTickEnd);
-        engine.SetThreads(tuner.Threads());
-      }
-      if (!Record(pProblem)) {
-        eEnding = ENDING_WRITE_FAILED;
-        break;
-      }
-      if (engine.CurrentTick() >= model.u64MaxTicks) {
-        eEnding = model.bFixedLength ? ENDING_LENGTH : ENDING_MAX_CYCLES;
-        break;
-      }
-      if (!model.bFixedLength && counts.Carriers() == 0) {
-        eEnding = ENDING_NO_CARRIERS;
-        break;
-      }
-      if (parts.bProgress) ShowProgress(false);
+    bGoOn = false;
+  }
+  while (bGoOn) {
+    if (StudySignal() != 0) {
+      eEnding = ENDING_SIGNAL;
+      break;
     }
+    if (!WaitForTurn()) {
+      eEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
+      break;
+    }
+    const double dTickStart = SecondsNow();
+    engine.Tick();
+    if (bTune) {
+      const double dTickEnd = SecondsNow();
+      tuner.TickTook(dTickEnd - dTickStart, dTickEnd);
+      engine.SetThreads(tuner.Threads());
+    }
+    if (!Record(pProblem)) {
+      eEnding = ENDING_WRITE_FAILED;
+      break;
+    }
+    if (Ended(&eEnding)) break;
+    // The save at the end follows anyway: one on the way only before.
+    if (parts.u64SaveEveryTicks > 0 && engine.CurrentTick() % parts.u64SaveEveryTicks == 0 && parts.fnSave &&
+        parts.fnSave(pProblem) != ERR_NOERROR) {
+      eEnding = ENDING_WRITE_FAILED;
+      break;
+    }
+    if (parts.bProgress) ShowProgress(false);
   }
   dWallSeconds = SecondsNow() - dStartedAt;
   Publish(true);  // the picture that stays is that of the last tick
   if (parts.bProgress) ShowProgress(true);
   return eEnding;
+}
+
+bool CStudyRun::Ended(STUDYENDING* pEnding) const {
+  const CStudyEngine& engine = *parts.pEngine;
+  const SStudyModel& model = engine.Model();
+  if (engine.CurrentTick() >= model.u64MaxTicks) {
+    *pEnding = model.bFixedLength ? ENDING_LENGTH : ENDING_MAX_CYCLES;
+    return true;
+  }
+  if (!model.bFixedLength && engine.Counts().Carriers() == 0) {
+    *pEnding = ENDING_NO_CARRIERS;
+    return true;
+  }
+  return false;
 }
 
 bool CStudyRun::Record(std::string* pProblem) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "study/FrameMaker.h"
@@ -33,6 +34,10 @@ struct SStudyRunParts {
   CStudySnapshot* pSnapshot = nullptr;  // null: no window
   CCountHistory* pHistory = nullptr;    // null: no window
   bool bProgress = false;               // a progress line on standard error
+  bool bResumed = false;                // the engine goes on from a saved state, whose tick is recorded
+  uint64_t u64SaveEveryTicks = 0;       // 0: no saves during the run
+  // Saves the state between ticks; 0 or an error code with the problem.
+  std::function<long(std::string*)> fnSave;
 };
 
 class CStudyRun {
@@ -46,6 +51,8 @@ class CStudyRun {
  private:
   // Records the tick the engine is at; false when a file could not be written.
   bool Record(std::string* pProblem);
+  // Whether the run is over after the tick the engine is at, and why.
+  bool Ended(STUDYENDING* pEnding) const;
   // Hands the tick to the view; unless bForce, not while the view has yet to take the last one.
   void Publish(bool bForce);
   bool WaitForTurn();  // false when a stop came while waiting

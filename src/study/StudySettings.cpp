@@ -45,10 +45,15 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
     *pWhy = "must be a whole number of pixels from 200 to 16384";
     return ParseUnsigned(strValue, &p->u64WindowSize) && p->u64WindowSize >= 200 && p->u64WindowSize <= 16384;
   }
-  std::string* pFiles[] = {&p->strTimeSeries, &p->strCitySeries, &p->strSummary,
-                           &p->strChart,      &p->strInfections, &p->strReproduction};
-  const char* szFileKeys[] = {"TimeSeries", "CitySeries", "Summary", "Chart", "Infections", "Reproduction"};
-  for (size_t i = 0; i < 6; ++i) {
+  if (strKey == "SaveEvery") {
+    *pWhy = "must be a whole number of cycles, at least 1";
+    return ParseUnsigned(strValue, &p->u64SaveEvery) && p->u64SaveEvery >= 1;
+  }
+  std::string* pFiles[] = {&p->strTimeSeries, &p->strCitySeries,   &p->strSummary,   &p->strChart,
+                           &p->strInfections, &p->strReproduction, &p->strSaveState, &p->strLoadState};
+  const char* szFileKeys[] = {"TimeSeries", "CitySeries",   "Summary",   "Chart",
+                              "Infections", "Reproduction", "SaveState", "LoadState"};
+  for (size_t i = 0; i < 8; ++i) {
     if (strKey == szFileKeys[i]) {
       *pFiles[i] = strValue;
       return true;
@@ -56,7 +61,8 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
   }
   *pWhy =
       "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
-      "WindowSize, TimeSeries, CitySeries, Summary, Chart, Infections, Reproduction)";
+      "WindowSize, TimeSeries, CitySeries, Summary, Chart, Infections, Reproduction, SaveState, SaveEvery, "
+      "LoadState)";
   return false;
 }
 
@@ -98,6 +104,11 @@ long ReadStudySettings(const CPropertyBag& bag, SStudySettings* pSettings, std::
     if (!StoreKey(entry.first, entry.second, pSettings, &szWhy)) {
       return Refuse(entry.first, entry.second, szWhy, pProblem);
     }
+  }
+  // Saves every so many cycles into no file would silently do nothing.
+  if (pSettings->u64SaveEvery > 0 && pSettings->strSaveState.empty()) {
+    *pProblem = "Study/SaveEvery " + std::to_string(pSettings->u64SaveEvery) + ": needs Study/SaveState as well";
+    return STUDY_BAD_SETTING;
   }
   return ERR_NOERROR;
 }

@@ -25,6 +25,9 @@ struct SStudySettings {
   std::string strChart;
   std::string strInfections;
   std::string strReproduction;
+  std::string strSaveState;   // empty: the state is not saved
+  uint64_t u64SaveEvery = 0;  // cycles between saves; 0: at the end and on a signal only
+  std::string strLoadState;   // empty: the run starts at tick 0
 };
 
 // What one run computes with; every duration in ticks.

@@ -41,7 +41,7 @@ void ExpectSummaryOfHandRuns(const std::string& strOutdir) {
   EXPECT_EQ(vRows[0][1], "Study/Seed");
   EXPECT_EQ(std::vector<std::string>(vRows[0].begin() + SUMMARY_FIRST, vRows[0].end()),
             SplitLine("seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,"
-                      "vaccinated,r0,generation_ticks,home_share,work_share,way_share,run,status"));
+                      "vaccinated,r0,generation_ticks,home_share,work_share,way_share,loaded_from_tick,run,status"));
   for (int r = 0; r < RUNS; ++r) {
     const auto& vRow = vRows[static_cast<size_t>(r) + 1];
     ASSERT_EQ(vRow.size(), vRows[0].size()) << "run " << r;

@@ -1,0 +1,228 @@
+// Saving a study run and going on from the saved state, from outside: a run loaded from a state
+// writes the very files the run never stopped writes (on any threads, every measure on, also
+// after SIGTERM); a new seed branches off at the saved tick; a state that cannot be taken is
+// refused with its code before any file is touched.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using morvex_test::CTempDir;
+using morvex_test::ParseCsv;
+using morvex_test::ReadFile;
+using morvex_test::Rows;
+using morvex_test::RunMorvex;
+using morvex_test::SRunResult;
+using morvex_test::WriteFile;
+
+const char* const kFiles[] = {"ts.csv", "cs.csv", "inf.csv", "rep.csv"};
+
+// Cycles of 8 ticks, a cycle's incubation, immunity for four cycles, every measure, every file.
+std::string Conf(int iPopulation = 3000) {
+  return "[Country]\nSize 300\nPopulation " + std::to_string(iPopulation) +
+         "\nStartSick 30\nCycleDuration 2\nFamilyUnit 4\nRateOtherCities 10\n"
+         "[City]\nCitiesAmount 4\nNames North,South,Ea\"st,West\n[Human]\nInfectionRate 10\nDeathRate 5\n"
+         "[Parallel]\nThreadBase 2\n"
+         "[Interventions]\nIsolateSick 30\nStopCommuteAbove 5\nCloseWorkAbove 8\nCloseWorkShare 40\n"
+         "VaccinateFromCycle 3\nVaccinatePerCycle 50\n"
+         "[Study]\nSeed 9\nWindow off\nIncubationCycles 1\nImmuneCycles 4\nTimeSeries ts.csv\nCitySeries cs.csv\n"
+         "Summary su.csv\nInfections inf.csv\nReproduction rep.csv\n";
+}
+
+// A run in a fresh folder (holding the files given) with the options; its folder stays.
+struct SRun {
+  std::unique_ptr<CTempDir> pDir{new CTempDir()};
+  SRunResult result;
+  std::string File(const std::string& strName) const { return ReadFile(pDir->File(strName)); }
+};
+
+SRun RunStudy(const std::vector<std::string>& vArgs,
+              const std::vector<std::pair<std::string, std::string>>& vFiles = {},
+              const std::string& strConf = Conf()) {
+  SRun run;
+  WriteFile(run.pDir->File("Morvex.conf"), strConf);
+  for (const auto& file : vFiles) WriteFile(run.pDir->File(file.first), file.second);
+  run.result = RunMorvex(vArgs, run.pDir->Path(), 120, {"DISPLAY="});
+  return run;
+}
+
+// The Summary row without wall_seconds and interrupted, and the last column (loaded_from_tick) apart.
+std::vector<std::string> SummaryFigures(const SRun& run, std::string* pLoadedFrom) {
+  const Rows rows = ParseCsv(run.File("su.csv"));
+  EXPECT_EQ(rows.size(), 2u);
+  if (rows.size() < 2) return {};
+  EXPECT_EQ(rows[0].back(), "loaded_from_tick");
+  std::vector<std::string> v = rows[1];
+  *pLoadedFrom = v.back();
+  v.pop_back();
+  v.erase(v.begin() + 8, v.begin() + 10);
+  return v;
+}
+
+void ExpectSameFiles(const SRun& loaded, const SRun& whole, const std::string& strLoadedFrom) {
+  for (const char* szFile : kFiles) {
+    EXPECT_FALSE(whole.File(szFile).empty()) << szFile;
+    EXPECT_TRUE(loaded.File(szFile) == whole.File(szFile)) << szFile << " differs";
+  }
+  std::string strWhole, strLoaded;
+  EXPECT_EQ(SummaryFigures(loaded, &strLoaded), SummaryFigures(whole, &strWhole));
+  EXPECT_EQ(strWhole, "");
+  EXPECT_EQ(strLoaded, strLoadedFrom);
+}
+
+struct SContinuation {
+  const char* szName;
+  int iSaveThreads, iLoadThreads;
+  int iSavedCycles;  // the first run's length: its state is saved at its end
+  int iSaveEvery;    // 0: no saves on the way
+};
+void PrintTo(const SContinuation& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class StudyStateContinues : public ::testing::TestWithParam<SContinuation> {};
+
+TEST_P(StudyStateContinues, AsTheRunThatNeverStopped) {
+  const SContinuation& c = GetParam();
+  const SRun whole = RunStudy({"-yc", "30", "-pt", std::to_string(c.iLoadThreads)});
+  ASSERT_EQ(whole.result.iExitStatus, 0) << whole.result.strStdout;
+  std::vector<std::string> vSave = {
+      "-yc", std::to_string(c.iSavedCycles), "-pt", std::to_string(c.iSaveThreads), "-yo", "st.bin"};
+  if (c.iSaveEvery > 0) vSave.insert(vSave.end(), {"-ye", std::to_string(c.iSaveEvery)});
+  const SRun saved = RunStudy(vSave);
+  ASSERT_EQ(saved.result.iExitStatus, 0) << saved.result.strStdout;
+  const SRun loaded = RunStudy({"-yc", "30", "-pt", std::to_string(c.iLoadThreads), "-yl", "st.bin"},
+                               {{"st.bin", saved.File("st.bin")}});
+  ASSERT_EQ(loaded.result.iExitStatus, 0) << loaded.result.strStdout;
+  ExpectSameFiles(loaded, whole, std::to_string(c.iSavedCycles * 8));
+  EXPECT_NE(loaded.result.strStdout.find("loaded from    tick "), std::string::npos);
+  // Every measure came into force.
+  EXPECT_NE(whole.File("ts.csv").find("isolation;commute_stop;work_closed;vaccination"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StudyStateContinues,
+                         ::testing::Values(SContinuation{"OneThreadThenTwo", 1, 2, 12, 0},
+                                           SContinuation{"TwoThreadsThenOne", 2, 1, 7, 0},
+                                           SContinuation{"SavedEveryFewCycles", 2, 2, 17, 5}),
+                         [](const testing::TestParamInfo<SContinuation>& info) { return info.param.szName; });
+
+// Stopped by SIGTERM at whatever tick it had reached, saving every cycle on the way: loaded, the
+// run comes to the same files as the one never stopped.
+TEST(StudyState, SigtermThenLoadGivesTheSameFiles) {
+  const std::string strConf = Conf(60000);
+  const SRun whole = RunStudy({"-yc", "60"}, {}, strConf);
+  ASSERT_EQ(whole.result.iExitStatus, 0) << whole.result.strStdout;
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), strConf);
+  morvex_test::CBackgroundMorvex stopped({"-yc", "60", "-yo", "st.bin", "-ye", "1"}, dir.Path(), {"DISPLAY="});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ParseCsv(ReadFile(dir.File("ts.csv"))).size() < 40 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  stopped.Signal(SIGTERM);
+  const SRunResult result = stopped.Wait(60);
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.iExitStatus, 128 + SIGTERM) << "the run ended before the signal: make it longer";
+  const Rows series = ParseCsv(ReadFile(dir.File("ts.csv")));
+  const std::string strTick = series.back()[0];
+  const SRun loaded = RunStudy({"-yc", "60", "-yl", "st.bin"}, {{"st.bin", ReadFile(dir.File("st.bin"))}}, strConf);
+  ASSERT_EQ(loaded.result.iExitStatus, 0) << loaded.result.strStdout;
+  ExpectSameFiles(loaded, whole, strTick);
+}
+
+// A new seed from the saved tick on: the files are those of the first run up to that tick, and
+// go their own way after it.
+TEST(StudyState, ANewSeedBranchesOffAtTheSavedTick) {
+  const SRun whole = RunStudy({"-yc", "30"});
+  const SRun saved = RunStudy({"-yc", "12", "-yo", "st.bin"});
+  const SRun branch = RunStudy({"-yc", "30", "-yl", "st.bin", "-ys", "10"}, {{"st.bin", saved.File("st.bin")}});
+  ASSERT_EQ(branch.result.iExitStatus, 0) << branch.result.strStdout;
+  const Rows vWhole = ParseCsv(whole.File("ts.csv")), vBranch = ParseCsv(branch.File("ts.csv"));
+  ASSERT_EQ(vWhole.size(), vBranch.size());
+  for (size_t r = 0; r <= 1 + 96; ++r) EXPECT_EQ(vBranch[r], vWhole[r]) << "tick " << r - 1;
+  size_t uDiffering = 0;
+  for (size_t r = 1 + 97; r < vWhole.size(); ++r) uDiffering += vBranch[r] != vWhole[r];
+  EXPECT_GT(uDiffering, 100u) << "the branch runs as the first run did";
+  const Rows summary = ParseCsv(branch.File("su.csv"));
+  EXPECT_EQ(summary[1][0], "10");
+  EXPECT_EQ(summary[1].back(), "96");
+}
+
+struct SRefusal {
+  const char* szName;
+  std::vector<std::string> vArgs;
+  int iStatus;
+  std::string strLine;  // the line before the report line
+};
+void PrintTo(const SRefusal& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class StudyStateRefused : public ::testing::TestWithParam<SRefusal> {};
+
+// st.bin holds a good state, cut.bin its first half, flip.bin a bit turned in its middle, v2.bin
+// another version's number, conf.bin a settings file.
+TEST_P(StudyStateRefused, BeforeAnyFileIsTouched) {
+  static const std::string strState = [] {
+    const SRun saved = RunStudy({"-yc", "3", "-yo", "st.bin"});
+    return saved.File("st.bin");
+  }();
+  ASSERT_GT(strState.size(), 1000u);
+  std::string strFlip = strState, strVersion = strState;
+  strFlip[strFlip.size() / 2] ^= 0x04;
+  strVersion[8] = 2;
+  const SRun run = RunStudy(GetParam().vArgs, {{"st.bin", strState},
+                                               {"cut.bin", strState.substr(0, strState.size() / 2)},
+                                               {"flip.bin", strFlip},
+                                               {"v2.bin", strVersion},
+                                               {"conf.bin", Conf()},
+                                               {"ts.csv", "from before\n"}});
+  ASSERT_TRUE(run.result.bExited);
+  EXPECT_EQ(run.result.iExitStatus, GetParam().iStatus);
+  std::string strOut = run.result.strStdout;
+  while (strOut.compare(0, 4, "arg ") == 0) strOut.erase(0, strOut.find('\n') + 1);
+  EXPECT_EQ(strOut.substr(0, strOut.find('\n')), GetParam().strLine);
+  EXPECT_NE(strOut.find("Error " + std::to_string(GetParam().iStatus) + " detected: "), std::string::npos);
+  EXPECT_EQ(run.File("ts.csv"), "from before\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StudyStateRefused,
+    ::testing::Values(
+        SRefusal{"AnotherWorld",
+                 {"-yl", "st.bin", "-cp", "3001"},
+                 239,
+                 "st.bin holds another world: Country/Population: 3000 in the state, 3001 now"},
+        SRefusal{"OtherCities",
+                 {"-yl", "st.bin", "-sa", "5"},
+                 239,
+                 "st.bin holds another world: City/CitiesAmount: 4 in the state, 5 now"},
+        SRefusal{"NoSuchState", {"-yl", "none.bin"}, 234, "cannot read none.bin: No such file or directory"},
+        SRefusal{"AFolder", {"-yl", "."}, 234, "cannot read .: not a regular file"},
+        SRefusal{"Foreign", {"-yl", "conf.bin"}, 235, "conf.bin is not a saved state of Morvex"},
+        SRefusal{"OtherVersion",
+                 {"-yl", "v2.bin"},
+                 236,
+                 "v2.bin is a saved state of version 2; this Morvex reads version 1"},
+        SRefusal{"Truncated", {"-yl", "cut.bin"}, 237, "cut.bin is truncated: it ends inside section humans.work_x"},
+        SRefusal{"Damaged",
+                 {"-yl", "flip.bin"},
+                 238,
+                 "flip.bin is damaged: the bytes of section humans.work_x are not those written"},
+        SRefusal{"SaveEveryWithoutAFile", {"-ye", "2"}, 230, "Study/SaveEvery 2: needs Study/SaveState as well"},
+        SRefusal{"SaveEveryZero",
+                 {"-yo", "s.bin", "-ye", "0"},
+                 230,
+                 "Study/SaveEvery 0: must be a whole number of cycles, at least 1"},
+        SRefusal{"SaveIntoAFolder", {"-yo", "."}, 231, "cannot create .: Is a directory"},
+        SRefusal{"SaveOverAnOutput", {"-yo", "./ts.csv"}, 231, "one file named for two outputs: ts.csv and ./ts.csv"}),
+    [](const testing::TestParamInfo<SRefusal>& info) { return info.param.szName; });
+
+}  // namespace
