@@ -20,7 +20,7 @@ const std::vector<SCatalogueSection>& Catalogue() {
       {"Parallel", {"ThreadBase", "ThreadOverlapCheck", "SimulationDuration"}},
       {"Study",
        {"Seed", "Cycles", "Window", "Speed", "ImmuneCycles", "IncubationCycles", "WindowSize", "TimeSeries",
-        "CitySeries", "Summary", "Chart", "Infections", "Reproduction"}},
+        "CitySeries", "Summary", "Chart", "Infections", "Reproduction", "SaveState", "SaveEvery", "LoadState"}},
       {"Interventions",
        {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
         "VaccinatePerCycle", "VaccineEfficacy"}},
@@ -29,9 +29,10 @@ const std::vector<SCatalogueSection>& Catalogue() {
 }
 
 // Known, but each run of a sweep has its own value: its files in its folder, no window.
-const char* const kSetBySweep[] = {"Study/Window",     "Study/Speed",      "Study/WindowSize",
-                                   "Study/TimeSeries", "Study/CitySeries", "Study/Summary",
-                                   "Study/Chart",      "Study/Infections", "Study/Reproduction"};
+// A sweep's runs save no state: they would all save into one file.
+const char* const kSetBySweep[] = {"Study/Window",       "Study/Speed",     "Study/WindowSize", "Study/TimeSeries",
+                                   "Study/CitySeries",   "Study/Summary",   "Study/Chart",      "Study/Infections",
+                                   "Study/Reproduction", "Study/SaveState", "Study/SaveEvery"};
 
 std::string KeysOf(const SCatalogueSection& section) {
   std::string strKeys;

@@ -75,6 +75,12 @@ bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pP
   const size_t uSlash = strPath.rfind('/');
   CPropertyBag bag;
   const long lResult = bag.ReadProperties(uSlash == std::string::npos ? strPath.c_str() : strPath.c_str() + uSlash + 1);
+  // Every run branches from the one saved state, named as an include is: from the sweep file's folder.
+  std::string strState;
+  if (lResult == ERR_NOERROR && bag.GetValueString("Study", "LoadState", &strState, "") == ERR_NOERROR &&
+      !strState.empty()) {
+    bag.SetValueString("Study", "LoadState", AbsolutePath(strState).c_str());
+  }
   const bool bBack = fchdir(iHome) == 0;
   close(iHome);
   if (lResult != ERR_NOERROR || !bBack) {
@@ -186,6 +192,8 @@ void CSweepPlan::MakeBase(const SettingMap& mapFile) {
   // every run.
   if (mapStudy.count("Chart") > 0) mapStudy["Chart"] = RUN_CHART;
   if (mapStudy.count("Infections") > 0) mapStudy["Infections"] = RUN_INFECTIONS;
+  mapStudy.erase("SaveState");
+  mapStudy.erase("SaveEvery");
   // Without a seed Morvex would draw one; a sweep's runs are repeatable.
   if (mapStudy.count("Seed") == 0) mapStudy["Seed"] = "1";
 }
