@@ -1,4 +1,4 @@
-// The engine's part of a saved state: an engine loaded from the sections of another goes on
+// What a saved state holds of the engine: an engine loaded from the sections of another goes on
 // exactly as the other does, with every measure; sections that do not hold one consistent state
 // are refused; and only settings that build the world count as another world.
 #include <gtest/gtest.h>
