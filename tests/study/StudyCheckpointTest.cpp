@@ -3,6 +3,7 @@
 // are refused; and only settings that build the world count as another world.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -149,6 +150,37 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "s.bin is damaged: its counts are not those of its humans"}),
     [](const testing::TestParamInfo<SBadSections>& info) { return info.param.szName; });
+
+// A byte turned in any one section of a whole state's file, in its header or in its bytes, is
+// found by that section's checksums.
+TEST(StudyCheckpoint, EachSectionsChecksumFindsItsDamage) {
+  SStudyState state = GridState();
+  CStudyEngine engine(Model(), EveryMeasure(), &state, 1);
+  for (int t = 0; t < 20; ++t) engine.Tick();
+  std::vector<SStateSection> vSections;
+  SaveEngineSections(engine, "[Country]\nSize 100\n", &vSections);
+  const std::string strFile = WriteStateFile(vSections, 1);
+  size_t uAt = 12, uSections = 0;
+  while (uAt < strFile.size()) {
+    const size_t uTag = static_cast<uint8_t>(strFile[uAt]);
+    const std::string strTag = strFile.substr(uAt + 1, uTag);
+    uint64_t u64Stored = 0;
+    memcpy(&u64Stored, strFile.data() + uAt + 1 + uTag + 1 + 8, 8);
+    const size_t uBytes = uAt + 1 + uTag + 1 + 8 + 8 + 4 + 4;
+    for (size_t uFlip : {uAt + 1, uBytes - 5, uBytes + static_cast<size_t>(u64Stored) / 2}) {
+      if (uFlip >= uBytes + u64Stored) continue;  // a section without bytes
+      std::string strDamaged = strFile;
+      strDamaged[uFlip] ^= 0x01;
+      std::vector<SStateSection> vRead;
+      std::string strProblem;
+      EXPECT_EQ(ReadStateFile(strDamaged, "s.bin", &vRead, &strProblem), STUDY_STATE_DAMAGED)
+          << strTag << " at " << uFlip << ": " << strProblem;
+    }
+    ++uSections;
+    uAt = uBytes + static_cast<size_t>(u64Stored);
+  }
+  EXPECT_EQ(uSections, vSections.size() + 1) << "every section and the end";
+}
 
 TEST(StudyCheckpoint, OnlyTheWorldsSettingsMakeAnotherWorld) {
   CPropertyBag saved;
