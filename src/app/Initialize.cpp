@@ -53,6 +53,10 @@ const SOption kOptions[] = {
     {'y', 'm', nullptr, nullptr, nullptr, "Study", "CitySeries"},
     {'y', 'u', nullptr, nullptr, nullptr, "Study", "Summary"},
     {'y', 'g', nullptr, nullptr, nullptr, "Study", "Chart"},
+    {'y', 'f', nullptr, nullptr, nullptr, "Study", "Video"},
+    {'y', 'k', nullptr, nullptr, nullptr, "Study", "VideoTicks"},
+    {'y', 'j', nullptr, nullptr, nullptr, "Study", "VideoRate"},
+    {'y', 'p', nullptr, nullptr, nullptr, "Study", "VideoPanel"},
     // Interventions of study mode.
     {'i', 'i', nullptr, nullptr, nullptr, "Interventions", "IsolateSick"},
     {'i', 'c', nullptr, nullptr, nullptr, "Interventions", "StopCommuteAbove"},

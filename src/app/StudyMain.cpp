@@ -14,6 +14,7 @@
 
 #include "app/StudyRun.h"
 #include "app/StudySignals.h"
+#include "app/StudyVideo.h"
 #include "frame/Helper.h"
 #include "frame/Management.h"
 #include "record/StudyRecorder.h"
@@ -127,20 +128,23 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder) {
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  if (!CStudyVideo::CanWrite(p->settings.video, &strProblem)) return Fail(STUDY_BAD_SETTING, strProblem);
   if (!p->settings.bSeedGiven) p->settings.u64Seed = SeedFromDevice();
   lResult = MakeStudyModel(&glb.PropertyBag, p->settings, &p->model, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   lResult = ReadThreads(&p->uThreads);
   if (lResult != ERR_NOERROR) return Fail(lResult, "");
   const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
-                             p->settings.strChart};
+                             p->settings.strChart, p->settings.video.strPath};
   lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   lResult = BuildWorld(p->settings.u64Seed);
   if (lResult == ERR_NOERROR) lResult = glb.PropertyBag.GetCountrySize(&p->fCountrySize);
   if (lResult != ERR_NOERROR) return Fail(lResult, "");
   p->iScreen = ScreenOf(p->fCountrySize);
-  if (p->settings.bWindow && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
+  // A video's frames are the window's picture, which needs a screen as much.
+  const bool bPicture = p->settings.bWindow || !p->settings.video.strPath.empty();
+  if (bPicture && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
   return 0;
 }
 
@@ -151,9 +155,10 @@ struct SOutcome {
   bool bWindowFailed = false;
 };
 
-// Writes the summary, the rest of the files and the chart, and prints the readable summary.
-void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder, double dWallSeconds,
-               SOutcome* pOutcome) {
+// Writes the summary, the rest of the files, the chart and the end of the video, and prints the
+// readable summary.
+void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
+               double dWallSeconds, SOutcome* pOutcome) {
   const SStudyState& state = engine.State();
   SStudySummary summary;
   summary.u64Seed = prepared.model.u64Seed;
@@ -171,7 +176,12 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   summary.dWallSeconds = dWallSeconds;
   summary.strEnding = EndingText(eEnding);
   std::string strProblem;
-  const long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
+  long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
+  if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
+    pOutcome->lFileResult = lResult;
+    pOutcome->strProblem = strProblem;
+  }
+  lResult = pVideo != nullptr ? pVideo->Finish(&strProblem) : ERR_NOERROR;
   if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
     pOutcome->lFileResult = lResult;
     pOutcome->strProblem = strProblem;
@@ -180,21 +190,23 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   fflush(stdout);
 }
 
-void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
+void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
+                 SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
-  SStudyRunParts parts{pEngine, pRecorder, &control, nullptr, nullptr, isatty(STDERR_FILENO) == 1};
+  SStudyRunParts parts{pEngine, pRecorder, &control, nullptr, nullptr, isatty(STDERR_FILENO) == 1, pVideo};
   CStudyRun run(parts);
   pOutcome->eEnding = run.Run(&pOutcome->strProblem);
   if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
-  FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
+  FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
   StopOnSignal(nullptr);
 }
 
 // The engine runs on its own thread while this one shows the window; a window closed early, its
 // time passed or a signal stops the run at the end of the tick it is in (a signal also closes the
 // window).
-void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
+void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
+                 SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
   CStudySnapshot snapshot(pEngine->State().Size());
@@ -215,18 +227,30 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
     StopOnSignal(nullptr);
     return;
   }
-  SStudyRunParts parts{pEngine, pRecorder, &control, &snapshot, &history, false};
+  SStudyRunParts parts{pEngine, pRecorder, &control, &snapshot, &history, false, pVideo};
   std::thread engineThread([&] {
     CStudyRun run(parts);
     pOutcome->eEnding = run.Run(&pOutcome->strProblem);
     if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
-    FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
+    FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
     control.MarkEnded();
   });
   pOutcome->bWindowFailed = view.Start() != olc::OK;
   control.RequestStop();
   engineThread.join();
   StopOnSignal(nullptr);
+}
+
+SStudyVideoSetup VideoSetup(const SPrepared& prepared, CStudyEngine* pEngine) {
+  SStudyVideoSetup setup;
+  setup.video = prepared.settings.video;
+  setup.vCities = CityRects();
+  setup.u64Seed = prepared.model.u64Seed;
+  setup.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
+  setup.iScreen = prepared.iScreen;
+  setup.pDescribeMeasures = DescribeMeasures;
+  setup.pMeasureContext = pEngine;
+  return setup;
 }
 
 // The exit status: a file that could not be written, then a window that failed, then a signal
@@ -256,11 +280,18 @@ int StudyMain() {
   country.DeleteHumans();
   recorder.SetCities(state.vCityNames, state.vCityPopulation);
   CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads);
+  CStudyVideo video;
+  CStudyVideo* pVideo = prepared.settings.video.strPath.empty() ? nullptr : &video;
+  if (pVideo != nullptr) {
+    std::string strProblem;
+    const long lResult = video.Open(VideoSetup(prepared, &engine), &strProblem);
+    if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  }
   SOutcome outcome;
   if (prepared.settings.bWindow) {
-    RunInWindow(prepared, &engine, &recorder, &outcome);
+    RunInWindow(prepared, &engine, &recorder, pVideo, &outcome);
   } else {
-    RunHeadless(prepared, &engine, &recorder, &outcome);
+    RunHeadless(prepared, &engine, &recorder, pVideo, &outcome);
   }
   return ExitStatus(outcome);
 }

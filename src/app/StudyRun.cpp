@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/StudySignals.h"
+#include "app/StudyVideo.h"
 #include "frame/Management.h"
 #include "record/StudyRecorder.h"
 #include "study/CountHistory.h"
@@ -104,7 +105,9 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
     }
   }
   dWallSeconds = SecondsNow() - dStartedAt;
-  Publish(true);  // the picture that stays is that of the last tick
+  Publish(true);                // the picture that stays is that of the last tick
+  std::string strVideoProblem;  // a failure here is the video's own, said when it is finished
+  if (parts.pVideo != nullptr) parts.pVideo->Capture(engine, parts.pControl->Speed(), true, &strVideoProblem);
   if (parts.bProgress) ShowProgress(true);
   return eEnding;
 }
@@ -117,27 +120,35 @@ bool CStudyRun::Record(std::string* pProblem) {
   if (bCities) engine.CountCities(&cities);
   if (parts.pHistory != nullptr) parts.pHistory->Append(engine.Counts());
   Publish(u64Tick == 0);
-  return parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
-                                     pProblem) == ERR_NOERROR;
+  if (parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
+                                  pProblem) != ERR_NOERROR) {
+    return false;
+  }
+  return parts.pVideo == nullptr || parts.pVideo->Capture(engine, parts.pControl->Speed(), false, pProblem);
+}
+
+void CopyTickForView(const CStudyEngine& engine, SStudyFrame* pFrame) {
+  const SStudyState& state = engine.State();
+  pFrame->u64Tick = engine.CurrentTick();
+  pFrame->counts = engine.Counts();
+  pFrame->uMeasures = engine.ActiveMeasures();
+  const int64_t iHumans = static_cast<int64_t>(state.Size());
+  pFrame->vPixelX.resize(state.Size());
+  pFrame->vPixelY.resize(state.Size());
+  pFrame->vStatus.resize(state.Size());
+  const int iThreads = static_cast<int>(engine.Threads());
+#pragma omp parallel for num_threads(iThreads) schedule(static)
+  for (int64_t i = 0; i < iHumans; ++i) {
+    pFrame->vPixelX[i] = PixelOf(state.vX[i]);
+    pFrame->vPixelY[i] = PixelOf(state.vY[i]);
+    pFrame->vStatus[i] = state.vStatus[i];
+  }
 }
 
 // The tick just finished, as the view draws it.
 void CStudyRun::Publish(bool bForce) {
   if (parts.pSnapshot == nullptr || (!bForce && !parts.pSnapshot->Taken())) return;
-  const CStudyEngine& engine = *parts.pEngine;
-  const SStudyState& state = engine.State();
-  SStudyFrame& frame = parts.pSnapshot->Back();
-  frame.u64Tick = engine.CurrentTick();
-  frame.counts = engine.Counts();
-  frame.uMeasures = engine.ActiveMeasures();
-  const int64_t iHumans = static_cast<int64_t>(state.Size());
-  const int iThreads = static_cast<int>(engine.Threads());
-#pragma omp parallel for num_threads(iThreads) schedule(static)
-  for (int64_t i = 0; i < iHumans; ++i) {
-    frame.vPixelX[i] = PixelOf(state.vX[i]);
-    frame.vPixelY[i] = PixelOf(state.vY[i]);
-    frame.vStatus[i] = state.vStatus[i];
-  }
+  CopyTickForView(*parts.pEngine, &parts.pSnapshot->Back());
   parts.pSnapshot->Publish();
 }
 

@@ -13,6 +13,8 @@ class CStudyRecorder;
 class CStudyControl;
 class CStudySnapshot;
 class CCountHistory;
+class CStudyVideo;
+struct SStudyFrame;
 
 enum STUDYENDING {
   ENDING_LENGTH,        // Study/Cycles reached
@@ -30,6 +32,7 @@ struct SStudyRunParts {
   CStudySnapshot* pSnapshot = nullptr;  // null: no window
   CCountHistory* pHistory = nullptr;    // null: no window
   bool bProgress = false;               // a progress line on standard error
+  CStudyVideo* pVideo = nullptr;        // null: no video
 };
 
 class CStudyRun {
@@ -54,6 +57,10 @@ class CStudyRun {
   double dLastProgressAt = -1.0;
   double dStartedAt = 0.0;
 };
+
+// The engine's tick as the view draws it: each human's pixel and status, the counts and measures.
+// Sizes the frame to the population. Uses the engine's threads.
+void CopyTickForView(const CStudyEngine& engine, SStudyFrame* pFrame);
 
 // Why a run ended, in words for the summary.
 const char* EndingText(STUDYENDING eEnding);

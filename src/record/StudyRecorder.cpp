@@ -55,8 +55,8 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   files = filesIn;
   u64TicksPerCycle = u64TicksPerCycleIn > 0 ? u64TicksPerCycleIn : 1;
   // Every output in one check, before any file is touched.
-  long lResult =
-      CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart}, pProblem);
+  long lResult = CheckOutputFiles(
+      {files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart, files.strVideo}, pProblem);
   if (lResult == ERR_NOERROR) lResult = CheckChartPath(files.strChart, pProblem);
   if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, TIME_SERIES_HEADER, pProblem);
   if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, pProblem);

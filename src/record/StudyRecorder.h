@@ -30,6 +30,7 @@ struct SRecorderFiles {
   std::string strCitySeries;
   std::string strSummary;
   std::string strChart;
+  std::string strVideo;  // only checked with the others: the video is written by its own writer
 };
 
 class CStudyRecorder {

@@ -41,6 +41,7 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
     *pWhy = "must be a whole number of cycles, 0 or more";
     return ParseUnsigned(strValue, &p->u64IncubationCycles);
   }
+  if (IsVideoKey(strKey)) return StoreVideoKey(strKey, strValue, &p->video, pWhy);
   std::string* pFiles[] = {&p->strTimeSeries, &p->strCitySeries, &p->strSummary, &p->strChart};
   const char* szFileKeys[] = {"TimeSeries", "CitySeries", "Summary", "Chart"};
   for (size_t i = 0; i < 4; ++i) {
@@ -51,7 +52,7 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
   }
   *pWhy =
       "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
-      "TimeSeries, CitySeries, Summary, Chart)";
+      "TimeSeries, CitySeries, Summary, Chart, Video, VideoTicks, VideoRate, VideoPanel)";
   return false;
 }
 
@@ -78,6 +79,11 @@ long ReadStudySettings(const CPropertyBag& bag, SStudySettings* pSettings, std::
     if (!StoreKey(entry.first, entry.second, pSettings, &szWhy)) {
       return Refuse(entry.first, entry.second, szWhy, pProblem);
     }
+  }
+  std::string strKey;
+  const char* szWhy = "";
+  if (!CheckVideoSettings(pSettings->video, &strKey, &szWhy)) {
+    return Refuse(strKey, it->second.Properties().at(strKey), szWhy, pProblem);
   }
   return ERR_NOERROR;
 }

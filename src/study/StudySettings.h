@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "study/VideoSettings.h"
+
 class CPropertyBag;
 class CMorvexPropertyBag;
 
@@ -22,6 +24,7 @@ struct SStudySettings {
   std::string strCitySeries;
   std::string strSummary;
   std::string strChart;
+  SVideoSettings video;
 };
 
 // What one run computes with; every duration in ticks.

@@ -39,7 +39,7 @@ int ToPixel(double d) {
 }  // namespace
 
 CStudyView::CStudyView(const SStudyViewSetup& setupIn)
-    : setup(setupIn), history(STUDY_COUNT_SERIES, COUNT_HISTORY_ENTRIES) {
+    : setup(setupIn), history(STUDY_COUNT_SERIES, COUNT_HISTORY_ENTRIES), bOverlay(setupIn.bPanel) {
   sAppName = "Morvex";
   sWindowTitle = "Morvex - Study - seed " + std::to_string(setup.u64Seed);
   iFrameRateLimit = FRAME_RATE_LIMIT;

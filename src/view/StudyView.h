@@ -39,6 +39,7 @@ struct SStudyViewSetup {
   // Names of the measures in force and since when, for the overlay (null: none).
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
+  bool bPanel = true;  // the overlay panel shows at first (O shows and hides it)
 };
 
 class CStudyView : public olc::PixelGameEngine {
