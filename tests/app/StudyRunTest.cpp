@@ -219,7 +219,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SRefusedCase{"ChartOnACsvFile", "TimeSeries old.csv\nChart ./old.csv\n", 231,
                                    "one file named for two outputs: old.csv and ./old.csv"},
                       SRefusedCase{"TwoNewNamesOfOneFile", "Summary new.png\nChart sub/../new.png\n", 231,
-                                   "one file named for two outputs: new.png and sub/../new.png"}),
+                                   "one file named for two outputs: new.png and sub/../new.png"},
+                      SRefusedCase{"VideoOfAnUnknownKind", "Video old.avi\n", 230,
+                                   "Study/Video old.avi: must be a file name ending in .mp4, .webm or .gif"},
+                      SRefusedCase{"VideoInNoSuchFolder", "Video nowhere/v.webm\n", 231,
+                                   "cannot create nowhere/v.webm: No such file or directory"},
+                      SRefusedCase{"VideoAndSummaryOneFile", "Video ./old.csv.gif\nSummary old.csv.gif\n", 231,
+                                   "one file named for two outputs: old.csv.gif and ./old.csv.gif"},
+                      SRefusedCase{"GifTooFast", "Video v.gif\nVideoRate 60\n", 230,
+                                   "Study/VideoRate 60: a GIF shows at most 50 frames a second"}),
     [](const testing::TestParamInfo<SRefusedCase>& info) { return info.param.szName; });
 
 // Writes fail once the TimeSeries passes 8 KiB (a file size limit, as a full disk would): the run
