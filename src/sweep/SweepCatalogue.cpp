@@ -20,7 +20,7 @@ const std::vector<SCatalogueSection>& Catalogue() {
       {"Parallel", {"ThreadBase", "ThreadOverlapCheck", "SimulationDuration"}},
       {"Study",
        {"Seed", "Cycles", "Window", "Speed", "ImmuneCycles", "IncubationCycles", "TimeSeries", "CitySeries", "Summary",
-        "Chart"}},
+        "Chart", "Video", "VideoTicks", "VideoRate", "VideoPanel"}},
       {"Interventions",
        {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
         "VaccinatePerCycle", "VaccineEfficacy"}},
@@ -29,8 +29,11 @@ const std::vector<SCatalogueSection>& Catalogue() {
 }
 
 // Known, but each run of a sweep has its own value: its files in its folder, no window.
-const char* const kSetBySweep[] = {"Study/Window",     "Study/Speed",   "Study/TimeSeries",
-                                   "Study/CitySeries", "Study/Summary", "Study/Chart"};
+const char* const kSetBySweep[] = {"Study/Window",  "Study/Speed", "Study/TimeSeries", "Study/CitySeries",
+                                   "Study/Summary", "Study/Chart", "Study/Video"};
+// Known, but they change how the video looks and nothing of the outbreak: runs that differ only
+// there would be one run.
+const char* const kVideoOnly[] = {"Study/VideoTicks", "Study/VideoRate", "Study/VideoPanel"};
 
 std::string KeysOf(const SCatalogueSection& section) {
   std::string strKeys;
@@ -73,6 +76,12 @@ bool CheckSweepKey(const std::string& strName, std::string* pProblem) {
           *pProblem = "[Sweep] " + strName +
                       ": each run of a sweep sets this itself (no window, its files in its "
                       "own folder), so it cannot be swept";
+          return false;
+        }
+      }
+      for (const char* szVideo : kVideoOnly) {
+        if (strName == szVideo) {
+          *pProblem = "[Sweep] " + strName + ": it changes the video alone, never the outbreak, so it cannot be swept";
           return false;
         }
       }

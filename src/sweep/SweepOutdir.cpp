@@ -122,6 +122,9 @@ bool RefuseLinksInRun(const CSweepDir& run, std::string* pProblem) {
        {RUN_SETTINGS, RUN_STATUS, RUN_STDOUT, RUN_STDERR, RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY, RUN_CHART}) {
     if (!run.RefuseLink(strName, pProblem) || !run.RefuseLink(strName + ".tmp", pProblem)) return false;
   }
+  for (const char* szVideo : RUN_VIDEOS) {
+    if (!run.RefuseLink(szVideo, pProblem)) return false;
+  }
   return true;
 }
 

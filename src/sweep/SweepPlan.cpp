@@ -12,6 +12,7 @@
 
 #include "config/PropertyBag.h"
 #include "study/SettingText.h"
+#include "study/VideoSettings.h"
 #include "sweep/SweepCatalogue.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepSettings.h"
@@ -23,6 +24,7 @@ const char* const RUN_TIME_SERIES = "timeseries.csv";
 const char* const RUN_CITY_SERIES = "cities.csv";
 const char* const RUN_SUMMARY = "summary.csv";
 const char* const RUN_CHART = "chart.png";
+const char* const RUN_VIDEOS[3] = {"video.mp4", "video.webm", "video.gif"};
 const char* const RUN_STDOUT = "stdout.txt";
 const char* const RUN_STDERR = "stderr.txt";
 
@@ -163,6 +165,10 @@ void CSweepPlan::MakeBase(const SettingMap& mapFile) {
   mapStudy["Summary"] = RUN_SUMMARY;
   // A chart asked for lands in the run's folder too, never in one file shared by every run.
   if (mapStudy.count("Chart") > 0) mapStudy["Chart"] = RUN_CHART;
+  // So does a video, of the kind asked for (a name of no known kind is left to be refused).
+  const auto itVideo = mapStudy.find("Video");
+  const VIDEOFORMAT eVideo = itVideo != mapStudy.end() ? VideoFormatOf(itVideo->second) : VIDEO_NONE;
+  if (eVideo != VIDEO_NONE) mapStudy["Video"] = std::string("video.") + VideoEnding(eVideo);
   // Without a seed Morvex would draw one; a sweep's runs are repeatable.
   if (mapStudy.count("Seed") == 0) mapStudy["Seed"] = "1";
 }

@@ -27,8 +27,10 @@ extern const char* const RUN_TIME_SERIES;  // timeseries.csv
 extern const char* const RUN_CITY_SERIES;  // cities.csv
 extern const char* const RUN_SUMMARY;      // summary.csv
 extern const char* const RUN_CHART;        // chart.png, when the sweep file asks for a chart
-extern const char* const RUN_STDOUT;       // stdout.txt
-extern const char* const RUN_STDERR;       // stderr.txt
+// video.mp4, video.webm or video.gif, when the sweep file asks for a video of that kind.
+extern const char* const RUN_VIDEOS[3];
+extern const char* const RUN_STDOUT;  // stdout.txt
+extern const char* const RUN_STDERR;  // stderr.txt
 
 struct SSweepKey {
   std::string strSection;

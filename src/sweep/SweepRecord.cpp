@@ -19,12 +19,13 @@ struct SFileMark {
   std::string strHash;
 };
 
-// Every run leaves these; the chart only when its settings ask for one.
+// Every run leaves these; the chart and a video only when its settings ask for them.
 std::vector<std::string> RequiredFiles() { return {RUN_SETTINGS, RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY}; }
 
 std::vector<std::string> RecordedFiles() {
   std::vector<std::string> vFiles = RequiredFiles();
   vFiles.push_back(RUN_CHART);
+  vFiles.insert(vFiles.end(), std::begin(RUN_VIDEOS), std::end(RUN_VIDEOS));
   return vFiles;
 }
 

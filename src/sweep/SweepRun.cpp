@@ -104,6 +104,9 @@ bool ClearRun(const CSweepDir& run, std::string* pProblem) {
   for (const char* szName : {RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY, RUN_CHART}) {
     if (!run.RemoveFile(szName, pProblem)) return false;
   }
+  for (const char* szName : RUN_VIDEOS) {
+    if (!run.RemoveFile(szName, pProblem)) return false;
+  }
   return RemoveRunRecord(run, pProblem);
 }
 

@@ -64,20 +64,26 @@ TEST(SweepPlanTest, RunIdsAreZeroPaddedToOneWidth) {
 TEST(SweepPlanTest, ARunsSettingsAreTheWholeFileWithItsValuesAndItsOwnFiles) {
   CTempDir dir;
   WriteFile(dir.File("world.conf"), kBase);
-  const CSweepPlan plan = ReadPlan(dir,
-                                   "include world.conf\n[Human]\nInfectionRate 5\n[Study]\nCycles 3\nChart "
-                                   "/tmp/all.png\n[Sweep]\nCity/Names = \"A,B,C,D\", \"E,F,G,H\"\n"
-                                   "Human/InfectionRate = 30\n");
+  const CSweepPlan plan =
+      ReadPlan(dir,
+               "include world.conf\n[Human]\nInfectionRate 5\n[Study]\nCycles 3\nChart "
+               "/tmp/all.png\nVideo /tmp/all.GIF\nVideoRate 10\n[Sweep]\nCity/Names = \"A,B,C,D\", \"E,F,G,H\"\n"
+               "Human/InfectionRate = 30\n");
   ASSERT_EQ(plan.RunCount(), 2u);
   SettingMap mapRun = ReadBack(dir, plan.RunSettingsText(1));
   EXPECT_EQ(mapRun.count("Sweep"), 0u);
   EXPECT_EQ(mapRun["Country"]["Population"], "3000");  // from the included file
   EXPECT_EQ(mapRun["City"]["Names"], "E,F,G,H");
   EXPECT_EQ(mapRun["Human"]["InfectionRate"], "30");
-  const std::map<std::string, std::string> mapStudy = {
-      {"Cycles", "3"},           {"Chart", "chart.png"},           {"Seed", "1"},
-      {"Window", "off"},         {"TimeSeries", "timeseries.csv"}, {"CitySeries", "cities.csv"},
-      {"Summary", "summary.csv"}};
+  const std::map<std::string, std::string> mapStudy = {{"Cycles", "3"},
+                                                       {"Chart", "chart.png"},
+                                                       {"Seed", "1"},
+                                                       {"Window", "off"},
+                                                       {"TimeSeries", "timeseries.csv"},
+                                                       {"CitySeries", "cities.csv"},
+                                                       {"Summary", "summary.csv"},
+                                                       {"Video", "video.gif"},
+                                                       {"VideoRate", "10"}};
   EXPECT_EQ(mapRun["Study"], mapStudy);
 }
 

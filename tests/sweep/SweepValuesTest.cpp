@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SweepKeyTest,
                                            SKeyCase{"Human/", false, "no such setting"},
                                            SKeyCase{"Study/Window", false, "cannot be swept"},
                                            SKeyCase{"Study/TimeSeries", false, "cannot be swept"},
-                                           SKeyCase{"Study/Chart", false, "cannot be swept"}));
+                                           SKeyCase{"Study/Chart", false, "cannot be swept"},
+                                           SKeyCase{"Study/Video", false, "sets this itself"},
+                                           SKeyCase{"Study/VideoRate", false, "changes the video alone"}));
 
 }  // namespace
