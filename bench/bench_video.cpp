@@ -4,6 +4,7 @@
 // those of a real run of the engine (ticks 2 apart, the humans walking, an outbreak under way),
 // drawn once and then encoded in turn. Side of the picture: 800 and 1,600 pixels.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,14 @@ struct SBenchRun {
   }
 };
 
+// CPU seconds of the whole process so far, every thread's (the encoders have threads of their own).
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double FileMegabytes(const std::string& strPath) {
   struct stat info;
   return stat(strPath.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / 1e6 : 0.0;
@@ -102,7 +111,10 @@ SBenchRun& Run(int iSide) {
 
 void BM_VideoPicture(benchmark::State& state) {
   SBenchRun& run = Run(static_cast<int>(state.range(0)));
+  const double dCpuBefore = ProcessCpuSeconds();
   for (auto _ : state) benchmark::DoNotOptimize(run.Draw().data());
+  state.counters["cpu_ms_per_frame"] =
+      (ProcessCpuSeconds() - dCpuBefore) * 1e3 / static_cast<double>(state.iterations());
 }
 
 void BM_VideoEncode(benchmark::State& state) {
@@ -120,8 +132,15 @@ void BM_VideoEncode(benchmark::State& state) {
     return;
   }
   size_t i = 0;
-  for (auto _ : state) encoder.Encode(run.vPictures[i++ % run.vPictures.size()].data(), &strProblem);
+  const double dCpuBefore = ProcessCpuSeconds();
+  std::vector<uint8_t> vInput;
+  for (auto _ : state) {
+    encoder.Prepare(run.vPictures[i++ % run.vPictures.size()].data(), &vInput);
+    encoder.Encode(vInput.data(), &strProblem);
+  }
   encoder.Close(&strProblem);
+  state.counters["cpu_ms_per_frame"] =
+      (ProcessCpuSeconds() - dCpuBefore) * 1e3 / static_cast<double>(state.iterations());
   state.counters["MB_per_frame"] = FileMegabytes(setup.strPath) / static_cast<double>(state.iterations());
   unlink(setup.strPath.c_str());
 }

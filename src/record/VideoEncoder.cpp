@@ -42,11 +42,13 @@ std::string ErrorText(int iError) {
 
 int Even(int i) { return i + (i & 1); }
 
-// Fast enough to keep up with a run beside it, at a quality where dots stay sharp.
+// H.264 at x264's fastest preset: a hundred thousand dots that change from frame to frame leave
+// little for its slower searches to find, and the run waits for the encoder. Quality 26 keeps the
+// dots sharp at about half the size of x264's default of 23.
 void SetEncoderOptions(VIDEOFORMAT eFormat, AVCodecContext* pCodec) {
   if (eFormat == VIDEO_MP4) {
-    av_opt_set(pCodec->priv_data, "preset", "veryfast", 0);
-    av_opt_set(pCodec->priv_data, "crf", "23", 0);
+    av_opt_set(pCodec->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(pCodec->priv_data, "crf", "26", 0);
   } else if (eFormat == VIDEO_WEBM) {
     av_opt_set(pCodec->priv_data, "deadline", "realtime", 0);
     av_opt_set_int(pCodec->priv_data, "cpu-used", 8, 0);
@@ -89,9 +91,6 @@ bool CVideoEncoder::HasEncoder(VIDEOFORMAT eFormat, std::string* pWhy) {
   *pWhy = std::string("this FFmpeg has no ") + choice.szCodec + " encoder (" + choice.szEncoder + ")";
   return false;
 }
-
-int CVideoEncoder::CodedWidth() const { return p->pCodec != nullptr ? p->pCodec->width : 0; }
-int CVideoEncoder::CodedHeight() const { return p->pCodec != nullptr ? p->pCodec->height : 0; }
 
 long CVideoEncoder::Open(const SVideoSetup& setupIn, std::string* pProblem) {
   // The libraries' own messages stay unsaid: a run prints nothing on standard error but its
@@ -141,8 +140,8 @@ bool CVideoEncoder::Configure(const SVideoSetup& s, std::string* pProblem) {
   }
   if (iError >= 0) {
     AVCodecContext* pCodec = p->pCodec;
-    pCodec->width = bGif ? s.iWidth : Even(s.iWidth);
-    pCodec->height = bGif ? s.iHeight : Even(s.iHeight);
+    pCodec->width = iCodedWidth = bGif ? s.iWidth : Even(s.iWidth);
+    pCodec->height = iCodedHeight = bGif ? s.iHeight : Even(s.iHeight);
     pCodec->time_base = AVRational{1, s.iFramesPerSecond};
     pCodec->framerate = AVRational{s.iFramesPerSecond, 1};
     pCodec->pix_fmt = bGif ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P;
@@ -167,8 +166,11 @@ bool CVideoEncoder::Configure(const SVideoSetup& s, std::string* pProblem) {
     iError = av_frame_get_buffer(p->pFrame, 0);
   }
   if (iError >= 0 && !bGif) {
-    p->pScale = sws_getContext(s.iWidth, s.iHeight, AV_PIX_FMT_BGRA, s.iWidth, s.iHeight, AV_PIX_FMT_YUV420P,
-                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int iW = p->pCodec->width, iH = p->pCodec->height;
+    // From bytes B, G, R: libswscale converts those to YUV 4:2:0 on a fast path, several times
+    // faster than from words.
+    p->pScale =
+        sws_getContext(iW, iH, AV_PIX_FMT_BGR24, iW, iH, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (p->pScale == nullptr) iError = AVERROR(EINVAL);
   }
   if (iError >= 0 && !bGif) {
@@ -180,20 +182,48 @@ bool CVideoEncoder::Configure(const SVideoSetup& s, std::string* pProblem) {
   return iError >= 0;
 }
 
-bool CVideoEncoder::Encode(const uint32_t* pPixels, std::string* pProblem) {
+void CVideoEncoder::Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pInput) const {
+  if (setup.eFormat == VIDEO_GIF) {
+    const uint8_t* pBytes = reinterpret_cast<const uint8_t*>(pPixels);
+    pInput->assign(pBytes, pBytes + 4 * static_cast<size_t>(setup.iWidth) * static_cast<size_t>(setup.iHeight));
+    return;
+  }
+  const size_t uRowBytes = 3 * static_cast<size_t>(iCodedWidth);
+  pInput->resize(uRowBytes * static_cast<size_t>(iCodedHeight));
+  // The padding of an odd side: a black column at the right, a black row at the bottom.
+  for (int y = 0; iCodedWidth > setup.iWidth && y < setup.iHeight; ++y) {
+    memset(pInput->data() + static_cast<size_t>(y) * uRowBytes + 3 * static_cast<size_t>(setup.iWidth), 0, 3);
+  }
+  if (iCodedHeight > setup.iHeight)
+    memset(pInput->data() + static_cast<size_t>(setup.iHeight) * uRowBytes, 0, uRowBytes);
+  for (int y = 0; y < setup.iHeight; ++y) {
+    const uint32_t* pRow = pPixels + static_cast<size_t>(y) * static_cast<size_t>(setup.iWidth);
+    uint8_t* pOut = pInput->data() + static_cast<size_t>(y) * uRowBytes;
+    // Four bytes stored for each pixel, the fourth overwritten by the next pixel's: one store
+    // each, little-endian words being B, G, R, A in memory.
+    for (int x = 0; x + 1 < setup.iWidth; ++x, pOut += 3) memcpy(pOut, &pRow[x], 4);
+    const uint32_t uLast = pRow[setup.iWidth - 1];
+    pOut[0] = static_cast<uint8_t>(uLast);
+    pOut[1] = static_cast<uint8_t>(uLast >> 8);
+    pOut[2] = static_cast<uint8_t>(uLast >> 16);
+  }
+}
+
+bool CVideoEncoder::Encode(const uint8_t* pInput, std::string* pProblem) {
   const int iError = av_frame_make_writable(p->pFrame);
   if (iError < 0) {
     *pProblem = WriteProblem(iError);
     return false;
   }
-  FillFrame(pPixels);
+  FillFrame(pInput);
   p->pFrame->pts = i64NextPts++;
   return Send(false, pProblem);
 }
 
-void CVideoEncoder::FillFrame(const uint32_t* pPixels) {
+void CVideoEncoder::FillFrame(const uint8_t* pInput) {
   AVFrame* pFrame = p->pFrame;
   if (setup.eFormat == VIDEO_GIF) {
+    const uint32_t* pPixels = reinterpret_cast<const uint32_t*>(pInput);
     if (!p->bPaletteChosen) {
       p->palette.Choose(setup.vKeepColours, pPixels, setup.iWidth, setup.iHeight);
       p->bPaletteChosen = true;
@@ -202,15 +232,9 @@ void CVideoEncoder::FillFrame(const uint32_t* pPixels) {
     memcpy(pFrame->data[1], p->palette.Colours(), AVPALETTE_SIZE);
     return;
   }
-  const uint8_t* aSource[1] = {reinterpret_cast<const uint8_t*>(pPixels)};
-  const int aStride[1] = {4 * setup.iWidth};
-  sws_scale(p->pScale, aSource, aStride, 0, setup.iHeight, pFrame->data, pFrame->linesize);
-  // The padding, when a side is odd: black (Y 16) in the luma plane; the chroma planes have the
-  // rounded-up size already.
-  if (pFrame->width > setup.iWidth) {
-    for (int y = 0; y < pFrame->height; ++y) pFrame->data[0][y * pFrame->linesize[0] + setup.iWidth] = 16;
-  }
-  if (pFrame->height > setup.iHeight) memset(pFrame->data[0] + setup.iHeight * pFrame->linesize[0], 16, pFrame->width);
+  const uint8_t* aSource[1] = {pInput};
+  const int aStride[1] = {3 * iCodedWidth};
+  sws_scale(p->pScale, aSource, aStride, 0, iCodedHeight, pFrame->data, pFrame->linesize);
 }
 
 // Hands the frame (or, with bLast, the end of the frames) to the encoder and writes every packet

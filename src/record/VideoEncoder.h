@@ -40,21 +40,25 @@ class CVideoEncoder {
   // STUDY_FILE_CREATE when the file or the encoder cannot be made; STUDY_FILE_WRITE when the header
   // cannot be written; each with *pProblem.
   long Open(const SVideoSetup& setup, std::string* pProblem);
-  // Encodes the next frame (iWidth x iHeight words, row after row); false with *pProblem when the
-  // file cannot be written.
-  bool Encode(const uint32_t* pPixels, std::string* pProblem);
+  // The picture (iWidth x iHeight words, row after row) as Encode takes it: for H.264 and VP9 its
+  // bytes B, G, R at the coded size, the padding black; for a GIF its words. Const, so any one
+  // thread may prepare the next picture while another encodes.
+  void Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pInput) const;
+  // Encodes a prepared picture as the next frame; false with *pProblem when the file cannot be
+  // written.
+  bool Encode(const uint8_t* pInput, std::string* pProblem);
   // Encodes what the encoder still holds, writes the container's end and closes the file; false
   // with *pProblem when that cannot be written.
   bool Close(std::string* pProblem);
 
-  // The size of the encoded frames (even sides for YUV formats).
-  int CodedWidth() const;
-  int CodedHeight() const;
+  // The size of the encoded frames (even sides for YUV formats), once open.
+  int CodedWidth() const { return iCodedWidth; }
+  int CodedHeight() const { return iCodedHeight; }
 
  private:
   struct SLibraries;
   bool Configure(const SVideoSetup& setup, std::string* pProblem);
-  void FillFrame(const uint32_t* pPixels);
+  void FillFrame(const uint8_t* pInput);
   bool Send(bool bLast, std::string* pProblem);
   int WritePacket();
   int EndPiece();
@@ -63,6 +67,8 @@ class CVideoEncoder {
 
   std::unique_ptr<SLibraries> p;
   SVideoSetup setup;
+  int iCodedWidth = 0;
+  int iCodedHeight = 0;
   int64_t i64NextPts = 0;
   int64_t i64Packets = 0;
   int64_t i64Whole = 0;  // bytes of the file that end with a whole piece

@@ -12,13 +12,12 @@ CVideoWriter::~CVideoWriter() {
 long CVideoWriter::Open(const SVideoSetup& setup, std::string* pProblem) {
   const long lResult = encoder.Open(setup, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
-  uPixels = static_cast<size_t>(setup.iWidth) * static_cast<size_t>(setup.iHeight);
   writerThread = std::thread([this] { EncodeQueued(); });
   return ERR_NOERROR;
 }
 
 bool CVideoWriter::AddFrame(const uint32_t* pPixels) {
-  std::vector<uint32_t> vPicture;
+  std::vector<uint8_t> vPicture;
   {
     std::unique_lock<std::mutex> lock(mtxQueue);
     cvFree.wait(lock, [this] { return vQueued.size() < QUEUE_LENGTH || bFailed.load(); });
@@ -28,8 +27,8 @@ bool CVideoWriter::AddFrame(const uint32_t* pPixels) {
       vFree.pop_back();
     }
   }
-  // Copied outside the lock: the encoder goes on meanwhile.
-  vPicture.assign(pPixels, pPixels + uPixels);
+  // Prepared outside the lock: the encoder goes on meanwhile.
+  encoder.Prepare(pPixels, &vPicture);
   {
     std::lock_guard<std::mutex> lock(mtxQueue);
     vQueued.push_back(std::move(vPicture));
@@ -43,7 +42,7 @@ bool CVideoWriter::AddFrame(const uint32_t* pPixels) {
 void CVideoWriter::EncodeQueued() {
   std::string strFailure;
   for (;;) {
-    std::vector<uint32_t> vPicture;
+    std::vector<uint8_t> vPicture;
     {
       std::unique_lock<std::mutex> lock(mtxQueue);
       cvQueued.wait(lock, [this] { return !vQueued.empty() || bClosing; });

@@ -30,8 +30,8 @@ class CVideoWriter {
 
   // Creates the file (see CVideoEncoder::Open for the codes) and starts the writer's thread.
   long Open(const SVideoSetup& setup, std::string* pProblem);
-  // Copies the picture (the setup's size) into the queue, waiting while the queue is full; false
-  // once the file could not be written (the picture is dropped).
+  // Prepares the picture (the setup's size) for the encoder into the queue, waiting while the
+  // queue is full; false once the file could not be written (the picture is dropped).
   bool AddFrame(const uint32_t* pPixels);
   // Encodes every picture still queued, ends the file and stops the thread; 0, or
   // STUDY_FILE_WRITE with *pProblem when the file could not be written. Once only.
@@ -46,13 +46,12 @@ class CVideoWriter {
   void EncodeQueued();
 
   CVideoEncoder encoder;
-  size_t uPixels = 0;
   std::thread writerThread;
   std::mutex mtxQueue;
-  std::condition_variable cvQueued;  // a picture was queued, or the end asked for
-  std::condition_variable cvFree;    // a picture was encoded, or the writing failed
-  std::deque<std::vector<uint32_t>> vQueued;
-  std::vector<std::vector<uint32_t>> vFree;  // buffers to use again
+  std::condition_variable cvQueued;          // a picture was queued, or the end asked for
+  std::condition_variable cvFree;            // a picture was encoded, or the writing failed
+  std::deque<std::vector<uint8_t>> vQueued;  // pictures prepared for the encoder
+  std::vector<std::vector<uint8_t>> vFree;   // buffers to use again
   bool bClosing = false;
   std::string strProblem;
   std::atomic<bool> bFailed{false};

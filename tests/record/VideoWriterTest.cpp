@@ -130,7 +130,7 @@ TEST(VideoWriter, AWriteFailingMidVideoLeavesAPlayableFile) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   const rlimit before = limit;
-  limit.rlim_cur = 48 * 1024;
+  limit.rlim_cur = 400 * 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   CVideoWriter writer;
   std::string strProblem;
