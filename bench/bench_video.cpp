@@ -1,8 +1,10 @@
 // The cost of a study's video, frame by frame: BM_VideoPicture draws the window's picture of a
-// tick (100,000 humans in 9 cities, the panel on) as the video does, BM_VideoEncode converts and
-// encodes such pictures into a file of each format, one frame per iteration. The pictures are
-// those of a real run of the engine (ticks 2 apart, the humans walking, an outbreak under way),
-// drawn once and then encoded in turn. Side of the picture: 800 and 1,600 pixels.
+// tick (100,000 humans in 9 cities, the panel on) as the video does, BM_VideoEncode prepares,
+// converts and encodes such pictures into a file of each format, one frame per iteration. The
+// pictures are those of a real run of the engine (ticks 2 apart, the humans walking, an outbreak
+// under way), drawn once and then encoded in turn. Side of the picture: 800 and 1,600 pixels.
+// cpu_ms_per_frame counts every thread of the process (the encoders have their own); run with
+// OMP_WAIT_POLICY=passive, as morvex does, or OpenMP's waiting threads count too.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,10 +119,9 @@ void BM_VideoPicture(benchmark::State& state) {
       (ProcessCpuSeconds() - dCpuBefore) * 1e3 / static_cast<double>(state.iterations());
 }
 
-void BM_VideoEncode(benchmark::State& state) {
-  const int iSide = static_cast<int>(state.range(1));
+void BM_VideoEncode(benchmark::State& state, VIDEOFORMAT eFormat) {
+  const int iSide = static_cast<int>(state.range(0));
   SBenchRun& run = Run(iSide);
-  const VIDEOFORMAT eFormat = static_cast<VIDEOFORMAT>(state.range(0));
   SVideoSetup setup;
   setup.strPath = "/tmp/morvex-bench-video-" + std::to_string(getpid()) + "." + VideoEnding(eFormat);
   setup.eFormat = eFormat;
@@ -148,12 +149,8 @@ void BM_VideoEncode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_VideoPicture)->Arg(800)->Arg(1600)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VideoEncode)
-    ->Args({VIDEO_MP4, 800})
-    ->Args({VIDEO_WEBM, 800})
-    ->Args({VIDEO_GIF, 800})
-    ->Args({VIDEO_MP4, 1600})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VideoEncode, mp4, VIDEO_MP4)->Arg(800)->Arg(1600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VideoEncode, webm, VIDEO_WEBM)->Arg(800)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VideoEncode, gif, VIDEO_GIF)->Arg(800)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

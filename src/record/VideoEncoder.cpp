@@ -43,12 +43,13 @@ std::string ErrorText(int iError) {
 int Even(int i) { return i + (i & 1); }
 
 // H.264 at x264's fastest preset: a hundred thousand dots that change from frame to frame leave
-// little for its slower searches to find, and the run waits for the encoder. Quality 26 keeps the
-// dots sharp at about half the size of x264's default of 23.
+// little for its slower searches to find, and the run waits for the encoder. A constant quantiser
+// spares x264 the quarter-size copy of every frame that its rate control would estimate costs on;
+// 26 keeps the dots sharp at about half the size of x264's default quality.
 void SetEncoderOptions(VIDEOFORMAT eFormat, AVCodecContext* pCodec) {
   if (eFormat == VIDEO_MP4) {
     av_opt_set(pCodec->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(pCodec->priv_data, "crf", "26", 0);
+    av_opt_set(pCodec->priv_data, "qp", "26", 0);
   } else if (eFormat == VIDEO_WEBM) {
     av_opt_set(pCodec->priv_data, "deadline", "realtime", 0);
     av_opt_set_int(pCodec->priv_data, "cpu-used", 8, 0);
