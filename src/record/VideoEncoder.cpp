@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -127,60 +126,61 @@ long CVideoEncoder::Open(const SVideoSetup& setupIn, std::string* pProblem) {
 
 bool CVideoEncoder::Configure(const SVideoSetup& s, std::string* pProblem) {
   const SCodecChoice choice = ChoiceOf(s.eFormat);
-  p->pEncoder = avcodec_find_encoder_by_name(choice.szEncoder);
-  const bool bGif = s.eFormat == VIDEO_GIF;
   int iError = avformat_alloc_output_context2(&p->pFormat, nullptr, choice.szMuxer, nullptr);
-  if (iError >= 0) {
-    p->pStream = avformat_new_stream(p->pFormat, nullptr);
-    p->pCodec = avcodec_alloc_context3(p->pEncoder);
-    p->pFrame = av_frame_alloc();
-    p->pPacket = av_packet_alloc();
-    if (p->pStream == nullptr || p->pCodec == nullptr || p->pFrame == nullptr || p->pPacket == nullptr) {
-      iError = AVERROR(ENOMEM);
-    }
-  }
-  if (iError >= 0) {
-    AVCodecContext* pCodec = p->pCodec;
-    pCodec->width = iCodedWidth = bGif ? s.iWidth : Even(s.iWidth);
-    pCodec->height = iCodedHeight = bGif ? s.iHeight : Even(s.iHeight);
-    pCodec->time_base = AVRational{1, s.iFramesPerSecond};
-    pCodec->framerate = AVRational{s.iFramesPerSecond, 1};
-    pCodec->pix_fmt = bGif ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P;
-    pCodec->gop_size = 2 * s.iFramesPerSecond;
-    if (!bGif) {
-      pCodec->color_range = AVCOL_RANGE_MPEG;
-      pCodec->colorspace = AVCOL_SPC_BT709;
-      pCodec->color_primaries = AVCOL_PRI_BT709;
-      pCodec->color_trc = AVCOL_TRC_BT709;
-    }
-    if (p->pFormat->oformat->flags & AVFMT_GLOBALHEADER) pCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    SetEncoderOptions(s.eFormat, pCodec);
-    iError = avcodec_open2(pCodec, p->pEncoder, nullptr);
-  }
-  if (iError >= 0) iError = avcodec_parameters_from_context(p->pStream->codecpar, p->pCodec);
-  if (iError >= 0) {
-    p->pStream->time_base = p->pCodec->time_base;
-    p->pStream->avg_frame_rate = p->pCodec->framerate;
-    p->pFrame->format = p->pCodec->pix_fmt;
-    p->pFrame->width = p->pCodec->width;
-    p->pFrame->height = p->pCodec->height;
-    iError = av_frame_get_buffer(p->pFrame, 0);
-  }
-  if (iError >= 0 && !bGif) {
-    const int iW = p->pCodec->width, iH = p->pCodec->height;
-    // From bytes B, G, R: libswscale converts those to YUV 4:2:0 on a fast path, several times
-    // faster than from words.
-    p->pScale =
-        sws_getContext(iW, iH, AV_PIX_FMT_BGR24, iW, iH, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (p->pScale == nullptr) iError = AVERROR(EINVAL);
-  }
-  if (iError >= 0 && !bGif) {
-    const int* pTable = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(p->pScale, pTable, 1, pTable, 0, 0, 1 << 16, 1 << 16);
-  }
-  if (iError < 0)
+  if (iError >= 0) iError = OpenCodec(choice.szEncoder);
+  if (iError >= 0) iError = MakeFrame();
+  if (iError < 0) {
     *pProblem = "cannot create " + s.strPath + ": the " + choice.szCodec + " encoder: " + ErrorText(iError);
+  }
   return iError >= 0;
+}
+
+int CVideoEncoder::OpenCodec(const char* szEncoder) {
+  p->pEncoder = avcodec_find_encoder_by_name(szEncoder);
+  p->pStream = avformat_new_stream(p->pFormat, nullptr);
+  p->pCodec = avcodec_alloc_context3(p->pEncoder);
+  if (p->pStream == nullptr || p->pCodec == nullptr) return AVERROR(ENOMEM);
+  const bool bGif = setup.eFormat == VIDEO_GIF;
+  AVCodecContext* pCodec = p->pCodec;
+  pCodec->width = iCodedWidth = bGif ? setup.iWidth : Even(setup.iWidth);
+  pCodec->height = iCodedHeight = bGif ? setup.iHeight : Even(setup.iHeight);
+  pCodec->time_base = AVRational{1, setup.iFramesPerSecond};
+  pCodec->framerate = AVRational{setup.iFramesPerSecond, 1};
+  pCodec->pix_fmt = bGif ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P;
+  pCodec->gop_size = 2 * setup.iFramesPerSecond;
+  if (!bGif) {
+    pCodec->color_range = AVCOL_RANGE_MPEG;
+    pCodec->colorspace = AVCOL_SPC_BT709;
+    pCodec->color_primaries = AVCOL_PRI_BT709;
+    pCodec->color_trc = AVCOL_TRC_BT709;
+  }
+  if (p->pFormat->oformat->flags & AVFMT_GLOBALHEADER) pCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  SetEncoderOptions(setup.eFormat, pCodec);
+  int iError = avcodec_open2(pCodec, p->pEncoder, nullptr);
+  if (iError >= 0) iError = avcodec_parameters_from_context(p->pStream->codecpar, pCodec);
+  p->pStream->time_base = pCodec->time_base;
+  p->pStream->avg_frame_rate = pCodec->framerate;
+  return iError;
+}
+
+// The frame handed to the encoder, the packet it hands back, and for YUV the converter into it.
+int CVideoEncoder::MakeFrame() {
+  p->pFrame = av_frame_alloc();
+  p->pPacket = av_packet_alloc();
+  if (p->pFrame == nullptr || p->pPacket == nullptr) return AVERROR(ENOMEM);
+  p->pFrame->format = p->pCodec->pix_fmt;
+  p->pFrame->width = iCodedWidth;
+  p->pFrame->height = iCodedHeight;
+  const int iError = av_frame_get_buffer(p->pFrame, 0);
+  if (iError < 0 || setup.eFormat == VIDEO_GIF) return iError;
+  // From bytes B, G, R: libswscale converts those to YUV 4:2:0 on a fast path, several times
+  // faster than from words.
+  p->pScale = sws_getContext(iCodedWidth, iCodedHeight, AV_PIX_FMT_BGR24, iCodedWidth, iCodedHeight, AV_PIX_FMT_YUV420P,
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (p->pScale == nullptr) return AVERROR(EINVAL);
+  const int* pTable = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(p->pScale, pTable, 1, pTable, 0, 0, 1 << 16, 1 << 16);
+  return 0;
 }
 
 void CVideoEncoder::Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pInput) const {

@@ -58,6 +58,8 @@ class CVideoEncoder {
  private:
   struct SLibraries;
   bool Configure(const SVideoSetup& setup, std::string* pProblem);
+  int OpenCodec(const char* szEncoder);
+  int MakeFrame();
   void FillFrame(const uint8_t* pInput);
   bool Send(bool bLast, std::string* pProblem);
   int WritePacket();
