@@ -3,8 +3,10 @@
 // pixel and status, as the window gets them). A thread of its own draws each picture with the
 // study window's own drawing code, a CStudyView that never opens a window and keeps its own
 // history of the counts, so a frame is, pixel for pixel, what the window shows of that tick
-// (without the panel when VideoPanel is off); the writer encodes it on a thread of its own. When
-// the drawing falls behind, the run waits: no tick's frame is ever left out.
+// (without the panel when VideoPanel is off); the writer encodes it on a thread of its own. Draw
+// is the one source of every frame, and the view is the video's own, which no key reaches: it
+// shows the whole country whatever the window shows. When the drawing falls behind, the run
+// waits: no tick's frame is ever left out.
 // Threads: Open before the run; Capture and Finish on the run's thread; the drawing on the
 // video's thread. mtxTicks guards vFree, vReady and bEnding; a tick's data belongs to the side
 // that took it from its list.
