@@ -1,22 +1,23 @@
-// Study mode's tick: 1,000,000 humans in 9 cities, 5 % of them sick, no window. The world is
-// built once by Morvex's own generator; each benchmark then times ticks of the engine. A long
-// incubation keeps the sick at 5 % while ticks are timed (the newly infected do not fall sick),
-// so every timed tick does the same work. Reports human-ticks per second, and the bytes per
-// human that the study state and the engine's grid and scratch take (the world's objects aside).
+// Study mode at country scale: the world built straight into the study's arrays, and ticks of the
+// engine over it, no window. A million humans in 9 cities, 5 % of them sick (a long incubation
+// keeps them at 5 % while ticks are timed: the newly infected do not fall sick, so every timed tick
+// does the same work); and thirty million in 100 cities for the world's building and a few ticks.
+// Reports human-ticks per second and the bytes a human that the process holds at its peak.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "frame/Helper.h"
 #include "frame/Management.h"
 #include "study/StudyEngine.h"
 #include "study/StudyState.h"
+#include "study/StudyWorld.h"
 #include "world/Country.h"
 
 namespace {
-
-const long kHumans = 1000000;
 
 double PeakResidentBytes() {
   rusage usage{};
@@ -24,26 +25,31 @@ double PeakResidentBytes() {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-// The built world's study state, made once for all benchmarks.
-const SStudyState& World() {
-  static const SStudyState state = [] {
-    glb.PropertyBag.RemoveProperties(nullptr, nullptr);
-    glb.PropertyBag.SetValueString("Country", "Size", "1000");
-    glb.PropertyBag.SetValueString("City", "CitiesAmount", "9");
-    glb.PropertyBag.SetValueLong("Country", "Population", kHumans);
-    glb.PropertyBag.SetValueString("Country", "FamilyUnit", "4");
-    glb.PropertyBag.SetValueString("Country", "RateOtherCities", "10");
-    glb.PropertyBag.SetValueLong("Country", "StartSick", kHumans / 20);
-    CCountry land;
-    if (land.SetCities() != ERR_NOERROR || land.SetPopulation(uint64_t{1}) != ERR_NOERROR ||
-        land.SetLivingStatuses() != ERR_NOERROR) {
-      abort();
-    }
-    SStudyState loaded;
-    LoadStudyState(&land, 1000.0f, &loaded);
-    return loaded;
-  }();
-  return state;
+// A country of iHumans humans, iCities cities on a side of fSize, 5 % of them sick.
+std::unique_ptr<SStudyState> BuildWorld(long lHumans, long lCities, float fSize) {
+  glb.PropertyBag.RemoveProperties(nullptr, nullptr);
+  glb.PropertyBag.SetValueString("Country", "Size", std::to_string(fSize).c_str());
+  glb.PropertyBag.SetValueLong("City", "CitiesAmount", lCities);
+  glb.PropertyBag.SetValueLong("Country", "Population", lHumans);
+  glb.PropertyBag.SetValueString("Country", "FamilyUnit", "4");
+  glb.PropertyBag.SetValueString("Country", "RateOtherCities", "10");
+  glb.PropertyBag.SetValueLong("Country", "StartSick", lHumans / 20);
+  CCountry land;
+  std::unique_ptr<SStudyState> pState(new SStudyState);
+  std::string strProblem;
+  if (land.SetCities() != ERR_NOERROR ||
+      BuildStudyWorld(&land, &glb.PropertyBag, 1, fSize, pState.get(), &strProblem) != ERR_NOERROR) {
+    abort();
+  }
+  return pState;
+}
+
+// The worlds, each built once for all benchmarks that use it.
+SStudyState& World(long lHumans) {
+  static std::map<long, std::unique_ptr<SStudyState>> mapWorlds;
+  std::unique_ptr<SStudyState>& pWorld = mapWorlds[lHumans];
+  if (!pWorld) pWorld = lHumans <= 1000000 ? BuildWorld(lHumans, 9, 1000.0f) : BuildWorld(lHumans, 100, 6000.0f);
+  return *pWorld;
 }
 
 SStudyModel Model() {
@@ -60,22 +66,26 @@ SStudyModel Model() {
   return model;
 }
 
-// Ticks of the engine over the world, as many as the benchmark asks, on the given threads.
-void TimeTicks(benchmark::State& benchState, const SMeasureSettings& measures) {
-  SStudyState state = World();
-  const double dBefore = PeakResidentBytes();
+// Ticks of the engine over the world of range(1) humans, as many as the benchmark asks, on
+// range(0) threads. The world is the engine's: each benchmark has its own copy.
+// With bList the tick's infections are also listed one by one, as for the Infections file.
+void TimeTicks(benchmark::State& benchState, const SMeasureSettings& measures, bool bList = false) {
+  const long lHumans = benchState.range(1);
+  // Copied into arrays made as a run makes them (on huge pages).
+  SStudyState state;
+  state.Resize(static_cast<size_t>(lHumans));
+  state = World(lHumans);
   CStudyEngine engine(Model(), measures, &state, static_cast<unsigned>(benchState.range(0)));
+  engine.SetKeepInfections(bList);
   engine.Tick();
-  const double dEngineBytes = PeakResidentBytes() - dBefore;
   for (auto _ : benchState) benchmark::DoNotOptimize(engine.Tick().u64Sick);
   benchState.counters["human_ticks_per_s"] =
-      benchmark::Counter(static_cast<double>(kHumans), benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(lHumans), benchmark::Counter::kIsIterationInvariantRate);
   benchState.counters["sick"] = static_cast<double>(engine.Counts().u64Sick);
-  benchState.counters["state_B_per_human"] = static_cast<double>(sizeof(float) * 6 + 4 + 3 * sizeof(uint32_t));
-  benchState.counters["engine_peak_B_per_human"] = dEngineBytes / kHumans;
 }
 
 void BM_StudyTick(benchmark::State& benchState) { TimeTicks(benchState, SMeasureSettings()); }
+void BM_StudyTickListingInfections(benchmark::State& benchState) { TimeTicks(benchState, SMeasureSettings(), true); }
 
 // Every measure on: isolation, a commuting stop and work closure in force from the start (their
 // thresholds are below the 5 % sick), vaccination of 10,000 a cycle.
@@ -92,10 +102,29 @@ void BM_StudyTickAllMeasures(benchmark::State& benchState) {
   TimeTicks(benchState, measures);
 }
 
+// The world of range(0) humans built from its seed, as a study run builds it.
+void BM_BuildWorld(benchmark::State& benchState) {
+  for (auto _ : benchState) benchmark::DoNotOptimize(BuildWorld(benchState.range(0), 100, 6000.0f)->Size());
+  benchState.counters["peak_B_per_human"] = PeakResidentBytes() / static_cast<double>(benchState.range(0));
+}
+
 }  // namespace
 
 // Enough ticks to cover several switches between home and work (a cycle is 16 ticks).
-BENCHMARK(BM_StudyTick)->Arg(1)->Arg(2)->Iterations(64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StudyTickAllMeasures)->Arg(2)->Iterations(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StudyTick)
+    ->Args({1, 1000000})
+    ->Args({2, 1000000})
+    ->Iterations(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_StudyTickListingInfections)
+    ->Args({2, 1000000})
+    ->Iterations(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_StudyTickAllMeasures)->Args({2, 1000000})->Iterations(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Country scale: the first benchmark builds the world the second ticks.
+BENCHMARK(BM_BuildWorld)->Arg(30000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StudyTick)->Args({2, 30000000})->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

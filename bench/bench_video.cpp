@@ -19,8 +19,10 @@
 #include "app/StudyRun.h"
 #include "frame/Helper.h"
 #include "frame/Management.h"
+#include "record/Reproduction.h"
 #include "record/VideoEncoder.h"
 #include "study/CountHistory.h"
+#include "study/FrameMaker.h"
 #include "study/StudyControl.h"
 #include "study/StudyEngine.h"
 #include "study/StudySnapshot.h"
@@ -37,10 +39,12 @@ const int kPictures = 24;
 struct SBenchRun {
   SStudyState state;
   std::unique_ptr<CStudyEngine> pEngine;
-  CStudySnapshot snapshot{0};
+  CStudySnapshot snapshot;
   CCountHistory history;
   CStudyControl control{4.0};
   std::unique_ptr<CStudyView> pView;
+  CFrameMaker frameMaker;
+  CReproduction reproduction;  // none: the panel shows no R, as at a run's start
   std::vector<std::vector<uint32_t>> vPictures;
 
   explicit SBenchRun(int iSide) {
@@ -71,8 +75,10 @@ struct SBenchRun {
     setup.pSnapshot = &snapshot;
     setup.pHistory = &history;
     setup.pControl = &control;
+    setup.fCountrySize = static_cast<float>(iSide);
     pView.reset(new CStudyView(setup));
     pView->Construct(iSide, iSide, 1, 1);
+    pView->FitView();
     // Ticks 8 to 54: the first walk to work and the next, every other tick a picture.
     for (int t = 0; t < 8; ++t) NextTick();
     for (int i = 0; i < kPictures; ++i) {
@@ -83,7 +89,7 @@ struct SBenchRun {
   }
   void NextTick() { history.Append(pEngine->Tick()); }
   std::vector<uint32_t> Draw() {
-    CopyTickForView(*pEngine, &snapshot.Back());
+    MakeStudyFrame(*pEngine, reproduction, pView->ViewRect(), &frameMaker, &snapshot.Back());
     snapshot.Publish();
     pView->DrawFrame();
     const uint32_t* pData = pView->GetDrawTargetData();

@@ -171,16 +171,16 @@ void BM_StudyViewDraw(benchmark::State& state) {
   const int iScreen = static_cast<int>(state.range(0));
   SBenchWorld& world = World(iScreen, state.range(1));
   std::vector<CHuman*>& vHumans = *world.country.GetHumanVectorPointer();
-  CStudySnapshot snapshot(vHumans.size());
+  CStudySnapshot snapshot;
   CCountHistory history;
   CStudyControl control(4.0);
   SStudyFrame& frame = snapshot.Back();
   for (size_t i = 0; i < vHumans.size(); ++i) {
     float fX, fY;
     vHumans[i]->GetCurrentPos(&fX, &fY);
-    frame.vPixelX[i] = PixelOf(fX);
-    frame.vPixelY[i] = PixelOf(fY);
-    frame.vStatus[i] = static_cast<uint8_t>(vHumans[i]->GetLivingStatus());
+    frame.vDotX.push_back(fX);
+    frame.vDotY.push_back(fY);
+    frame.vDotStatus.push_back(static_cast<uint8_t>(vHumans[i]->GetLivingStatus()));
   }
   SStudyCounts counts;
   counts.u64Healthy = vHumans.size();
@@ -192,6 +192,7 @@ void BM_StudyViewDraw(benchmark::State& state) {
   for (CCity* pCity : *world.country.GetCityVectorPointer()) {
     setup.vCities.push_back({pCity->GetCityX(), pCity->GetCityY(), pCity->GetCitySize()});
   }
+  setup.fCountrySize = static_cast<float>(iScreen);
   setup.pSnapshot = &snapshot;
   setup.pHistory = &history;
   setup.pControl = &control;

@@ -25,6 +25,7 @@
 #include "study/StudyRandom.h"
 #include "study/StudySettings.h"
 #include "study/StudySnapshot.h"
+#include "study/StudyWorld.h"
 #include "threads/RunThreads.h"
 #include "view/StudyView.h"
 #include "world/Country.h"
@@ -68,18 +69,18 @@ long ReadThreads(unsigned* pThreads) {
   return ERR_NOERROR;
 }
 
-long BuildWorld(uint64_t u64Seed) {
+// The cities as the normal run lays them out, then the humans straight into the study's arrays.
+long BuildWorld(uint64_t u64Seed, float* pCountrySize, SStudyState* pState, std::string* pProblem) {
   long lResult = country.SetCities();
-  if (lResult == ERR_NOERROR) lResult = country.SetPopulation(DrawBits(u64Seed, 0, 0, 0, DRAW_WORLD));
-  if (lResult == ERR_NOERROR) lResult = country.SetLivingStatuses();
-  return lResult;
+  if (lResult == ERR_NOERROR) lResult = glb.PropertyBag.GetCountrySize(pCountrySize);
+  if (lResult != ERR_NOERROR) return lResult;
+  return BuildStudyWorld(&country, &glb.PropertyBag, DrawBits(u64Seed, 0, 0, 0, DRAW_WORLD), *pCountrySize, pState,
+                         pProblem);
 }
 
-std::vector<SCityRect> CityRects() {
+std::vector<SCityRect> CityRects(const SStudyState& state) {
   std::vector<SCityRect> vRects;
-  for (CCity* pCity : *country.GetCityVectorPointer()) {
-    vRects.push_back({pCity->GetCityX(), pCity->GetCityY(), pCity->GetCitySize()});
-  }
+  for (const SStudyCity& city : state.vCities) vRects.push_back({city.fX, city.fY, city.fSize});
   return vRects;
 }
 
@@ -116,14 +117,17 @@ struct SPrepared {
   int iScreen = 0;  // the window's side in pixels
 };
 
-// The window's side: the country size rounded, as in the normal run; 0 when no screen can have it.
-int ScreenOf(float fSize) {
-  const float fScreen = roundf(fSize);
-  return std::isfinite(fScreen) && fScreen >= 1.0f && fScreen <= 16384.0f ? static_cast<int>(fScreen) : 0;
+// The window's side: Study/WindowSize, else the country size rounded (as in the normal run) up to
+// WINDOW_DEFAULT_MAX; 0 when no screen can have it.
+constexpr float WINDOW_DEFAULT_MAX = 1000.0f;
+int ScreenOf(float fSize, uint64_t u64WindowSize) {
+  if (u64WindowSize > 0) return static_cast<int>(u64WindowSize);
+  const float fScreen = std::min(roundf(fSize), WINDOW_DEFAULT_MAX);
+  return std::isfinite(fScreen) && fScreen >= 1.0f ? static_cast<int>(fScreen) : 0;
 }
 
 // Everything that is checked and made before the run; 0 or the exit status of a failure.
-int Prepare(SPrepared* p, CStudyRecorder* pRecorder) {
+int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   std::string strProblem;
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
@@ -135,13 +139,13 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder) {
   lResult = ReadThreads(&p->uThreads);
   if (lResult != ERR_NOERROR) return Fail(lResult, "");
   const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
-                             p->settings.strChart, p->settings.video.strPath};
+                             p->settings.strChart,      p->settings.strInfections, p->settings.strReproduction,
+                             p->settings.video.strPath};
   lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
-  lResult = BuildWorld(p->settings.u64Seed);
-  if (lResult == ERR_NOERROR) lResult = glb.PropertyBag.GetCountrySize(&p->fCountrySize);
-  if (lResult != ERR_NOERROR) return Fail(lResult, "");
-  p->iScreen = ScreenOf(p->fCountrySize);
+  lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
+  if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  p->iScreen = ScreenOf(p->fCountrySize, p->settings.u64WindowSize);
   // A video's frames are the window's picture, which needs a screen as much.
   const bool bPicture = p->settings.bWindow || !p->settings.video.strPath.empty();
   if (bPicture && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
@@ -163,7 +167,7 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   SStudySummary summary;
   summary.u64Seed = prepared.model.u64Seed;
   summary.u64Humans = state.Size();
-  summary.u64Cities = state.vCityNames.size();
+  summary.u64Cities = state.vCities.size();
   summary.u64Ticks = engine.CurrentTick();
   summary.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
   summary.u64PeakSick = pRecorder->PeakSick();
@@ -175,6 +179,12 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   summary.bInterrupted = eEnding == ENDING_STOPPED || eEnding == ENDING_SIGNAL || eEnding == ENDING_WRITE_FAILED;
   summary.dWallSeconds = dWallSeconds;
   summary.strEnding = EndingText(eEnding);
+  const CReproduction& reproduction = pRecorder->Reproduction();
+  summary.dR0 = reproduction.R0();
+  summary.dGenerationTicks = reproduction.GenerationTicks();
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
+    summary.aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
+  }
   std::string strProblem;
   long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
   if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
@@ -198,6 +208,7 @@ void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   CStudyRun run(parts);
   pOutcome->eEnding = run.Run(&pOutcome->strProblem);
   if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+  pEngine->ReleaseWorkspace();
   FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
   StopOnSignal(nullptr);
 }
@@ -209,10 +220,11 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
                  SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
-  CStudySnapshot snapshot(pEngine->State().Size());
+  CStudySnapshot snapshot;
   CCountHistory history;
   SStudyViewSetup setup;
-  setup.vCities = CityRects();
+  setup.vCities = CityRects(pEngine->State());
+  setup.fCountrySize = prepared.fCountrySize;
   setup.pSnapshot = &snapshot;
   setup.pHistory = &history;
   setup.pControl = &control;
@@ -227,11 +239,13 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
     StopOnSignal(nullptr);
     return;
   }
+  view.FitView();  // the engine's first frame is of the whole country
   SStudyRunParts parts{pEngine, pRecorder, &control, &snapshot, &history, false, pVideo};
   std::thread engineThread([&] {
     CStudyRun run(parts);
     pOutcome->eEnding = run.Run(&pOutcome->strProblem);
     if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+    pEngine->ReleaseWorkspace();
     FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
     control.MarkEnded();
   });
@@ -244,7 +258,8 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
 SStudyVideoSetup VideoSetup(const SPrepared& prepared, CStudyEngine* pEngine) {
   SStudyVideoSetup setup;
   setup.video = prepared.settings.video;
-  setup.vCities = CityRects();
+  setup.vCities = CityRects(pEngine->State());
+  setup.fCountrySize = prepared.fCountrySize;
   setup.u64Seed = prepared.model.u64Seed;
   setup.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
   setup.iScreen = prepared.iScreen;
@@ -270,16 +285,13 @@ int StudyMain() {
   InstallStudySignalHandlers();
   SPrepared prepared;
   CStudyRecorder recorder;
-  const int iFailure = Prepare(&prepared, &recorder);
-  if (iFailure != 0) return iFailure;
-
   SStudyState state;
-  LoadStudyState(&country, prepared.fCountrySize, &state);
-  // From here on the run needs only its own copy: the humans' memory goes back before the
-  // engine takes its own.
-  country.DeleteHumans();
-  recorder.SetCities(state.vCityNames, state.vCityPopulation);
+  const int iFailure = Prepare(&prepared, &recorder, &state);
+  if (iFailure != 0) return iFailure;
+  recorder.SetCities(state);
+  recorder.SetInfectiousTicks(prepared.model.u64IncubationTicks, prepared.model.u64SickTicks);
   CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads);
+  engine.SetKeepInfections(recorder.ListsInfections());
   CStudyVideo video;
   CStudyVideo* pVideo = prepared.settings.video.strPath.empty() ? nullptr : &video;
   if (pVideo != nullptr) {

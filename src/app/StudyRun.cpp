@@ -29,6 +29,8 @@ double SecondsNow() { return std::chrono::duration<double>(Clock::now().time_sin
 constexpr double WAIT_STEP_SECONDS = 0.02;
 // Behind the speed by more than this: the run does not race to catch up.
 constexpr double MAX_LAG_SECONDS = 0.5;
+// Frames more often than this a second would not be shown.
+constexpr double MIN_FRAME_SECONDS = 1.0 / 60.0;
 // Scheduling priority of the engine's threads beside a window (the window's thread keeps 0).
 constexpr int ENGINE_NICENESS = 5;
 
@@ -107,7 +109,9 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
   dWallSeconds = SecondsNow() - dStartedAt;
   Publish(true);                // the picture that stays is that of the last tick
   std::string strVideoProblem;  // a failure here is the video's own, said when it is finished
-  if (parts.pVideo != nullptr) parts.pVideo->Capture(engine, parts.pControl->Speed(), true, &strVideoProblem);
+  if (parts.pVideo != nullptr) {
+    parts.pVideo->Capture(engine, parts.pRecorder->Reproduction(), parts.pControl->Speed(), true, &strVideoProblem);
+  }
   if (parts.bProgress) ShowProgress(true);
   return eEnding;
 }
@@ -119,37 +123,51 @@ bool CStudyRun::Record(std::string* pProblem) {
   const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
   if (bCities) engine.CountCities(&cities);
   if (parts.pHistory != nullptr) parts.pHistory->Append(engine.Counts());
-  Publish(u64Tick == 0);
+  const bool bFirst = u64Tick == 0;
+  const bool bList = parts.pRecorder->ListsInfections();
+  const long lResult =
+      bFirst ? parts.pRecorder->RecordInfections(u64Tick, engine.FirstSickTally(),
+                                                 bList ? engine.FirstSick() : InfectionBlocks(), pProblem)
+             : parts.pRecorder->RecordInfections(u64Tick, engine.NewTally(), engine.NewInfections(), pProblem);
+  if (lResult != ERR_NOERROR) return false;
+  Publish(bFirst);
   if (parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
                                   pProblem) != ERR_NOERROR) {
     return false;
   }
-  return parts.pVideo == nullptr || parts.pVideo->Capture(engine, parts.pControl->Speed(), false, pProblem);
+  return parts.pVideo == nullptr ||
+         parts.pVideo->Capture(engine, parts.pRecorder->Reproduction(), parts.pControl->Speed(), false, pProblem);
 }
 
-void CopyTickForView(const CStudyEngine& engine, SStudyFrame* pFrame) {
-  const SStudyState& state = engine.State();
+void MakeStudyFrame(const CStudyEngine& engine, const CReproduction& reproduction, const SViewRect& rect,
+                    CFrameMaker* pMaker, SStudyFrame* pFrame) {
   pFrame->u64Tick = engine.CurrentTick();
   pFrame->counts = engine.Counts();
   pFrame->uMeasures = engine.ActiveMeasures();
-  const int64_t iHumans = static_cast<int64_t>(state.Size());
-  pFrame->vPixelX.resize(state.Size());
-  pFrame->vPixelY.resize(state.Size());
-  pFrame->vStatus.resize(state.Size());
-  const int iThreads = static_cast<int>(engine.Threads());
-#pragma omp parallel for num_threads(iThreads) schedule(static)
-  for (int64_t i = 0; i < iHumans; ++i) {
-    pFrame->vPixelX[i] = PixelOf(state.vX[i]);
-    pFrame->vPixelY[i] = PixelOf(state.vY[i]);
-    pFrame->vStatus[i] = state.vStatus[i];
+  pFrame->dLastR = reproduction.LastCompleteR();
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
+    pFrame->aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
   }
+  pMaker->Make(engine.State(), rect, engine.Threads(), pFrame);
 }
 
-// The tick just finished, as the view draws it.
+// The tick just finished, as the view draws it, for the view it shows now. Unless forced, not
+// while the view has yet to take the last frame, and not so often that making frames takes more
+// than a quarter of the engine's time.
 void CStudyRun::Publish(bool bForce) {
-  if (parts.pSnapshot == nullptr || (!bForce && !parts.pSnapshot->Taken())) return;
-  CopyTickForView(*parts.pEngine, &parts.pSnapshot->Back());
+  if (parts.pSnapshot == nullptr) return;
+  const double dNow = SecondsNow();
+  if (!bForce &&
+      (!parts.pSnapshot->Taken() || dNow - dLastPublishAt < std::max(MIN_FRAME_SECONDS, 3.0 * dPublishCost))) {
+    return;
+  }
+  SStudyFrame& frame = parts.pSnapshot->Back();
+  MakeStudyFrame(*parts.pEngine, parts.pRecorder->Reproduction(), parts.pControl->ViewRect(&u64PublishedView),
+                 &frameMaker, &frame);
   parts.pSnapshot->Publish();
+  u64PublishedTick = frame.u64Tick;
+  dLastPublishAt = SecondsNow();
+  dPublishCost = dLastPublishAt - dNow;
 }
 
 // With a window: waits while paused and until the next tick is due at the asked speed. The next
@@ -159,6 +177,12 @@ bool CStudyRun::WaitForTurn() {
   if (parts.pSnapshot == nullptr) return !control.StopRequested();
   for (;;) {
     if (control.StopRequested() || StudySignal() != 0) return false;
+    // The window now shows another part of the country: the tick, drawn for it. And a tick that
+    // found the view busy with the one before is shown while the run waits.
+    if (control.ViewVersion() != u64PublishedView ||
+        (u64PublishedTick != parts.pEngine->CurrentTick() && parts.pSnapshot->Taken())) {
+      Publish(true);
+    }
     const double dNow = SecondsNow() - dStartedAt;
     const double dSpeed = control.Speed();
     if (dSpeed <= 0.0 && !control.Paused()) return true;

@@ -6,7 +6,10 @@
 // Threads: Run on one thread (the main thread headless, the engine thread with a window).
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "study/FrameMaker.h"
 
 class CStudyEngine;
 class CStudyRecorder;
@@ -14,7 +17,9 @@ class CStudyControl;
 class CStudySnapshot;
 class CCountHistory;
 class CStudyVideo;
+class CReproduction;
 struct SStudyFrame;
+struct SViewRect;
 
 enum STUDYENDING {
   ENDING_LENGTH,        // Study/Cycles reached
@@ -54,13 +59,19 @@ class CStudyRun {
   SStudyRunParts parts;
   double dWallSeconds = 0.0;
   double dLastTickAt = -1.0e9;  // seconds since the loop began, when the last tick was due (pacing)
+  CFrameMaker frameMaker;
+  uint64_t u64PublishedView = 0;  // the version of the view rect the last frame was made for
+  uint64_t u64PublishedTick = 0;  // the tick of the last frame
+  double dLastPublishAt = -1.0e9, dPublishCost = 0.0;
   double dLastProgressAt = -1.0;
   double dStartedAt = 0.0;
 };
 
-// The engine's tick as the view draws it: each human's pixel and status, the counts and measures.
-// Sizes the frame to the population. Uses the engine's threads.
-void CopyTickForView(const CStudyEngine& engine, SStudyFrame* pFrame);
+// The engine's tick as a view of rect draws it: the counts, the measures, R and the shares by place
+// from the run's reproduction figures, and the humans in view made by *pMaker. Uses the engine's
+// threads.
+void MakeStudyFrame(const CStudyEngine& engine, const CReproduction& reproduction, const SViewRect& rect,
+                    CFrameMaker* pMaker, SStudyFrame* pFrame);
 
 // Why a run ended, in words for the summary.
 const char* EndingText(STUDYENDING eEnding);

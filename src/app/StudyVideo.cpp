@@ -41,6 +41,7 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
   setup = setupIn;
   SStudyViewSetup view;
   view.vCities = setup.vCities;
+  view.fCountrySize = setup.fCountrySize;
   view.pSnapshot = &snapshot;
   view.pHistory = &history;
   view.pControl = &control;
@@ -54,6 +55,8 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
     *pProblem = "cannot create " + setup.video.strPath + ": no memory for its pictures";
     return STUDY_FILE_CREATE;
   }
+  pView->FitView();
+  wholeCountry = pView->ViewRect();
   const SVideoSetup file{setup.video.strPath, setup.video.eFormat,          setup.iScreen,
                          setup.iScreen,       setup.video.iFramesPerSecond, MapColours()};
   const long lResult = writer.Open(file, pProblem);
@@ -63,7 +66,8 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
   return ERR_NOERROR;
 }
 
-bool CStudyVideo::Capture(const CStudyEngine& engine, double dSpeed, bool bLast, std::string* pProblem) {
+bool CStudyVideo::Capture(const CStudyEngine& engine, const CReproduction& reproduction, double dSpeed, bool bLast,
+                          std::string* pProblem) {
   if (writer.Failed()) {
     *pProblem = writer.Problem();
     return false;
@@ -74,7 +78,7 @@ bool CStudyVideo::Capture(const CStudyEngine& engine, double dSpeed, bool bLast,
     u64CountedTicks = u64Tick + 1;
     bFramed = false;
   }
-  if (!bFramed && (bLast || u64Tick % setup.video.u64TicksPerFrame == 0)) PushFrame(engine, dSpeed);
+  if (!bFramed && (bLast || u64Tick % setup.video.u64TicksPerFrame == 0)) PushFrame(engine, reproduction, dSpeed);
   return true;
 }
 
@@ -84,7 +88,7 @@ long CStudyVideo::Finish(std::string* pProblem) {
 }
 
 // The tick's data into a free slot (waiting for one while the drawing is behind), then queued.
-void CStudyVideo::PushFrame(const CStudyEngine& engine, double dSpeed) {
+void CStudyVideo::PushFrame(const CStudyEngine& engine, const CReproduction& reproduction, double dSpeed) {
   std::unique_ptr<STick> pTick;
   {
     std::unique_lock<std::mutex> lock(mtxTicks);
@@ -92,7 +96,7 @@ void CStudyVideo::PushFrame(const CStudyEngine& engine, double dSpeed) {
     pTick = std::move(vFree.back());
     vFree.pop_back();
   }
-  CopyTickForView(engine, &pTick->frame);
+  MakeStudyFrame(engine, reproduction, wholeCountry, &frameMaker, &pTick->frame);
   pTick->vCounts.swap(vCounts);
   vCounts.clear();
   pTick->strMeasures =

@@ -1,11 +1,11 @@
 // CStudyVideo: the video of a study run (Study/Video). The run hands it the counts of every tick
-// and, at every VideoTicks-th tick and at the run's last, that tick's picture data (each human's
-// pixel and status, as the window gets them). A thread of its own draws each picture with the
-// study window's own drawing code, a CStudyView that never opens a window and keeps its own
-// history of the counts, so a frame is, pixel for pixel, what the window shows of that tick
-// (without the panel when VideoPanel is off); the writer encodes it on a thread of its own. Draw
-// is the one source of every frame, and the view is the video's own, which no key reaches: it
-// shows the whole country whatever the window shows. When the drawing falls behind, the run
+// and, at every VideoTicks-th tick and at the run's last, that tick's frame, made as the window's
+// are but always for the whole country (dots, or the colours mixed per pixel at country scale). A
+// thread of its own draws each picture with the study window's own drawing code, a CStudyView that
+// never opens a window and keeps its own history of the counts, so a frame is, pixel for pixel,
+// what the window shows of that tick unzoomed (without the panel when VideoPanel is off); the
+// writer encodes it on a thread of its own. Draw is the one source of every frame, and the view is
+// the video's own, which no key, wheel or drag reaches. When the drawing falls behind, the run
 // waits: no tick's frame is ever left out.
 // Threads: Open before the run; Capture and Finish on the run's thread; the drawing on the
 // video's thread. mtxTicks guards vFree, vReady and bEnding; a tick's data belongs to the side
@@ -23,16 +23,19 @@
 
 #include "record/VideoWriter.h"
 #include "study/CountHistory.h"
+#include "study/FrameMaker.h"
 #include "study/StudyControl.h"
 #include "study/StudySettings.h"
 #include "study/StudySnapshot.h"
 #include "view/StudyView.h"
 
 class CStudyEngine;
+class CReproduction;
 
 struct SStudyVideoSetup {
   SVideoSettings video;
   std::vector<SCityRect> vCities;
+  float fCountrySize = 0.0f;
   uint64_t u64Seed = 0;
   uint64_t u64TicksPerCycle = 1;
   int iScreen = 0;  // the window's side in pixels
@@ -57,7 +60,8 @@ class CStudyVideo {
   // After the engine's tick (tick 0 included) has been recorded, with the speed the window would
   // show; bLast at the run's end, whose last tick has its frame whatever VideoTicks. False with
   // *pProblem once the video could not be written.
-  bool Capture(const CStudyEngine& engine, double dSpeed, bool bLast, std::string* pProblem);
+  bool Capture(const CStudyEngine& engine, const CReproduction& reproduction, double dSpeed, bool bLast,
+               std::string* pProblem);
   // Every frame drawn and encoded, the file ended. 0, or STUDY_FILE_WRITE with *pProblem.
   long Finish(std::string* pProblem);
 
@@ -69,7 +73,7 @@ class CStudyVideo {
     double dSpeed = 0.0;
   };
 
-  void PushFrame(const CStudyEngine& engine, double dSpeed);
+  void PushFrame(const CStudyEngine& engine, const CReproduction& reproduction, double dSpeed);
   void DrawQueued();
   const uint32_t* Draw(STick* pTick);
   void StopDrawing();
@@ -77,13 +81,15 @@ class CStudyVideo {
   SStudyVideoSetup setup;
   // The drawing thread's: the view, and what it shows (the snapshot is both filled and shown there).
   std::unique_ptr<CStudyView> pView;
-  CStudySnapshot snapshot{0};
+  CStudySnapshot snapshot;
   CCountHistory history;
   CStudyControl control{0.0};
   std::string strMeasuresShown;
   CVideoWriter writer;
   std::thread drawingThread;
 
+  SViewRect wholeCountry;             // the rect every frame is made for
+  CFrameMaker frameMaker;             // the run's
   std::vector<SStudyCounts> vCounts;  // the run's: counts since the last frame
   uint64_t u64CountedTicks = 0;       // the run's: ticks counted so far
   bool bFramed = false;               // the run's: the last counted tick has its frame

@@ -18,7 +18,7 @@ rcode PixelGameEngine::Start() {
     return FAIL;
   }
   CX11Window window;
-  if (!window.Open(target.Width(), target.Height(), sWindowTitle)) return FAIL;
+  if (!window.Open(target.Width(), target.Height(), sWindowTitle, bMouseInput)) return FAIL;
   bool bLost = false;
   std::thread engine([this, &window, &bLost] {
     RunFrameLoop(window);
@@ -44,6 +44,7 @@ void PixelGameEngine::RunFrameLoop(CX11Window& window) {
                             : Clock::duration::zero();
     while (!window.CloseRequested()) {
       for (Key key : window.TakeKeys()) OnKeyPressed(key);
+      for (const MouseEvent& event : window.TakeMouse()) OnMouse(event);
       if (frameMinimum > Clock::duration::zero()) std::this_thread::sleep_until(tLast + frameMinimum);
       const Clock::time_point tNow = Clock::now();
       const float fElapsed = std::chrono::duration<float>(tNow - tLast).count();

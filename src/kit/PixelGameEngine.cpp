@@ -21,6 +21,7 @@ bool PixelGameEngine::OnUserCreate() { return false; }
 bool PixelGameEngine::OnUserUpdate(float) { return false; }
 bool PixelGameEngine::OnUserDestroy() { return true; }
 void PixelGameEngine::OnKeyPressed(Key) {}
+void PixelGameEngine::OnMouse(const MouseEvent&) {}
 std::string PixelGameEngine::FrameRateTitle(int iFramesLastSecond) {
   return sWindowTitle + " - " + sAppName + " - FPS: " + std::to_string(iFramesLastSecond);
 }

@@ -34,7 +34,17 @@ constexpr Pixel GREY(192, 192, 192);
 enum rcode { FAIL = 0, OK = 1 };
 
 // The keys the kit reports; every other key is OTHER.
-enum Key { SPACE, PLUS, MINUS, O, S, Q, ESCAPE, OTHER };
+enum Key { SPACE, PLUS, MINUS, O, S, Q, ESCAPE, ZERO, HOME, OTHER };
+
+// What the mouse did in a window that asked for it: the wheel turned iSteps notches (positive:
+// away from the user, "in") with the pointer at (iX, iY), or the pointer moved by (iDx, iDy) to
+// (iX, iY) with the left button held (a drag; moves in a row come as one).
+struct MouseEvent {
+  enum TYPE { WHEEL, DRAG } eType = WHEEL;
+  int32_t iX = 0, iY = 0;
+  int32_t iSteps = 0;
+  int32_t iDx = 0, iDy = 0;
+};
 
 class CX11Window;
 
@@ -69,6 +79,8 @@ class PixelGameEngine {
   // Called on the engine thread before a frame's OnUserUpdate, once for each key pressed since
   // the frame before. The default ignores keys.
   virtual void OnKeyPressed(Key key);
+  // Likewise for what the mouse did, when bMouseInput was set before Start. The default ignores it.
+  virtual void OnMouse(const MouseEvent& event);
   // The window's title once a second: by default "Morvex - Disease Simulator - " + sAppName +
   // " - FPS: " + the frames drawn in the last second.
   virtual std::string FrameRateTitle(int iFramesLastSecond);
@@ -103,6 +115,8 @@ class PixelGameEngine {
   // Frames per second the loop does not exceed (it sleeps the rest); 0: no limit, frames follow
   // each other as fast as they are drawn.
   int iFrameRateLimit = 0;
+  // The window listens to the mouse (the wheel, drags with the left button); off by default.
+  bool bMouseInput = false;
 
   // Windows opened later present with plain XPutImage even where the server offers MIT-SHM
   // (for tests of that path and for servers whose shared memory misbehaves).

@@ -96,6 +96,12 @@ Key KeyOf(KeySym plain, KeySym shifted) {
         return Q;
       case XK_Escape:
         return ESCAPE;
+      case XK_0:
+      case XK_KP_0:
+        return ZERO;
+      case XK_Home:
+      case XK_KP_Home:
+        return HOME;
       default:
         break;
     }
@@ -133,7 +139,10 @@ struct CX11Window::Impl {
   bool bShm = false;
   bool bNativeFormat = false;  // draw target words can be copied as they are
   bool bCloseRequested = false;
-  std::vector<Key> vKeys;  // pressed, not yet taken
+  std::vector<Key> vKeys;          // pressed, not yet taken
+  std::vector<MouseEvent> vMouse;  // not yet taken
+  bool bDragging = false;          // the left button is down
+  int32_t iDragX = 0, iDragY = 0;  // where the pointer was at the last drag event
   // Set by Xlib's exit handler on the thread that met the lost connection.
   SLostConnection lost;
   int32_t iWidth = 0;
@@ -150,10 +159,14 @@ struct CX11Window::Impl {
     shm = XShmSegmentInfo{};
     bShm = bNativeFormat = bCloseRequested = false;
     vKeys.clear();
+    vMouse.clear();
+    bDragging = false;
     lost.bLost.store(false);
     iWidth = iHeight = 0;
     pOldHandler = nullptr;
   }
+  void OnButton(const XButtonEvent& button, bool bPressed);
+  void OnMotion(const XMotionEvent& motion);
   bool CreateShmImage(Visual* pVisual, int iDepth);
   bool CreatePlainImage(Visual* pVisual, int iDepth);
   void DestroyImage();
@@ -253,7 +266,7 @@ CX11Window::~CX11Window() { Close(); }
 void CX11Window::AllowSharedMemory(bool bAllow) { g_bAllowShm.store(bAllow); }
 bool CX11Window::UsesSharedMemory() const { return pImpl->bShm; }
 
-bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle) {
+bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle, bool bMouse) {
   static std::once_flag onceThreads;
   std::call_once(onceThreads, [] {
     XInitThreads();
@@ -277,6 +290,7 @@ bool CX11Window::Open(int32_t iWidth, int32_t iHeight, const std::string& strTit
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(m.pDisplay, iScreen);
   attributes.event_mask = StructureNotifyMask | KeyPressMask;
+  if (bMouse) attributes.event_mask |= ButtonPressMask | ButtonReleaseMask | Button1MotionMask;
   m.window = XCreateWindow(m.pDisplay, RootWindow(m.pDisplay, iScreen), 0, 0, static_cast<unsigned>(iWidth),
                            static_cast<unsigned>(iHeight), 0, iDepth, InputOutput, pVisual, CWBackPixel | CWEventMask,
                            &attributes);
@@ -354,9 +368,57 @@ bool CX11Window::CloseRequested() {
       m.bCloseRequested = true;
     } else if (event.type == KeyPress) {
       m.vKeys.push_back(KeyOf(XLookupKeysym(&event.xkey, 0), XLookupKeysym(&event.xkey, 1)));
+    } else if (event.type == ButtonPress || event.type == ButtonRelease) {
+      m.OnButton(event.xbutton, event.type == ButtonPress);
+    } else if (event.type == MotionNotify) {
+      m.OnMotion(event.xmotion);
     }
   }
   return m.bCloseRequested || m.lost.bLost.load();
+}
+
+// Buttons 4 and 5 are the wheel's notches; button 1 starts and ends a drag.
+void CX11Window::Impl::OnButton(const XButtonEvent& button, bool bPressed) {
+  if (bPressed && (button.button == Button4 || button.button == Button5)) {
+    MouseEvent wheel;
+    wheel.eType = MouseEvent::WHEEL;
+    wheel.iX = button.x;
+    wheel.iY = button.y;
+    wheel.iSteps = button.button == Button4 ? 1 : -1;
+    vMouse.push_back(wheel);
+  } else if (button.button == Button1) {
+    bDragging = bPressed;
+    iDragX = button.x;
+    iDragY = button.y;
+  }
+}
+
+void CX11Window::Impl::OnMotion(const XMotionEvent& motion) {
+  if (!bDragging) return;
+  const int32_t iDx = motion.x - iDragX, iDy = motion.y - iDragY;
+  iDragX = motion.x;
+  iDragY = motion.y;
+  // Moves in a row are one drag: the frame needs only where the pointer went in all.
+  if (!vMouse.empty() && vMouse.back().eType == MouseEvent::DRAG) {
+    vMouse.back().iDx += iDx;
+    vMouse.back().iDy += iDy;
+    vMouse.back().iX = motion.x;
+    vMouse.back().iY = motion.y;
+    return;
+  }
+  MouseEvent drag;
+  drag.eType = MouseEvent::DRAG;
+  drag.iX = motion.x;
+  drag.iY = motion.y;
+  drag.iDx = iDx;
+  drag.iDy = iDy;
+  vMouse.push_back(drag);
+}
+
+std::vector<MouseEvent> CX11Window::TakeMouse() {
+  std::vector<MouseEvent> vTaken;
+  vTaken.swap(pImpl->vMouse);
+  return vTaken;
 }
 
 std::vector<Key> CX11Window::TakeKeys() {

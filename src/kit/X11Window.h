@@ -22,7 +22,8 @@ class CX11Window {
 
   // Opens $DISPLAY and maps a window of iWidth x iHeight that cannot be resized. On failure prints
   // one line on standard error and returns false.
-  bool Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle);
+  // With bMouse the window also listens to the wheel and to drags with the left button.
+  bool Open(int32_t iWidth, int32_t iHeight, const std::string& strTitle, bool bMouse = false);
   void SetTitle(const std::string& strTitle);
   // Copies a whole picture of the window's size (words 0xAARRGGBB, row after row) to the window.
   // Returns once the request is sent; the server shows it while the next frame is drawn.
@@ -35,6 +36,8 @@ class CX11Window {
   bool ConnectionLost() const;
   // The keys pressed since the last call, in order (CloseRequested collects them).
   std::vector<Key> TakeKeys();
+  // What the mouse did since the last call, in order (CloseRequested collects it).
+  std::vector<MouseEvent> TakeMouse();
   void Close();
 
   bool UsesSharedMemory() const;

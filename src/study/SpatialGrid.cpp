@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "study/HugePages.h"
+
 namespace {
 
 // Closeness means a distance below 3 units. Cells of half that hold everyone close to a point in
@@ -39,11 +41,10 @@ CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
 void CSpatialGrid::Sort(const float* pX, const float* pY, size_t uHumans, unsigned uThreads) {
   const size_t uCells = static_cast<size_t>(iCells * iCells);
   const int iThreads = static_cast<int>(std::max(1u, std::min(uThreads, MAX_SORT_THREADS)));
-  vSlotOfHuman.resize(uHumans);
-  vOrder.resize(uHumans);
-  vSortedX.resize(uHumans);
-  vSortedY.resize(uHumans);
-  vSortedMark.resize(uHumans);
+  ResizeOnHugePages(&vOrder, uHumans);
+  ResizeOnHugePages(&vSortedX, uHumans);
+  ResizeOnHugePages(&vSortedY, uHumans);
+  ResizeOnHugePages(&vSortedMark, uHumans);
   // Counts per thread and cell; thread t takes the t-th contiguous block of humans, so offsets
   // taken cell by cell and, within a cell, thread by thread give a sort that keeps index order.
   std::vector<uint32_t> vCounts(static_cast<size_t>(iThreads) * uCells, 0);
@@ -55,11 +56,7 @@ void CSpatialGrid::Sort(const float* pX, const float* pY, size_t uHumans, unsign
     const size_t uFirst = uHumans * static_cast<size_t>(t) / static_cast<size_t>(iTeam);
     const size_t uEnd = uHumans * static_cast<size_t>(t + 1) / static_cast<size_t>(iTeam);
     uint32_t* pCounts = vCounts.data() + static_cast<size_t>(t) * uCells;
-    for (size_t i = uFirst; i < uEnd; ++i) {
-      const uint32_t uCell = static_cast<uint32_t>(CellOf(pY[i]) * iCells + CellOf(pX[i]));
-      vSlotOfHuman[i] = uCell;
-      ++pCounts[uCell];
-    }
+    for (size_t i = uFirst; i < uEnd; ++i) ++pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])];
 #pragma omp barrier
 #pragma omp single
     {
@@ -76,8 +73,7 @@ void CSpatialGrid::Sort(const float* pX, const float* pY, size_t uHumans, unsign
       vCellStart[uCells] = uRunning;
     }
     for (size_t i = uFirst; i < uEnd; ++i) {
-      const uint32_t uSlot = pCounts[vSlotOfHuman[i]]++;
-      vSlotOfHuman[i] = uSlot;
+      const uint32_t uSlot = pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])]++;
       vOrder[uSlot] = static_cast<uint32_t>(i);
       vSortedX[uSlot] = pX[i];
       vSortedY[uSlot] = pY[i];

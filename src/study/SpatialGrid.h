@@ -24,7 +24,14 @@ class CSpatialGrid {
     for (size_t k = 0; k < uHumans; ++k) vSortedMark[k] = markOf(vOrder[k]);
   }
 
-  void SetMark(uint32_t uHuman, uint8_t uMark) { vSortedMark[vSlotOfHuman[uHuman]] = uMark; }
+  // Human uHuman's mark; (fX, fY) is its position as it was sorted (found in its cell: a cell holds
+  // a handful of humans, and a tick changes few marks, so no slot is kept per human).
+  void SetMark(uint32_t uHuman, float fX, float fY, uint8_t uMark) {
+    const size_t uCell = static_cast<size_t>(CellOf(fY) * iCells + CellOf(fX));
+    uint32_t uSlot = vCellStart[uCell];
+    while (vOrder[uSlot] != uHuman) ++uSlot;
+    vSortedMark[uSlot] = uMark;
+  }
 
   // Calls visitRun(first, end) for each run of slots that holds humans in a cell within reach of
   // (fX, fY), one run per row of cells: the cells of one row lie one after the other. Everyone
@@ -39,6 +46,13 @@ class CSpatialGrid {
       const size_t uRow = static_cast<size_t>(y) * static_cast<size_t>(iCells);
       visitRun(vCellStart[uRow + static_cast<size_t>(x0)], vCellStart[uRow + static_cast<size_t>(x1) + 1]);
     }
+  }
+
+  // Frees the sorted humans (at the end of a run); a Rebuild makes them again.
+  void Release() {
+    for (auto* pVector : {&vOrder}) std::vector<uint32_t>().swap(*pVector);
+    for (auto* pVector : {&vSortedX, &vSortedY}) std::vector<float>().swap(*pVector);
+    std::vector<uint8_t>().swap(vSortedMark);
   }
 
   // The humans in cell order: index, position and mark of each slot.
@@ -67,5 +81,4 @@ class CSpatialGrid {
   std::vector<uint32_t> vOrder;      // human indices, sorted by cell
   std::vector<float> vSortedX, vSortedY;
   std::vector<uint8_t> vSortedMark;
-  std::vector<uint32_t> vSlotOfHuman;  // where each human lies in vOrder; also scratch of Sort
 };

@@ -20,10 +20,13 @@ struct SStudySettings {
   double dSpeed = 4.0;          // ticks per real second with a window; 0: as fast as it goes
   int64_t i64ImmuneCycles = 0;  // -1: immune for life
   uint64_t u64IncubationCycles = 0;
-  std::string strTimeSeries;  // empty: not written
+  uint64_t u64WindowSize = 0;  // the window's side in pixels; 0: the country's size, at most 1,000
+  std::string strTimeSeries;   // empty: not written
   std::string strCitySeries;
   std::string strSummary;
   std::string strChart;
+  std::string strInfections;
+  std::string strReproduction;
   SVideoSettings video;
 };
 

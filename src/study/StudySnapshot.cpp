@@ -1,15 +1,6 @@
 #include "study/StudySnapshot.h"
 
-#include <cmath>
 #include <utility>
-
-CStudySnapshot::CStudySnapshot(size_t uHumans) {
-  for (SStudyFrame& frame : aFrames) {
-    frame.vPixelX.resize(uHumans);
-    frame.vPixelY.resize(uHumans);
-    frame.vStatus.resize(uHumans);
-  }
-}
 
 void CStudySnapshot::Publish() {
   std::lock_guard<std::mutex> lock(mtxFrames);
@@ -30,10 +21,4 @@ const SStudyFrame* CStudySnapshot::Latest() {
     bFresh = false;
   }
   return bAny ? &aFrames[iFront] : nullptr;
-}
-
-int16_t PixelOf(float fPosition) {
-  if (!(fPosition > -32768.0f)) return -32768;  // also NaN: far off, clipped away
-  if (fPosition >= 32767.0f) return 32767;
-  return static_cast<int16_t>(fPosition);
 }

@@ -6,23 +6,39 @@
 // guards only which frame is which (iReady, bFresh), never a frame's contents.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "study/StudyCounts.h"
+#include "study/Transmission.h"
+#include "study/ViewRect.h"
 
+// What a window shows of one tick, made for the view rect it asked for: where few enough humans are
+// in view for each to have its dot, their positions; else, for each pixel of the rect, how many
+// humans of each status stand there (a country of millions seen whole).
 struct SStudyFrame {
   uint64_t u64Tick = 0;
   SStudyCounts counts;
   unsigned uMeasures = 0;
-  std::vector<int16_t> vPixelX, vPixelY;  // each human's pixel: its position with the fractions dropped
-  std::vector<uint8_t> vStatus;           // LIVINGSTATUS
+  // R of the last cycle whose figure is complete, and the shares of all infections so far at home,
+  // at work and on the way; -1 while there is none.
+  double dLastR = -1.0;
+  std::array<double, INFECTION_PLACE_COUNT> aPlaceShare = {-1.0, -1.0, -1.0};
+  SViewRect rect;     // the view the frame was made for
+  bool bMix = false;  // false: dots; true: counts per pixel
+  // Dots: the humans in view (and a little around it), in index order.
+  std::vector<float> vDotX, vDotY;
+  std::vector<uint8_t> vDotStatus;  // LIVINGSTATUS
+  // Counts: STUDY_COUNT_SERIES numbers a pixel of rect (healthy, infected, sick, cured, dead), row
+  // after row.
+  std::vector<uint32_t> vMix;
 };
 
 class CStudySnapshot {
  public:
-  explicit CStudySnapshot(size_t uHumans);
+  CStudySnapshot() = default;
   CStudySnapshot(const CStudySnapshot&) = delete;
   CStudySnapshot& operator=(const CStudySnapshot&) = delete;
 
@@ -46,7 +62,3 @@ class CStudySnapshot {
   bool bAny = false;
   std::mutex mtxFrames;
 };
-
-// Converts a position to its pixel as the view draws it (fractions dropped, towards zero), held
-// within the range of the frame's pixel type.
-int16_t PixelOf(float fPosition);

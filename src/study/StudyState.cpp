@@ -1,44 +1,62 @@
 #include "study/StudyState.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
 
+#include "study/HugePages.h"
 #include "world/Country.h"
 
-namespace {
-
-bool Inside(CCity* pCity, float fX, float fY) {
-  const float fLeft = pCity->GetCityX(), fTop = pCity->GetCityY(), fSide = pCity->GetCitySize();
-  return fX >= fLeft && fX <= fLeft + fSide && fY >= fTop && fY <= fTop + fSide;
+size_t SStudyState::CityOf(size_t uHuman) const {
+  const auto it = std::upper_bound(vCities.begin(), vCities.end(), static_cast<uint64_t>(uHuman),
+                                   [](uint64_t u64, const SStudyCity& city) { return u64 < city.u64FirstHuman; });
+  return it == vCities.begin() ? 0 : static_cast<size_t>(it - vCities.begin() - 1);
 }
 
-void LoadCities(CCountry* pCountry, SStudyState* pState, std::unordered_map<CCity*, uint32_t>* pIndex) {
-  std::vector<CCity*>* pCities = pCountry->GetCityVectorPointer();
-  for (size_t c = 0; c < pCities->size(); ++c) {
-    CCity* pCity = (*pCities)[c];
-    (*pIndex)[pCity] = static_cast<uint32_t>(c);
-    const char* szName = pCity->GetCityName();
-    pState->vCityNames.emplace_back(szName != nullptr ? szName : "");
-    pState->vCityPopulation.push_back(pCity->GetHumanVectorSize());
-  }
+// The cities lie row by row, each row left to right: the last row starting at or above the point,
+// then the last city of that row starting at or left of it, is the one city that may hold it.
+size_t SStudyState::CityAt(float fX, float fY) const {
+  const auto itRowEnd =
+      std::upper_bound(vCities.begin(), vCities.end(), fY, [](float f, const SStudyCity& city) { return f < city.fY; });
+  if (itRowEnd == vCities.begin()) return SIZE_MAX;
+  const float fRowY = (itRowEnd - 1)->fY;
+  const auto itRowStart =
+      std::lower_bound(vCities.begin(), itRowEnd, fRowY, [](const SStudyCity& city, float f) { return city.fY < f; });
+  const auto itCity =
+      std::upper_bound(itRowStart, itRowEnd, fX, [](float f, const SStudyCity& city) { return f < city.fX; });
+  if (itCity == itRowStart) return SIZE_MAX;
+  const SStudyCity& c = *(itCity - 1);
+  const bool bInside = fX >= c.fX && fX <= c.fX + c.fSize && fY >= c.fY && fY <= c.fY + c.fSize;
+  return bInside ? static_cast<size_t>(itCity - 1 - vCities.begin()) : SIZE_MAX;
 }
 
-}  // namespace
+uint64_t SStudyState::CityEnd(size_t uCity) const {
+  return uCity + 1 < vCities.size() ? vCities[uCity + 1].u64FirstHuman : Size();
+}
+
+void SStudyState::Resize(size_t uHumans) {
+  for (auto* pVector : {&vX, &vY, &vWorkX, &vWorkY}) ResizeOnHugePages(pVector, uHumans);
+  for (auto* pVector : {&vStatus, &vMoving, &vAtWork, &vFlags}) ResizeOnHugePages(pVector, uHumans);
+  for (auto* pVector : {&vSince, &vJourneyStart}) ResizeOnHugePages(pVector, uHumans);
+  ResizeOnHugePages(&vGeneration, uHumans);
+}
 
 void LoadStudyState(CCountry* pCountry, float fCountrySize, SStudyState* pState) {
   *pState = SStudyState();
-  pState->fCountrySize = fCountrySize;
-  std::unordered_map<CCity*, uint32_t> mapCityIndex;
-  LoadCities(pCountry, pState, &mapCityIndex);
-
+  SStudyState& s = *pState;
+  s.fCountrySize = fCountrySize;
+  std::vector<CCity*>* pCities = pCountry->GetCityVectorPointer();
+  uint64_t u64First = 0;
+  for (CCity* pCity : *pCities) {
+    const char* szName = pCity->GetCityName();
+    s.vCities.push_back({szName != nullptr ? szName : "", pCity->GetCityX(), pCity->GetCityY(), pCity->GetCitySize(),
+                         u64First, u64First, 1});
+    u64First += pCity->GetHumanVectorSize();
+  }
   std::vector<CHuman*>* pHumans = pCountry->GetHumanVectorPointer();
   const size_t uHumans = pHumans->size();
-  SStudyState& s = *pState;
-  for (auto* pVector : {&s.vX, &s.vY, &s.vHomeX, &s.vHomeY, &s.vWorkX, &s.vWorkY}) pVector->resize(uHumans);
-  for (auto* pVector : {&s.vStatus, &s.vMoving, &s.vAtWork, &s.vFlags}) pVector->resize(uHumans);
-  for (auto* pVector : {&s.vSince, &s.vJourneyStart, &s.vCity}) pVector->resize(uHumans);
-
-  CCity* pLastCity = nullptr;
-  uint32_t uLastCityIndex = 0;
+  s.Resize(uHumans);
+  s.vHomeX.resize(uHumans);
+  s.vHomeY.resize(uHumans);
   for (size_t i = 0; i < uHumans; ++i) {
     CHuman* pHuman = (*pHumans)[i];
     pHuman->GetCurrentPos(&s.vX[i], &s.vY[i]);
@@ -47,16 +65,12 @@ void LoadStudyState(CCountry* pCountry, float fCountrySize, SStudyState* pState)
     const LIVINGSTATUS eStatus = pHuman->GetLivingStatus();
     s.vStatus[i] = static_cast<uint8_t>(eStatus);
     s.vMoving[i] = static_cast<uint8_t>(NOTMOVING);
-    // The country lists its humans city by city: the last city's index is nearly always the one.
-    CCity* pCity = pHuman->GetCity();
-    if (pCity != pLastCity) {
-      pLastCity = pCity;
-      uLastCityIndex = mapCityIndex[pCity];
+    uint8_t uFlags = eStatus == SICK ? FLAG_EVER_INFECTED : 0;
+    const SStudyCity& city = s.vCities[s.CityOf(i)];
+    if (!(s.vWorkX[i] >= city.fX && s.vWorkX[i] <= city.fX + city.fSize && s.vWorkY[i] >= city.fY &&
+          s.vWorkY[i] <= city.fY + city.fSize)) {
+      uFlags |= FLAG_COMMUTER;
     }
-    s.vCity[i] = uLastCityIndex;
-    uint8_t uFlags = 0;
-    if (eStatus == SICK) uFlags |= FLAG_EVER_INFECTED;
-    if (pCity != nullptr && !Inside(pCity, s.vWorkX[i], s.vWorkY[i])) uFlags |= FLAG_COMMUTER;
     s.vFlags[i] = uFlags;
   }
 }

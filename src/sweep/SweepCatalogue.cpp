@@ -19,8 +19,9 @@ const std::vector<SCatalogueSection>& Catalogue() {
       {"Human", {"InfectionRate", "DeathRate", "SickDurationTimesCycle"}},
       {"Parallel", {"ThreadBase", "ThreadOverlapCheck", "SimulationDuration"}},
       {"Study",
-       {"Seed", "Cycles", "Window", "Speed", "ImmuneCycles", "IncubationCycles", "TimeSeries", "CitySeries", "Summary",
-        "Chart", "Video", "VideoTicks", "VideoRate", "VideoPanel"}},
+       {"Seed", "Cycles", "Window", "Speed", "ImmuneCycles", "IncubationCycles", "WindowSize", "TimeSeries",
+        "CitySeries", "Summary", "Chart", "Infections", "Reproduction", "Video", "VideoTicks", "VideoRate",
+        "VideoPanel"}},
       {"Interventions",
        {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
         "VaccinatePerCycle", "VaccineEfficacy"}},
@@ -29,8 +30,9 @@ const std::vector<SCatalogueSection>& Catalogue() {
 }
 
 // Known, but each run of a sweep has its own value: its files in its folder, no window.
-const char* const kSetBySweep[] = {"Study/Window",  "Study/Speed", "Study/TimeSeries", "Study/CitySeries",
-                                   "Study/Summary", "Study/Chart", "Study/Video"};
+const char* const kSetBySweep[] = {"Study/Window",       "Study/Speed",   "Study/WindowSize", "Study/TimeSeries",
+                                   "Study/CitySeries",   "Study/Summary", "Study/Chart",      "Study/Infections",
+                                   "Study/Reproduction", "Study/Video"};
 // Known, but they change how the video looks and nothing of the outbreak: runs that differ only
 // there would be one run.
 const char* const kVideoOnly[] = {"Study/VideoTicks", "Study/VideoRate", "Study/VideoPanel"};

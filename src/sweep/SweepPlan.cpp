@@ -25,8 +25,24 @@ const char* const RUN_CITY_SERIES = "cities.csv";
 const char* const RUN_SUMMARY = "summary.csv";
 const char* const RUN_CHART = "chart.png";
 const char* const RUN_VIDEOS[3] = {"video.mp4", "video.webm", "video.gif"};
+const char* const RUN_REPRODUCTION = "reproduction.csv";
+const char* const RUN_INFECTIONS = "infections.csv";
+
+const std::vector<const char*>& RunOutputFiles() {
+  static const std::vector<const char*> vFiles = {RUN_TIME_SERIES,  RUN_CITY_SERIES, RUN_SUMMARY,
+                                                  RUN_REPRODUCTION, RUN_CHART,       RUN_INFECTIONS,
+                                                  RUN_VIDEOS[0],    RUN_VIDEOS[1],   RUN_VIDEOS[2]};
+  return vFiles;
+}
+
+const std::vector<const char*>& RunRequiredFiles() {
+  static const std::vector<const char*> vFiles = {RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY, RUN_REPRODUCTION};
+  return vFiles;
+}
 const char* const RUN_STDOUT = "stdout.txt";
 const char* const RUN_STDERR = "stderr.txt";
+
+const char* const SWEEP_SLURM_SECTION = "Slurm";
 
 namespace {
 
@@ -50,8 +66,9 @@ std::string ReadFailure(const std::string& strPath, long lCode) {
   return "cannot read " + strPath + ": " + strWhy;
 }
 
-// Reads the file from its own folder, as Morvex reads Morvex.conf from the folder it runs in.
-bool ReadSettingsFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem) {
+}  // namespace
+
+bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem) {
   const int iHome = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (iHome < 0 || chdir(DirName(strPath).c_str()) != 0) {
     *pProblem = ReadFailure(strPath, errno);
@@ -70,6 +87,8 @@ bool ReadSettingsFile(const std::string& strPath, SettingMap* pMap, std::string*
   for (const auto& section : bag.Sections()) pMap->emplace(section.first, section.second.Properties());
   return true;
 }
+
+namespace {
 
 // FNV-1a, 64 bits: enough to tell two plans apart, and the same on every machine.
 void HashInto(uint64_t* pHash, const std::string& strText) {
@@ -112,7 +131,7 @@ std::string DescribeValues(const std::vector<std::string>& vNames, const std::ve
 
 bool CSweepPlan::Read(const std::string& strConfPath, std::string* pProblem) {
   SettingMap mapFile;
-  if (!ReadSettingsFile(strConfPath, &mapFile, pProblem)) return false;
+  if (!ReadSweepFile(strConfPath, &mapFile, pProblem)) return false;
   if (!ReadKeys(mapFile, pProblem)) {
     *pProblem = strConfPath + ": " + *pProblem;
     return false;
@@ -155,6 +174,8 @@ bool CSweepPlan::ReadKeys(const SettingMap& mapFile, std::string* pProblem) {
 void CSweepPlan::MakeBase(const SettingMap& mapFile) {
   mapBase = mapFile;
   mapBase.erase(kSweep);
+  // How to submit the runs is no part of any run.
+  mapBase.erase(SWEEP_SLURM_SECTION);
   // A section named by blanks alone cannot be written back (an empty name means no section);
   // Morvex reads nothing from it.
   mapBase.erase("");
@@ -163,8 +184,11 @@ void CSweepPlan::MakeBase(const SettingMap& mapFile) {
   mapStudy["TimeSeries"] = RUN_TIME_SERIES;
   mapStudy["CitySeries"] = RUN_CITY_SERIES;
   mapStudy["Summary"] = RUN_SUMMARY;
-  // A chart asked for lands in the run's folder too, never in one file shared by every run.
+  mapStudy["Reproduction"] = RUN_REPRODUCTION;
+  // A chart or the infections asked for land in the run's folder too, never in one file shared by
+  // every run.
   if (mapStudy.count("Chart") > 0) mapStudy["Chart"] = RUN_CHART;
+  if (mapStudy.count("Infections") > 0) mapStudy["Infections"] = RUN_INFECTIONS;
   // So does a video, of the kind asked for (a name of no known kind is left to be refused).
   const auto itVideo = mapStudy.find("Video");
   const VIDEOFORMAT eVideo = itVideo != mapStudy.end() ? VideoFormatOf(itVideo->second) : VIDEO_NONE;

@@ -20,13 +20,16 @@
 using SettingMap = std::map<std::string, std::map<std::string, std::string>>;
 
 constexpr size_t SWEEP_MAX_RUNS = 100000;
-extern const char* const SWEEP_SEED_KEY;  // "Study/Seed"
+extern const char* const SWEEP_SEED_KEY;       // "Study/Seed"
+extern const char* const SWEEP_SLURM_SECTION;  // "Slurm": sbatch options and the like (SweepSlurm.h), no run's
 // What every run reads and writes, in its own folder.
-extern const char* const RUN_SETTINGS;     // Morvex.conf
-extern const char* const RUN_TIME_SERIES;  // timeseries.csv
-extern const char* const RUN_CITY_SERIES;  // cities.csv
-extern const char* const RUN_SUMMARY;      // summary.csv
-extern const char* const RUN_CHART;        // chart.png, when the sweep file asks for a chart
+extern const char* const RUN_SETTINGS;      // Morvex.conf
+extern const char* const RUN_TIME_SERIES;   // timeseries.csv
+extern const char* const RUN_CITY_SERIES;   // cities.csv
+extern const char* const RUN_SUMMARY;       // summary.csv
+extern const char* const RUN_CHART;         // chart.png, when the sweep file asks for a chart
+extern const char* const RUN_REPRODUCTION;  // reproduction.csv
+extern const char* const RUN_INFECTIONS;    // infections.csv, when the sweep file asks for them
 // video.mp4, video.webm or video.gif, when the sweep file asks for a video of that kind.
 extern const char* const RUN_VIDEOS[3];
 extern const char* const RUN_STDOUT;  // stdout.txt
@@ -70,6 +73,16 @@ class CSweepPlan {
   std::vector<SSweepKey> vKeys;
   size_t uRuns = 0;
 };
+
+// Reads a sweep file as Morvex reads its Morvex.conf, from the file's own folder (includes resolve
+// the same way). False with *pProblem.
+bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem);
+
+// The files a run leaves besides its Morvex.conf and its output (the chart, the infections and the
+// videos may be missing).
+const std::vector<const char*>& RunOutputFiles();
+// Those of them every run leaves.
+const std::vector<const char*>& RunRequiredFiles();
 
 // "Human/InfectionRate=40, Study/Seed=2"
 std::string DescribeValues(const std::vector<std::string>& vNames, const std::vector<std::string>& vValues);

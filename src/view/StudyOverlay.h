@@ -8,22 +8,28 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "study/BoundedSeries.h"
 #include "study/StudyCounts.h"
+#include "study/Transmission.h"
 
 struct SOverlayInfo {
   uint64_t u64Seed = 0;
   uint64_t u64Tick = 0;
   uint64_t u64TicksPerCycle = 1;
   double dSpeed = 0.0;  // ticks per second; 0: as fast as possible
+  double dZoom = 1.0;   // times the scale of the whole country
   bool bPaused = false;
   bool bEnded = false;
   SStudyCounts counts;
   std::string strMeasures;  // measures in force and since when, empty when none
+  double dLastR = -1.0;     // R of the last complete cycle; -1: none yet
+  // Shares of the infections at home, at work, on the way; -1: none yet.
+  std::array<double, INFECTION_PLACE_COUNT> aPlaceShare = {-1.0, -1.0, -1.0};
 
   bool operator==(const SOverlayInfo& o) const;
 };

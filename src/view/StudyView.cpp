@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,9 +32,19 @@ olc::Pixel PixelOfStatus(uint8_t uStatus) {
 // As in the normal run: the sick (and the cured, still weak) are the larger dots.
 int RadiusOfStatus(uint8_t uStatus) { return (uStatus == SICK || uStatus == CURED) ? 2 : 1; }
 
-int ToPixel(double d) {
-  if (std::isnan(d) || d <= -2.0e9) return -2000000000;
-  return d >= 2.0e9 ? 2000000000 : static_cast<int>(d);
+// The colours of a pixel's humans blended by their numbers, as a draw target word; 0 for nobody.
+uint32_t MixColour(const uint32_t* pCounts) {
+  double dR = 0.0, dG = 0.0, dB = 0.0, dAll = 0.0;
+  for (int s = 0; s < STUDY_STATUS_COUNT; ++s) {
+    const double dCount = pCounts[s];
+    dR += dCount * STATUS_COLOURS[s].r;
+    dG += dCount * STATUS_COLOURS[s].g;
+    dB += dCount * STATUS_COLOURS[s].b;
+    dAll += dCount;
+  }
+  if (dAll == 0.0) return 0;
+  const auto channel = [dAll](double d) { return static_cast<uint32_t>(d / dAll + 0.5); };
+  return 0xFF000000u | (channel(dR) << 16) | (channel(dG) << 8) | channel(dB);
 }
 
 }  // namespace
@@ -43,6 +54,16 @@ CStudyView::CStudyView(const SStudyViewSetup& setupIn)
   sAppName = "Morvex";
   sWindowTitle = "Morvex - Study - seed " + std::to_string(setup.u64Seed);
   iFrameRateLimit = FRAME_RATE_LIMIT;
+  bMouseInput = true;
+}
+
+void CStudyView::FitView() {
+  zoom = CViewZoom(ScreenWidth(), ScreenHeight(), setup.fCountrySize);
+  ViewChanged();
+}
+
+void CStudyView::ViewChanged() {
+  if (setup.pControl != nullptr) setup.pControl->SetViewRect(zoom.Rect());
 }
 
 bool CStudyView::OnUserCreate() {
@@ -62,6 +83,7 @@ bool CStudyView::OnUserUpdate(float) {
 }
 
 void CStudyView::DrawFrame() {
+  if (zoom.Rect().iWidth != ScreenWidth() || zoom.Rect().iHeight != ScreenHeight()) FitView();
   const SStudyFrame* pLatest = setup.pSnapshot->Latest();
   if (pLatest != nullptr) pFrame = pLatest;
   if (setup.pHistory != nullptr) setup.pHistory->CopyIfLonger(&history);
@@ -69,7 +91,11 @@ void CStudyView::DrawFrame() {
   DrawCities();
   if (pFrame == nullptr) return;
   u64ShownTick = pFrame->u64Tick;
-  DrawHumans();
+  if (pFrame->bMix) {
+    DrawMix();
+  } else {
+    DrawDots();
+  }
   if (bOverlay) {
     // The curve ends at the tick shown, even when the history has run ahead of the picture.
     overlay.Draw(GetDrawTargetData(), ScreenWidth(), ScreenHeight(), OverlayInfo(), history, pFrame->u64Tick + 1);
@@ -77,20 +103,58 @@ void CStudyView::DrawFrame() {
 }
 
 void CStudyView::DrawCities() {
+  const SViewRect& r = zoom.Rect();
   for (const SCityRect& city : setup.vCities) {
-    const int iX = ToPixel(city.fX), iSide = ToPixel(city.fSize);
-    FillRect(iX, ToPixel(city.fY), iSide, iSide, olc::DARK_YELLOW);
-    FillRect(iX, ToPixel(static_cast<double>(city.fY) + 0.5 * static_cast<double>(city.fSize)), iSide,
-             ToPixel(0.5 * static_cast<double>(city.fSize)), olc::DARK_CYAN);
+    const double dX = (city.fX - r.dLeft) * r.dScale, dY = (city.fY - r.dTop) * r.dScale;
+    const double dSide = city.fSize * r.dScale;
+    const int iX = SViewRect::ToScreen(dX), iSide = SViewRect::ToScreen(dSide);
+    FillRect(iX, SViewRect::ToScreen(dY), iSide, iSide, olc::DARK_YELLOW);
+    FillRect(iX, SViewRect::ToScreen((static_cast<double>(city.fY) + 0.5 * city.fSize - r.dTop) * r.dScale), iSide,
+             SViewRect::ToScreen(0.5 * dSide), olc::DARK_CYAN);
   }
 }
 
-void CStudyView::DrawHumans() {
-  const size_t uHumans = pFrame->vStatus.size();
-  for (size_t i = 0; i < uHumans; ++i) {
-    const uint8_t uStatus = pFrame->vStatus[i];
-    FillCircle(pFrame->vPixelX[i], pFrame->vPixelY[i], RadiusOfStatus(uStatus), PixelOfStatus(uStatus));
+// Every human of the frame at its place in the view shown now, which may be newer than the frame.
+void CStudyView::DrawDots() {
+  const SViewRect& r = zoom.Rect();
+  const size_t uDots = pFrame->vDotStatus.size();
+  for (size_t i = 0; i < uDots; ++i) {
+    const uint8_t uStatus = pFrame->vDotStatus[i];
+    FillCircle(r.ScreenX(pFrame->vDotX[i]), r.ScreenY(pFrame->vDotY[i]), RadiusOfStatus(uStatus),
+               PixelOfStatus(uStatus));
   }
+}
+
+void CStudyView::DrawMix() {
+  if (pFrame != pMixFrame || pFrame->u64Tick != u64MixTick || zoom.Rect() != mixRect) ComposeMix();
+  uint32_t* pPixels = GetDrawTargetData();
+  for (size_t p = 0; p < vMixImage.size(); ++p) {
+    if (vMixImage[p] != 0) pPixels[p] = vMixImage[p];
+  }
+}
+
+// The colours of each window pixel from the frame's counts. A frame made for another view (the
+// view moved, the engine has yet to make the next frame) is sampled at the points the pixels show
+// now, until then.
+void CStudyView::ComposeMix() {
+  const SViewRect& r = zoom.Rect();
+  const SViewRect& f = pFrame->rect;
+  vMixImage.assign(static_cast<size_t>(r.iWidth) * static_cast<size_t>(r.iHeight), 0);
+  const bool bSame = r == f;
+  for (int py = 0; py < r.iHeight; ++py) {
+    const double dFy = bSame ? py : (r.CountryY(py + 0.5) - f.dTop) * f.dScale;
+    if (!(dFy >= 0.0 && dFy < f.iHeight)) continue;
+    for (int px = 0; px < r.iWidth; ++px) {
+      const double dFx = bSame ? px : (r.CountryX(px + 0.5) - f.dLeft) * f.dScale;
+      if (!(dFx >= 0.0 && dFx < f.iWidth)) continue;
+      const size_t uCell = static_cast<size_t>(dFy) * static_cast<size_t>(f.iWidth) + static_cast<size_t>(dFx);
+      vMixImage[static_cast<size_t>(py) * static_cast<size_t>(r.iWidth) + static_cast<size_t>(px)] =
+          MixColour(&pFrame->vMix[uCell * STUDY_COUNT_SERIES]);
+    }
+  }
+  pMixFrame = pFrame;
+  u64MixTick = pFrame->u64Tick;
+  mixRect = r;
 }
 
 SOverlayInfo CStudyView::OverlayInfo() const {
@@ -99,9 +163,12 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.u64Tick = pFrame->u64Tick;
   info.u64TicksPerCycle = setup.u64TicksPerCycle;
   info.dSpeed = setup.pControl->Speed();
+  info.dZoom = zoom.Factor();
   info.bPaused = setup.pControl->Paused();
   info.bEnded = setup.pControl->Ended();
   info.counts = pFrame->counts;
+  info.dLastR = pFrame->dLastR;
+  info.aPlaceShare = pFrame->aPlaceShare;
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;
@@ -130,9 +197,23 @@ void CStudyView::OnKeyPressed(olc::Key key) {
     case olc::ESCAPE:
       bClose = true;
       break;
+    case olc::ZERO:
+    case olc::HOME:
+      zoom.Reset();
+      ViewChanged();
+      break;
     default:
       break;
   }
+}
+
+void CStudyView::OnMouse(const olc::MouseEvent& event) {
+  if (event.eType == olc::MouseEvent::WHEEL) {
+    zoom.ZoomAt(event.iX, event.iY, event.iSteps);
+  } else {
+    zoom.Pan(event.iDx, event.iDy);
+  }
+  ViewChanged();
 }
 
 std::string CStudyView::FrameRateTitle(int iFramesLastSecond) {

@@ -1,8 +1,11 @@
 // CStudyView: the window of a study run. Draws the last published tick (cities as in the normal
-// run, every human as a dot in its status's colour), the overlay panel, and handles the keys:
-// Space pauses, + and - double and halve the speed, O shows and hides the overlay, S saves the
-// picture as a PNG, Q and Escape close the window. The view only reads the run's snapshot and
-// history and writes its control: it never waits for the engine.
+// run; every human as a dot in its status's colour where few enough are in view, else each pixel
+// in the colours of the humans on it, blended by their numbers), the overlay panel, and handles
+// the keys and the mouse: Space pauses, + and - double and halve the speed, O shows and hides the
+// overlay, S saves the picture as a PNG, Q and Escape close the window; the wheel zooms at the
+// pointer, a drag with the left button moves the view, 0 and Home show the whole country again.
+// The view only reads the run's snapshot and history and writes its control (the view rect the
+// engine makes its frames for): it never waits for the engine.
 // Threads: set-up on the main thread before Start; OnUserCreate, OnUserUpdate and OnKeyPressed on
 // the kit's engine thread.
 //
@@ -18,6 +21,7 @@
 #include "study/BoundedSeries.h"
 #include "study/StudyCounts.h"
 #include "view/StudyOverlay.h"
+#include "view/ViewZoom.h"
 
 class CStudySnapshot;
 struct SStudyFrame;
@@ -30,6 +34,7 @@ struct SCityRect {
 
 struct SStudyViewSetup {
   std::vector<SCityRect> vCities;
+  float fCountrySize = 0.0f;
   CStudySnapshot* pSnapshot = nullptr;
   CCountHistory* pHistory = nullptr;
   CStudyControl* pControl = nullptr;
@@ -49,19 +54,35 @@ class CStudyView : public olc::PixelGameEngine {
   bool OnUserCreate() override;
   bool OnUserUpdate(float fElapsedTime) override;
   void OnKeyPressed(olc::Key key) override;
+  void OnMouse(const olc::MouseEvent& event) override;
   std::string FrameRateTitle(int iFramesLastSecond) override;
 
   // Draws one frame of the snapshot's newest tick into the draw target (what OnUserUpdate does
   // between its checks); for tests and pictures.
   void DrawFrame();
+  // The whole country fitted into the constructed screen, told to the control: the engine's first
+  // frame is made for it. DrawFrame does it too when the screen's size changed.
+  void FitView();
+  // What the window shows now; the run asks the engine for frames of it.
+  const SViewRect& ViewRect() const { return zoom.Rect(); }
 
  private:
   void DrawCities();
-  void DrawHumans();
+  void DrawDots();
+  void DrawMix();
+  void ComposeMix();
+  void ViewChanged();
   void SavePicture();
   SOverlayInfo OverlayInfo() const;
 
   SStudyViewSetup setup;
+  CViewZoom zoom{1, 1, 1.0};
+  // The mixed colours of the frame shown, one word a window pixel (0: nobody there), for the frame
+  // and rect they were composed from.
+  std::vector<uint32_t> vMixImage;
+  const SStudyFrame* pMixFrame = nullptr;
+  uint64_t u64MixTick = UINT64_MAX;
+  SViewRect mixRect;
   CStudyOverlay overlay;
   CBoundedSeries history;  // the run's history as last copied
   const SStudyFrame* pFrame = nullptr;

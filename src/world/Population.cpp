@@ -8,30 +8,26 @@
 #include "frame/Helper.h"
 #include "frame/Management.h"
 #include "world/Country.h"
+#include "world/PopulationDraws.h"
 #include "world/WorldLimits.h"
 
 namespace {
 
-// Bounds of a city's two halves: homes from fTop to fMiddle, work places from fMiddle to fBottom.
-struct SCityArea {
-  float fLeft;
-  float fRight;
-  float fTop;
-  float fMiddle;
-  float fBottom;
+SCityArea AreaOf(CCity* pCity) { return CityAreaOf(pCity->GetPosX(), pCity->GetPosY(), pCity->GetCitySize()); }
+
+// What the draws place, put into the city's human objects.
+struct SObjectSink {
+  CCity* pCity;
+  float fHomeX = 0.0f, fHomeY = 0.0f;
+  void Home(float fX, float fY) {
+    fHomeX = fX;
+    fHomeY = fY;
+  }
+  long Member(size_t h, float fWorkX, float fWorkY) {
+    return pCity->GetHuman(h)->InitPositions(fHomeX, fHomeY, fWorkX, fWorkY, fHomeX, fHomeY);
+  }
+  void Commuter(size_t h, float fWorkX, float fWorkY) { pCity->GetHuman(h)->SetWork(fWorkX, fWorkY); }
 };
-
-SCityArea AreaOf(CCity* pCity) {
-  const float s = pCity->GetCitySize();
-  const float x = pCity->GetPosX();
-  const float y = pCity->GetPosY();
-  return SCityArea{x, x + s, y, static_cast<float>(static_cast<double>(s) * 0.5 + static_cast<double>(y)), y + s};
-}
-
-float Draw(std::mt19937* pEngine, float fFrom, float fTo) {
-  std::uniform_real_distribution<double> distribution(fFrom, fTo);
-  return static_cast<float>(distribution(*pEngine));
-}
 
 // q humans for every city, the rest of the division for the last one. With fewer humans than
 // cities nobody is made; the family step then finds the first city empty.
@@ -58,26 +54,14 @@ long CreateHumans(std::vector<CCity*>* pCities, std::vector<CHuman*>* pHumans, s
 }
 
 // Families of up to lFamilyUnit members share one home; each member gets its own work place and
-// starts at home. The number of families is n / U rounded half away from zero; when that
-// rounds down, the humans left over form one more, smaller family, so nobody stays at (0, 0).
+// starts at home.
 long HouseFamilies(const std::vector<CCity*>& vCities, long lFamilyUnit, std::mt19937* pEngine) {
   for (CCity* pCity : vCities) {
     const size_t uHumans = pCity->GetHumanVectorSize();
     if (uHumans == 0) return GET_HUMAN_VECTOR_SIZE;
-    const SCityArea area = AreaOf(pCity);
-    const size_t uFamilies =
-        static_cast<size_t>(roundl(static_cast<long double>(uHumans) / static_cast<long double>(lFamilyUnit)));
-    size_t h = 0;
-    for (size_t f = 0; f < uFamilies || h < uHumans; ++f) {
-      const float fHomeX = Draw(pEngine, area.fLeft, area.fRight);
-      const float fHomeY = Draw(pEngine, area.fTop, area.fMiddle);
-      for (long m = 0; m < lFamilyUnit && h < uHumans; ++m, ++h) {
-        const float fWorkX = Draw(pEngine, area.fLeft, area.fRight);
-        const float fWorkY = Draw(pEngine, area.fMiddle, area.fBottom);
-        const long lResult = pCity->GetHuman(h)->InitPositions(fHomeX, fHomeY, fWorkX, fWorkY, fHomeX, fHomeY);
-        if (lResult != ERR_NOERROR) return lResult;
-      }
-    }
+    SObjectSink sink{pCity};
+    const long lResult = DrawCityFamilies(AreaOf(pCity), uHumans, lFamilyUnit, pEngine, sink);
+    if (lResult != ERR_NOERROR) return lResult;
   }
   return ERR_NOERROR;
 }
@@ -86,17 +70,9 @@ long HouseFamilies(const std::vector<CCity*>& vCities, long lFamilyUnit, std::mt
 // last city's partner is the first); they keep their home and their own city.
 void SendCommuters(const std::vector<CCity*>& vCities, long lRate, std::mt19937* pEngine) {
   for (size_t c = 0; c < vCities.size(); ++c) {
-    CCity* pCity = vCities[c];
-    const size_t uHumans = pCity->GetHumanVectorSize();
-    // At most n, and never more than a float can count exactly within the population limit.
-    const size_t uCommuters = static_cast<size_t>(roundf(static_cast<float>(uHumans) / static_cast<float>(lRate)));
-    const SCityArea partner = AreaOf(vCities[(c + 1) % vCities.size()]);
-    const size_t uStride = static_cast<size_t>(lRate);
-    for (size_t j = 0; j < uCommuters && j * uStride < uHumans; ++j) {
-      const float fWorkX = Draw(pEngine, partner.fLeft, partner.fRight);
-      const float fWorkY = Draw(pEngine, partner.fMiddle, partner.fBottom);
-      pCity->GetHuman(j * uStride)->SetWork(fWorkX, fWorkY);
-    }
+    SObjectSink sink{vCities[c]};
+    DrawCityCommuters(AreaOf(vCities[(c + 1) % vCities.size()]), vCities[c]->GetHumanVectorSize(), lRate, pEngine,
+                      sink);
   }
 }
 
@@ -140,8 +116,7 @@ long CCountry::BuildPopulation(const uint64_t* pSeed) {
   // One engine per call, seeded once; a device, when needed, goes with the call.
   std::mt19937 engine;
   if (pSeed != nullptr) {
-    std::seed_seq seeds{static_cast<uint32_t>(*pSeed), static_cast<uint32_t>(*pSeed >> 32)};
-    engine.seed(seeds);
+    SeedWorldEngine(&engine, *pSeed);
   } else {
     std::random_device device;
     engine.seed(device());

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -23,11 +24,12 @@
 namespace {
 
 using morvex_test::CTempDir;
+using morvex_test::ParseCsv;
 using morvex_test::ReadFile;
 using morvex_test::RunMorvex;
 using morvex_test::SRunResult;
 using morvex_test::WriteFile;
-using Rows = std::vector<std::vector<std::string>>;
+using morvex_test::Rows;
 
 const char* const kTimeSeriesHeader =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
@@ -42,32 +44,6 @@ std::string StudyConf(const std::string& strStudy, int iThreads = 2) {
 }
 
 const char* const kFiles = "TimeSeries ts.csv\nCitySeries cs.csv\nSummary su.csv\n";
-
-// Lines split at commas outside quotes, quotes removed ("" stands for one quote).
-Rows ParseCsv(const std::string& strText) {
-  Rows rows;
-  std::istringstream in(strText);
-  std::string strLine;
-  while (std::getline(in, strLine)) {
-    std::vector<std::string> vFields(1);
-    bool bQuoted = false;
-    for (size_t i = 0; i < strLine.size(); ++i) {
-      const char c = strLine[i];
-      if (c == '"' && bQuoted && i + 1 < strLine.size() && strLine[i + 1] == '"') {
-        vFields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        bQuoted = !bQuoted;
-      } else if (c == ',' && !bQuoted) {
-        vFields.emplace_back();
-      } else {
-        vFields.back() += c;
-      }
-    }
-    rows.push_back(vFields);
-  }
-  return rows;
-}
 
 uint64_t Number(const std::string& str) { return std::stoull(str); }
 
@@ -218,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "one file named for two outputs: a.csv and ./a.csv"},
                       SRefusedCase{"ChartOnACsvFile", "TimeSeries old.csv\nChart ./old.csv\n", 231,
                                    "one file named for two outputs: old.csv and ./old.csv"},
+                      SRefusedCase{"MoreHumansThanAStudyTakes", "[Country]\nPopulation 100000001\n", 230,
+                                   "Country/Population 100000001: must be at most 100000000 in study mode"},
                       SRefusedCase{"TwoNewNamesOfOneFile", "Summary new.png\nChart sub/../new.png\n", 231,
                                    "one file named for two outputs: new.png and sub/../new.png"},
                       SRefusedCase{"VideoOfAnUnknownKind", "Video old.avi\n", 230,
@@ -426,13 +404,35 @@ TEST(StudyRun, NoMoreThreadsThanTheCpusTheProcessMayUse) {
 TEST(StudyRun, OpenMpThreadsSleepWhileWaitingUnlessTheUserSaysOtherwise) {
   CTempDir dir;
   for (const std::string strPolicy : {"", "active"}) {
-    std::vector<std::string> vEnv = {"OMP_DISPLAY_ENV=true"};
-    if (!strPolicy.empty()) vEnv.push_back("OMP_WAIT_POLICY=" + strPolicy);
-    const SRunResult result = RunMorvex({"?"}, dir.Path(), 30, vEnv);
+    // Whatever the tests themselves run with.
+    std::vector<std::string> vArgs = {"/usr/bin/env", "-u", "OMP_WAIT_POLICY", "OMP_DISPLAY_ENV=true"};
+    if (!strPolicy.empty()) vArgs.push_back("OMP_WAIT_POLICY=" + strPolicy);
+    vArgs.push_back(MORVEX_BINARY);
+    vArgs.push_back("?");
+    const SRunResult result = morvex_test::RunProgram(vArgs, dir.Path(), 30);
     const std::string strShown = strPolicy.empty() ? "PASSIVE" : "ACTIVE";
     EXPECT_TRUE(std::regex_search(result.strStderr, std::regex("OMP_WAIT_POLICY *= *'" + strShown + "'")))
         << result.strStderr;
   }
+}
+
+// The memory a study run needs is its arrays: two million humans headless stay within 64 bytes a
+// human at the process's peak (the program's own libraries included), every file written.
+TEST(StudyRun, TwoMillionHumansFitInSixtyFourBytesAHuman) {
+  CTempDir dir;
+  WriteFile(
+      dir.File("Morvex.conf"),
+      "[Country]\nSize 1400\nPopulation 2000000\nStartSick 100000\nCycleDuration 2\nFamilyUnit 4\n"
+      "RateOtherCities 10\n[City]\nCitiesAmount 9\n[Parallel]\nThreadBase 2\n"
+      "[Study]\nSeed 1\nWindow off\nCycles 2\nTimeSeries ts.csv\nCitySeries cs.csv\nSummary su.csv\nChart c.png\n");
+  const SRunResult result = RunMorvex({}, dir.Path(), 120, {"DISPLAY="});
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  std::cout << "a sanitizer's own memory is no measure of the program's\n";
+#else
+  EXPECT_LE(result.u64PeakBytes, 64u * 2000000u) << result.u64PeakBytes / 2000000 << " bytes a human";
+#endif
+  EXPECT_EQ(ParseCsv(ReadFile(dir.File("su.csv")))[1][1], "2000000");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -83,9 +84,20 @@ inline bool IsFrameRateTitle(const std::string& strTitle, const std::string& str
 
 // The window manager's close request to the first window whose title begins with strPrefix.
 // Sends the window key presses, in order (X key symbol names: space, plus, o, Escape ...).
-inline bool GrabKeys(const std::string& strDisplay, const std::string& strPrefix, const std::vector<std::string>& vKeys) {
+inline bool GrabKeys(const std::string& strDisplay, const std::string& strPrefix,
+                     const std::vector<std::string>& vKeys) {
   std::vector<std::string> vArgs = {"--title", strPrefix};
   for (const std::string& strKey : vKeys) vArgs.insert(vArgs.end(), {"--key", strKey});
+  const SRunResult run = RunGrab(strDisplay, vArgs);
+  return run.bExited && run.iExitStatus == 0;
+}
+
+// Sends the window what the mouse does, in order: {"wheel", "X,Y,STEPS"} or {"drag", "X0,Y0,X1,Y1"}
+// (and {"key", KEYSYM}).
+inline bool GrabSend(const std::string& strDisplay, const std::string& strPrefix,
+                     const std::vector<std::pair<std::string, std::string>>& vActions) {
+  std::vector<std::string> vArgs = {"--title", strPrefix};
+  for (const auto& action : vActions) vArgs.insert(vArgs.end(), {"--" + action.first, action.second});
   const SRunResult run = RunGrab(strDisplay, vArgs);
   return run.bExited && run.iExitStatus == 0;
 }

@@ -17,12 +17,12 @@ using morvex_test::CertainModel;
 using morvex_test::MakeStudyState;
 using morvex_test::SPlacedHuman;
 
-// Two cities side by side: x 0 to 100 and 110 to 210, homes in the upper half, work places in
-// the lower; every fourth human works in the other city.
+// Two cities side by side: x 0 to 100 (the first half of the humans) and 110 to 210, homes in the
+// upper half, work places in the lower; every fourth human works in the other city.
 SStudyState TwoCities(int iHumans, int iSickEvery) {
   std::vector<SPlacedHuman> v;
   for (int i = 0; i < iHumans; ++i) {
-    const bool bWest = i % 2 == 0;
+    const bool bWest = i < iHumans / 2;
     const float fLeft = bWest ? 0.0f : 110.0f, fOther = bWest ? 110.0f : 0.0f;
     const float fX = fLeft + static_cast<float>((i * 37) % 100), fY = static_cast<float>((i * 13) % 50);
     const float fWorkLeft = i % 4 < 2 ? fLeft : fOther;
@@ -30,9 +30,9 @@ SStudyState TwoCities(int iHumans, int iSickEvery) {
                  50.0f + static_cast<float>((i * 29) % 50)});
   }
   SStudyState s = MakeStudyState(v, 210.0f);
-  s.vCityNames = {"West", "East"};
+  const uint64_t u64East = static_cast<uint64_t>(iHumans / 2);
+  s.vCities = {{"West", 0.0f, 0.0f, 100.0f, 0, 0, 1}, {"East", 110.0f, 0.0f, 100.0f, u64East, u64East, 1}};
   for (int i = 0; i < iHumans; ++i) {
-    s.vCity[i] = static_cast<uint32_t>(i % 2);
     if (i % 4 >= 2) s.vFlags[i] |= FLAG_COMMUTER;
   }
   return s;
@@ -47,7 +47,10 @@ SStudyModel EpidemicModel(uint64_t u64Seed) {
   return m;
 }
 
-bool AtHome(const SStudyState& s, size_t i) { return s.vX[i] == s.vHomeX[i] && s.vY[i] == s.vHomeY[i]; }
+bool AtHome(const SStudyState& s, size_t i) {
+  const size_t uHome = s.HomeOf(i, s.CityOf(i));
+  return s.vX[i] == s.vHomeX[uHome] && s.vY[i] == s.vHomeY[uHome];
+}
 
 TEST(Measures, IsolatedSickNeverLeaveHome) {
   SStudyState state = TwoCities(4000, 10);
@@ -60,7 +63,7 @@ TEST(Measures, IsolatedSickNeverLeaveHome) {
     engine.Tick();
     const SStudyState& s = engine.State();
     for (size_t i = 0; i < s.Size(); ++i) {
-      const float fDistance = std::hypot(s.vX[i] - s.vHomeX[i], s.vY[i] - s.vHomeY[i]);
+      const float fDistance = std::hypot(s.vX[i] - s.vHomeX[i], s.vY[i] - s.vHomeY[i]);  // a home each
       // A human who falls sick at work walks home; from then on it only comes nearer.
       if (s.vStatus[i] == SICK && s.vSince[i] < static_cast<uint32_t>(t)) {
         EXPECT_LE(fDistance, vLastDistance[i]) << "human " << i << " tick " << t;
@@ -92,7 +95,7 @@ TEST(Measures, ATravelStopKeepsEveryoneInTheirCityAndSwitchesAtItsThresholds) {
       bWasOn = true;
       const SStudyState& s = engine.State();
       for (size_t i = 0; i < s.Size(); ++i) {
-        ASSERT_EQ(s.vX[i] < 105.0f, s.vCity[i] == 0) << "human " << i << " in the other city at tick " << t;
+        ASSERT_EQ(s.vX[i] < 105.0f, s.CityOf(i) == 0) << "human " << i << " in the other city at tick " << t;
       }
     } else if (bWasOn) {
       bWasOffAgain = true;

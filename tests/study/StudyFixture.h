@@ -17,12 +17,11 @@ struct SPlacedHuman {
   float fWorkX = -1.0f, fWorkY = -1.0f;  // below 0: works at home
 };
 
-// One city of the whole country; every human starts at home.
+// One city of the whole country, each human in a home of its own; every human starts at home.
 inline SStudyState MakeStudyState(const std::vector<SPlacedHuman>& vHumans, float fCountrySize = 100.0f) {
   SStudyState s;
   s.fCountrySize = fCountrySize;
-  s.vCityNames = {"Alpha"};
-  s.vCityPopulation = {vHumans.size()};
+  s.vCities = {{"Alpha", 0.0f, 0.0f, fCountrySize, 0, 0, 1}};
   for (const SPlacedHuman& h : vHumans) {
     s.vX.push_back(h.fX);
     s.vY.push_back(h.fY);
@@ -36,7 +35,7 @@ inline SStudyState MakeStudyState(const std::vector<SPlacedHuman>& vHumans, floa
     s.vFlags.push_back(h.eStatus == SICK ? FLAG_EVER_INFECTED : 0);
     s.vSince.push_back(0);
     s.vJourneyStart.push_back(0);
-    s.vCity.push_back(0);
+    s.vGeneration.push_back(0);
   }
   return s;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -71,15 +72,17 @@ void DrainPipes(int fdOut, int fdErr, SRunResult* pResult, std::chrono::steady_c
 void AwaitChild(pid_t pid, std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point deadline,
                 SRunResult* pResult) {
   int iStatus = 0;
-  while (waitpid(pid, &iStatus, WNOHANG) != pid) {
+  rusage usage{};
+  while (wait4(pid, &iStatus, WNOHANG, &usage) != pid) {
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(pid, SIGKILL);
       pResult->bTimedOut = true;
-      waitpid(pid, &iStatus, 0);
+      wait4(pid, &iStatus, 0, &usage);
       break;
     }
     usleep(10000);
   }
+  pResult->u64PeakBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
   pResult->dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (WIFEXITED(iStatus)) {
     pResult->bExited = true;
@@ -265,6 +268,31 @@ void CXvfb::Kill() {
   kill(iPid, SIGKILL);
   waitpid(iPid, nullptr, 0);
   iPid = -1;
+}
+
+Rows ParseCsv(const std::string& strText) {
+  Rows rows;
+  std::istringstream in(strText);
+  std::string strLine;
+  while (std::getline(in, strLine)) {
+    std::vector<std::string> vFields(1);
+    bool bQuoted = false;
+    for (size_t i = 0; i < strLine.size(); ++i) {
+      const char c = strLine[i];
+      if (c == '"' && bQuoted && i + 1 < strLine.size() && strLine[i + 1] == '"') {
+        vFields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        bQuoted = !bQuoted;
+      } else if (c == ',' && !bQuoted) {
+        vFields.emplace_back();
+      } else {
+        vFields.back() += c;
+      }
+    }
+    rows.push_back(vFields);
+  }
+  return rows;
 }
 
 }  // namespace morvex_test

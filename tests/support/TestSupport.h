@@ -2,6 +2,7 @@
 // process with a time limit, and a private Xvfb server for window tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,17 @@ void WriteFile(const std::string& strPath, const std::string& strContent);
 bool MakeSocketFile(const std::string& strPath);
 std::string ReadFile(const std::string& strPath);
 
+using Rows = std::vector<std::vector<std::string>>;
+// A CSV text's lines split at commas outside quotes, quotes removed ("" stands for one quote).
+Rows ParseCsv(const std::string& strText);
+
 struct SRunResult {
-  bool bExited = false;    // ended by exit(); iExitStatus is valid
-  int iExitStatus = -1;    // low 8 bits of the exit code
-  int iSignal = 0;         // the signal that ended it, if any
-  bool bTimedOut = false;  // killed because it ran past the limit
-  double dSeconds = 0.0;   // wall-clock time it ran
+  bool bExited = false;       // ended by exit(); iExitStatus is valid
+  int iExitStatus = -1;       // low 8 bits of the exit code
+  int iSignal = 0;            // the signal that ended it, if any
+  bool bTimedOut = false;     // killed because it ran past the limit
+  double dSeconds = 0.0;      // wall-clock time it ran
+  uint64_t u64PeakBytes = 0;  // the most memory it held at once (its peak resident set)
   std::string strStdout;
   std::string strStderr;
 };

@@ -82,6 +82,7 @@ TEST(SweepPlanTest, ARunsSettingsAreTheWholeFileWithItsValuesAndItsOwnFiles) {
                                                        {"TimeSeries", "timeseries.csv"},
                                                        {"CitySeries", "cities.csv"},
                                                        {"Summary", "summary.csv"},
+                                                       {"Reproduction", "reproduction.csv"},
                                                        {"Video", "video.gif"},
                                                        {"VideoRate", "10"}};
   EXPECT_EQ(mapRun["Study"], mapStudy);

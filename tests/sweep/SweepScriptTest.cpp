@@ -1,7 +1,7 @@
 // scripts/sweep from outside: a sweep on this machine, continued after a stop or damage, with a
-// failing run, stopped by a signal, as a Slurm array job run by hand, and over GNU Parallel's ssh
-// login file naming this machine. Every result is compared with runs of morvex made by hand with
-// the same settings.
+// failing run, stopped by a signal, as Slurm array tasks run by hand, over GNU Parallel's ssh
+// login file naming this machine, and over a real sshd beside a host that cannot be reached. Every result is compared
+// with runs of morvex made by hand with the same settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +9,12 @@
 #include <filesystem>
 
 #include "SweepFixture.h"
+#include "SweepServices.h"
+#include "record/BandChart.h"
 #include "record/ChartCanvas.h"
 #include "record/ChartPicture.h"
+#include "sweep/SweepDir.h"
+#include "sweep/SweepRecord.h"
 
 using namespace sweep_test;
 
@@ -37,7 +41,7 @@ void ExpectSummaryOfHandRuns(const std::string& strOutdir) {
   EXPECT_EQ(vRows[0][1], "Study/Seed");
   EXPECT_EQ(std::vector<std::string>(vRows[0].begin() + SUMMARY_FIRST, vRows[0].end()),
             SplitLine("seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,"
-                      "vaccinated,run,status"));
+                      "vaccinated,r0,generation_ticks,home_share,work_share,way_share,run,status"));
   for (int r = 0; r < RUNS; ++r) {
     const auto& vRow = vRows[static_cast<size_t>(r) + 1];
     ASSERT_EQ(vRow.size(), vRows[0].size()) << "run " << r;
@@ -81,6 +85,65 @@ void ExpectAggregateOfHandRuns(const std::string& strOutdir) {
         EXPECT_NEAR(std::stod(vRow[uFirst]), v[1], 1e-3) << "rate " << kRates[c] << " tick " << t;
         EXPECT_NEAR(std::stod(vRow[uFirst + 1]), v[0] + 0.1 * (v[1] - v[0]), 1e-3);
         EXPECT_NEAR(std::stod(vRow[uFirst + 2]), v[1] + 0.9 * (v[2] - v[1]), 1e-3);
+      }
+    }
+  }
+}
+
+// Percentile p of the values, interpolated between the two closest ranks.
+double Interpolated(std::vector<double> v, double dPercent) {
+  std::sort(v.begin(), v.end());
+  const double dRank = (static_cast<double>(v.size()) - 1.0) * dPercent / 100.0;
+  const size_t uLow = static_cast<size_t>(dRank);
+  if (uLow + 1 >= v.size()) return v.back();
+  return v[uLow] + (dRank - static_cast<double>(uLow)) * (v[uLow + 1] - v[uLow]);
+}
+
+const std::vector<std::string> kFigures = {"r0", "peak_sick", "ever_infected", "dead", "generation_ticks"};
+
+// A run's folder in OUTDIR.
+std::string RunFolder(const std::string& strOutdir, int iRun) {
+  char szId[16];
+  snprintf(szId, sizeof(szId), "%04d", iRun);
+  return strOutdir + "/runs/" + szId;
+}
+
+// settings.csv: a row per rate, its 3 runs, and for each figure the median, 5th and 95th percentile
+// of the values in the runs' own summary.csv; a count stays whole where its percentile is.
+void ExpectSettingsOfRuns(const std::string& strOutdir) {
+  const auto vRows = ReadCsv(strOutdir + "/settings.csv");
+  std::string strHeader = "Human/InfectionRate,runs";
+  for (const std::string& strFigure : kFigures) {
+    strHeader += "," + strFigure + "_median," + strFigure + "_p5," + strFigure + "_p95";
+  }
+  ASSERT_EQ(vRows.size(), 1 + kRates.size());
+  EXPECT_EQ(vRows[0], SplitLine(strHeader));
+  for (size_t c = 0; c < kRates.size(); ++c) {
+    SCOPED_TRACE("rate " + kRates[c]);
+    const auto& vRow = vRows[c + 1];
+    ASSERT_EQ(vRow.size(), 2 + 3 * kFigures.size());
+    EXPECT_EQ(vRow[0], kRates[c]);
+    EXPECT_EQ(vRow[1], std::to_string(SEEDS));
+    for (size_t f = 0; f < kFigures.size(); ++f) {
+      SCOPED_TRACE(kFigures[f]);
+      std::vector<double> vValues;
+      for (int s = 0; s < SEEDS; ++s) {
+        const auto vSummary = ReadCsv(RunFolder(strOutdir, static_cast<int>(c) * SEEDS + s) + "/summary.csv");
+        ASSERT_EQ(vSummary.size(), 2u);
+        const size_t uColumn =
+            static_cast<size_t>(std::find(vSummary[0].begin(), vSummary[0].end(), kFigures[f]) - vSummary[0].begin());
+        ASSERT_LT(uColumn, vSummary[1].size());
+        if (!vSummary[1][uColumn].empty()) vValues.push_back(std::stod(vSummary[1][uColumn]));
+      }
+      // Every run of this world passes the disease on: no figure is left empty.
+      ASSERT_EQ(vValues.size(), static_cast<size_t>(SEEDS));
+      const std::string* pCells = &vRow[2 + 3 * f];
+      EXPECT_NEAR(std::stod(pCells[0]), Interpolated(vValues, 50), 1e-4);
+      EXPECT_NEAR(std::stod(pCells[1]), Interpolated(vValues, 5), 1e-4);
+      EXPECT_NEAR(std::stod(pCells[2]), Interpolated(vValues, 95), 1e-4);
+      if (f != 0 && f != kFigures.size() - 1) {
+        std::sort(vValues.begin(), vValues.end());
+        EXPECT_EQ(pCells[0], std::to_string(static_cast<long long>(vValues[1]))) << "a count's median";
       }
     }
   }
@@ -134,6 +197,7 @@ TEST(SweepScriptTest, LocalSweepMatchesRunsMadeByHand) {
   EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", RUNS)));
   ExpectSummaryOfHandRuns(dir.File("out"));
   ExpectAggregateOfHandRuns(dir.File("out"));
+  ExpectSettingsOfRuns(dir.File("out"));
   EXPECT_TRUE(IsPng(dir.File("out/chart.png")));
 }
 
@@ -217,6 +281,13 @@ TEST(SweepScriptTest, AFailedRunIsListedLeftOutOfTheAggregateAndTriedAgain) {
     ASSERT_EQ(vAggregate[r][0], "3000");
     ASSERT_EQ(vAggregate[r][3], "2");
   }
+  // settings.csv keeps a row for the setting whose runs all failed, with no figures.
+  const auto vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(vSettings[1].begin(), vSettings[1].begin() + 2),
+            (std::vector<std::string>{"3000", "2"}));
+  EXPECT_FALSE(vSettings[1][3].empty());
+  EXPECT_EQ(vSettings[2], SplitLine("-5,0,,,,,,,,,,,,,,,"));
 
   // Started again, only the failed runs run again.
   const long long llDone = ModifiedNs(RunDir(dir, "out", 0) + "/status");
@@ -235,7 +306,7 @@ const char* const kStopDriver = R"SH(script="$1" signal="$2"
 setsid /bin/bash "$script" sweep.conf out --jobs 2 >sweep.out 2>sweep.err &
 pid=$!
 alive() { case "$(ps -o stat= -p "$pid")" in "" | Z*) return 1 ;; esac; }
-size() { stat -c %s "out/runs/$1/timeseries.csv" 2>/dev/null || echo 0; }
+size() { stat -c %s "out/runs/$1"/attempt-*/timeseries.csv 2>/dev/null || echo 0; }
 for i in $(seq 600); do [ "$(size 0000)" -gt 200 ] && [ "$(size 0001)" -gt 200 ] && break; sleep 0.1; done
 if [ "$signal" = TERM ]; then kill -TERM "$pid"; else kill -INT -- "-$pid"; fi
 for i in $(seq 600); do alive || break; sleep 0.1; done
@@ -258,7 +329,7 @@ TEST(SweepScriptTest, AStoppedSweepStopsItsRunsAndGathersNothing) {
         dir.Path(), 150.0, {"MORVEX_SWEEP=" + BuildDir() + "/morvex-sweep"});
     EXPECT_EQ(result.strStdout, "status=" + std::to_string(stop.iStatus) + "\n") << ReadFile(dir.File("sweep.err"));
     EXPECT_NE(ReadFile(dir.File("sweep.err")).find("sweep: stopped"), std::string::npos);
-    for (const char* szGathered : {"summary.csv", "aggregate.csv", "chart.png"}) {
+    for (const char* szGathered : {"summary.csv", "aggregate.csv", "settings.csv", "chart.png"}) {
       EXPECT_FALSE(std::filesystem::exists(dir.File("out") + "/" + szGathered)) << szGathered;
     }
     // The runs under way were stopped, not killed: each recorded that a signal ended it.
@@ -288,34 +359,124 @@ TEST(SweepScriptTest, TheChartPutsEachSettingOnCyclesOfItsOwnLength) {
   EXPECT_GT(RightmostColumn(picture, CHART_PALETTE[1], 150), picture.iWidth * 3 / 4);
 }
 
-TEST(SweepScriptTest, SlurmArrayTasksRunByHandMakeTheSameRuns) {
+// Pixels of the colour in the R panel, below the plot of the sick.
+size_t ColourInRPanel(const morvex_test::SPicture& picture, const SRgb& rgb) {
+  const uint32_t uWanted = (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+  return static_cast<size_t>(
+      std::count(picture.vPixels.begin() + BAND_CHART_UPPER_HEIGHT * picture.iWidth, picture.vPixels.end(), uWanted));
+}
+
+// Puts in place of a run's reproduction.csv one of another header, and records the run anew as if
+// it had left that file: the run is done, but its R cannot be read.
+void GiveOlderReproduction(const std::string& strRun) {
+  WriteFile(strRun + "/reproduction.csv", "cycle,r\n0,2.5\n");
+  CSweepDir run;
+  std::string strProblem;
+  ASSERT_TRUE(run.Open(strRun, false, &strProblem)) << strProblem;
+  ASSERT_TRUE(WriteRunRecord(run, 0, &strProblem)) << strProblem;
+}
+
+TEST(SweepScriptTest, TheChartShowsRPerCycleAndARunWithoutItsROnlyLosesThat) {
   CTempDir dir;
   WriteSweep(dir);
-  auto result = RunSweep({"sweep.conf", "out", "--slurm"}, dir.Path());
-  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
-  EXPECT_NE(result.strStdout.find("sbatch --chdir="), std::string::npos) << result.strStdout;
-  EXPECT_NE(result.strStdout.find("--gather"), std::string::npos) << result.strStdout;
-  const std::string strJob = ReadFile(dir.File("out/sweep.sbatch"));
-  EXPECT_NE(strJob.find("\n#SBATCH --array=0-5\n"), std::string::npos) << strJob;
-  EXPECT_EQ(StatusTimes(dir, "out"), std::vector<long long>(RUNS, 0)) << "--slurm runs nothing";
+  auto result = RunSweep({"sweep.conf", "out", "--jobs", "2"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("summary.csv, aggregate.csv, settings.csv and chart.png (2 settings)"),
+            std::string::npos)
+      << result.strStdout;
+  morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("out/chart.png"));
+  ASSERT_TRUE(picture.bOk);
+  ASSERT_EQ(picture.iHeight, BAND_CHART_HEIGHT);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[0]), 100u);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[1]), 100u);
+  const auto vBefore = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vBefore.size(), 3u);
 
-  // Each task as Slurm would start it: the job script alone, from another folder.
-  CTempDir elsewhere;
-  for (int i = 0; i < RUNS; ++i) {
-    result = morvex_test::RunProgram({"/bin/bash", dir.File("out/sweep.sbatch")}, elsewhere.Path(), 60.0,
-                                     {"SLURM_ARRAY_TASK_ID=" + std::to_string(i)});
-    ASSERT_EQ(result.iExitStatus, 0) << "task " << i << ": " << result.strStderr;
+  // The runs of rate 40 with a reproduction.csv of an older Morvex: they still count, but their R,
+  // r0 and generation_ticks are left out, and the rate has no R in the panel.
+  for (int r = SEEDS; r < RUNS; ++r) GiveOlderReproduction(RunDir(dir, "out", r));
+  result = RunSweep({"--gather", "out"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("run 0004 (Human/InfectionRate=40, Study/Seed=2) ended, but its reproduction.csv is "
+                                  "not of this Morvex (another header): its R left out of chart.png and settings.csv"),
+            std::string::npos)
+      << result.strStdout;
+  picture = morvex_test::LoadPng(dir.File("out/chart.png"));
+  ASSERT_TRUE(picture.bOk);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[0]), 100u);
+  EXPECT_EQ(ColourInRPanel(picture, CHART_PALETTE[1]), 0u);
+  EXPECT_GT(morvex_test::CountColour(picture, CHART_PALETTE[1]), 100u) << "the sick of rate 40 are still drawn";
+  auto vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 3u);
+  EXPECT_EQ(vSettings[1], vBefore[1]);
+  ASSERT_EQ(vSettings[2].size(), vBefore[2].size());
+  for (size_t i = 0; i < vSettings[2].size(); ++i) {
+    const bool bFromTree = (i >= 2 && i < 5) || i >= vSettings[2].size() - 3;  // r0, generation_ticks
+    EXPECT_EQ(vSettings[2][i], bFromTree ? "" : vBefore[2][i]) << vSettings[0][i];
   }
+
+  // A run of rate 20 without its reproduction.csv has lost a file it left: it is left out, and the
+  // rest is gathered.
+  std::filesystem::remove(RunDir(dir, "out", 1) + "/reproduction.csv");
+  result = RunSweep({"--gather", "out"}, dir.Path());
+  EXPECT_EQ(result.iExitStatus, 3) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("run 0001 (Human/InfectionRate=20, Study/Seed=2) ended with 0, but"),
+            std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStdout.find("left out of aggregate.csv, settings.csv and chart.png"), std::string::npos);
+  vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 3u);
+  EXPECT_EQ(vSettings[1][1], "2");
+  EXPECT_EQ(vSettings[2][1], "3");
+  picture = morvex_test::LoadPng(dir.File("out/chart.png"));
+  ASSERT_TRUE(picture.bOk);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[0]), 100u);
+}
+
+TEST(SweepScriptTest, SlurmArrayTasksRunByHandShareTheRunsAndMakeTheSameOnes) {
+  CTempDir dir;
+  WriteSweep(dir);
+  auto result = RunSweep({"sweep.conf", "out", "--slurm", "--max-array-size", "4"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  EXPECT_NE(result.strStdout.find("6 runs with Parallel/ThreadBase 1 in 4 tasks of 1 CPU (at most 2 runs a task)"),
+            std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStdout.find("--dependency=afterany:A1"), std::string::npos) << result.strStdout;
+  EXPECT_NE(result.strStdout.find("--gather"), std::string::npos) << result.strStdout;
+  const std::string strJob = ReadFile(dir.File("out/slurm/array-1.sbatch"));
+  EXPECT_NE(strJob.find("\n#SBATCH --array=0-3\n"), std::string::npos) << strJob;
+  EXPECT_NE(strJob.find("\n0-5\nRUNS\n"), std::string::npos) << strJob;
+  EXPECT_EQ(StatusTimes(dir, "out"), std::vector<long long>(RUNS, 0)) << "--slurm runs nothing";
+  result = RunSweep({"--gather", "out"}, dir.Path());
+  EXPECT_EQ(result.iExitStatus, 3);
+  EXPECT_NE(result.strStdout.find("run 0005 (Human/InfectionRate=40, Study/Seed=3) never started"), std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStdout.find("6 of 6 runs failed or have not ended; resubmit " + dir.File("out/sweep.sbatch")),
+            std::string::npos)
+      << result.strStdout;
+
+  // Each task as Slurm would start it: the job script alone, from another folder. Task 1 runs
+  // the runs at places 1 and 5 of the list, task 3 the one at place 3.
+  CTempDir elsewhere;
+  const auto Task = [&](int iTask) {
+    return morvex_test::RunProgram({"/bin/bash", dir.File("out/slurm/array-1.sbatch")}, elsewhere.Path(), 60.0,
+                                   {"SLURM_ARRAY_TASK_ID=" + std::to_string(iTask)});
+  };
+  ASSERT_EQ(Task(1).iExitStatus, 0);
+  std::vector<long long> vTimes = StatusTimes(dir, "out");
+  for (int r = 0; r < RUNS; ++r) EXPECT_EQ(vTimes[r] > 0, r == 1 || r == 5) << "run " << r;
+  for (int iTask : {0, 2, 3}) ASSERT_EQ(Task(iTask).iExitStatus, 0) << "task " << iTask;
   result = RunSweep({"--gather", "out"}, dir.Path());
   ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
   ExpectSummaryOfHandRuns(dir.File("out"));
 
-  // A task whose run is done does not run it again.
-  const long long llDone = ModifiedNs(RunDir(dir, "out", 0) + "/status");
-  result = morvex_test::RunProgram({"/bin/bash", dir.File("out/sweep.sbatch")}, elsewhere.Path(), 60.0,
-                                   {"SLURM_ARRAY_TASK_ID=0"});
-  EXPECT_EQ(result.iExitStatus, 0);
-  EXPECT_EQ(ModifiedNs(RunDir(dir, "out", 0) + "/status"), llDone);
+  // Written again once run 0004 is lost, the job lists that run alone.
+  std::filesystem::remove_all(RunDir(dir, "out", 4));
+  result = RunSweep({"sweep.conf", "out", "--slurm", "--max-array-size", "4"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  EXPECT_NE(result.strStdout.find("1 run with Parallel/ThreadBase 1 in 1 task of 1 CPU"), std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(ReadFile(dir.File("out/slurm/array-1.sbatch")).find("\n4\nRUNS\n"), std::string::npos);
 }
 
 TEST(SweepScriptTest, HostsFileNamingThisMachineGivesTheLocalResults) {
@@ -335,6 +496,27 @@ TEST(SweepScriptTest, HostsFileNamingThisMachineGivesTheLocalResults) {
   }
   EXPECT_EQ(ReadFile(dir.File("remote/aggregate.csv")), ReadFile(dir.File("local/aggregate.csv")));
   EXPECT_EQ(ReadFile(dir.File("remote/chart.png")), ReadFile(dir.File("local/chart.png")));
+}
+
+TEST(SweepScriptTest, ADeadSshHostBesideALiveOneStillCompletesEveryRun) {
+  const std::string strWhyNot = CSshServer::WhyNot();
+  if (!strWhyNot.empty()) GTEST_SKIP() << "no sshd can be started here: " << strWhyNot;
+  CSshServer server;
+  std::string strWhy;
+  ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
+  CTempDir dir;
+  WriteSweep(dir);
+  WriteFile(dir.File("hosts"), server.DeadLoginLine(2, FreePort()) + "\n" + server.LoginLine(2) + "\n");
+  const auto result = RunSweep({"sweep.conf", "out", "--hosts", "hosts"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  ExpectSummaryOfHandRuns(dir.File("out"));
+  ExpectAggregateOfHandRuns(dir.File("out"));
+  // GNU Parallel's job log: its header and a line for each run, all on the live host.
+  const auto vLog = ReadCsv(dir.File("out/parallel.log"));
+  ASSERT_EQ(vLog.size(), static_cast<size_t>(RUNS) + 1);
+  for (size_t r = 1; r < vLog.size(); ++r) {
+    EXPECT_NE(vLog[r][0].find("-p " + std::to_string(server.Port()) + " "), std::string::npos) << vLog[r][0];
+  }
 }
 
 }  // namespace

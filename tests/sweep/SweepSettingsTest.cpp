@@ -45,9 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         SPairCase{"Country/CycleDuration", "0", "2", true}, SPairCase{"Country/CycleDuration", "-3", "2", true},
         SPairCase{"Country/CycleDuration", "2", "8", false}, SPairCase{"Country/FamilyUnit", "0", "2", true},
         SPairCase{"Country/RateOtherCities", "0", "-5", true}, SPairCase{"Human/InfectionRate", "5", "05", true},
-        SPairCase{"Human/InfectionRate", "0", "5", true}, SPairCase{"Human/SickDurationTimesCycle", "0", "3", true},
-        SPairCase{"Parallel/ThreadBase", "64", "100", true}, SPairCase{"Parallel/ThreadBase", "2", "4", false},
-        SPairCase{"City/Names", "A,B", "A, B", false}, SPairCase{"City/Names", "a", "A", false},
-        SPairCase{"City/CitiesAmount", "4", "04", true}));
+        SPairCase{"Human/InfectionRate", "0", "5", false}, SPairCase{"Human/InfectionRate", "2.5", "2.50", true},
+        SPairCase{"Human/InfectionRate", "2.5", "2", false}, SPairCase{"Human/DeathRate", "0.5", "0.50", true},
+        SPairCase{"Human/SickDurationTimesCycle", "0", "3", true}, SPairCase{"Parallel/ThreadBase", "64", "100", true},
+        SPairCase{"Parallel/ThreadBase", "2", "4", false}, SPairCase{"City/Names", "A,B", "A, B", false},
+        SPairCase{"City/Names", "a", "A", false}, SPairCase{"City/CitiesAmount", "4", "04", true}));
 
 }  // namespace

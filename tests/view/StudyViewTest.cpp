@@ -2,7 +2,10 @@
 // do to the run's control.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "study/CountHistory.h"
+#include "study/FrameMaker.h"
 #include "study/StatusPalette.h"
 #include "study/StudyControl.h"
 #include "study/StudySnapshot.h"
@@ -16,9 +19,10 @@ olc::Pixel ColourOf(const SRgb& rgb) { return olc::Pixel(rgb.r, rgb.g, rgb.b); }
 
 class StudyViewTest : public ::testing::Test {
  protected:
-  StudyViewTest() : snapshot(5), control(4.0) {}
+  StudyViewTest() : control(4.0) {}
   void SetUp() override {
     setup.vCities = {{0.0f, 0.0f, 100.0f}};
+    setup.fCountrySize = 120.0f;  // as large as the windows here: one pixel a unit
     setup.pSnapshot = &snapshot;
     setup.pHistory = &history;
     setup.pControl = &control;
@@ -29,10 +33,13 @@ class StudyViewTest : public ::testing::Test {
   void PublishRow(int iY) {
     SStudyFrame& frame = snapshot.Back();
     const LIVINGSTATUS aStatus[5] = {HEALTHY, INFECTED, SICK, CURED, DEAD};
+    frame.vDotX.clear();
+    frame.vDotY.clear();
+    frame.vDotStatus.clear();
     for (int i = 0; i < 5; ++i) {
-      frame.vPixelX[i] = static_cast<int16_t>(10 + 20 * i);
-      frame.vPixelY[i] = static_cast<int16_t>(iY);
-      frame.vStatus[i] = static_cast<uint8_t>(aStatus[i]);
+      frame.vDotX.push_back(static_cast<float>(10 + 20 * i));
+      frame.vDotY.push_back(static_cast<float>(iY));
+      frame.vDotStatus.push_back(static_cast<uint8_t>(aStatus[i]));
     }
     frame.u64Tick = 12;
     frame.counts.u64Healthy = 5;
@@ -85,6 +92,40 @@ TEST_F(StudyViewTest, TheOverlayCoversItsCornerUntilOHidesIt) {
   EXPECT_EQ(view.GetDrawTargetPixel(iX + iW / 2, iY + iH / 2), olc::DARK_YELLOW);
 }
 
+// The panel's line on transmission follows the published frame: R of the last complete cycle and
+// the shares by place change what it shows, and nothing else does.
+TEST_F(StudyViewTest, ThePanelShowsTheLastCompleteRAndTheSharesByPlace) {
+  setup.vCities = {{0.0f, 0.0f, 800.0f}};
+  CStudyView view(setup);
+  ASSERT_EQ(view.Construct(400, 400, 1, 1, false, false, false), olc::OK);
+  int iX, iY, iW, iH;
+  CStudyOverlay::PanelRect(400, 400, &iX, &iY, &iW, &iH);
+  PublishRow(380);
+  auto panel = [&](double dR, double dHome) {
+    SStudyFrame& frame = snapshot.Back();
+    frame.dLastR = dR;
+    frame.aPlaceShare[0] = dHome;
+    frame.aPlaceShare[1] = dHome < 0.0 ? -1.0 : 1.0 - dHome;
+    frame.aPlaceShare[2] = dHome < 0.0 ? -1.0 : 0.0;
+    frame.u64Tick = 12;
+    frame.counts = SStudyCounts();
+    frame.counts.u64Healthy = 5;
+    snapshot.Publish();  // the history stays as it is, and so does the panel's curve
+    view.DrawFrame();
+    std::vector<olc::Pixel> vPixels;
+    for (int y = iY; y < iY + iH; ++y) {
+      for (int x = iX; x < iX + iW; ++x) vPixels.push_back(view.GetDrawTargetPixel(x, y));
+    }
+    return vPixels;
+  };
+  const auto vNone = panel(-1.0, -1.0);
+  EXPECT_EQ(panel(-1.0, -1.0), vNone);
+  const auto vSome = panel(1.85, 0.52);
+  EXPECT_NE(vSome, vNone);
+  EXPECT_NE(panel(0.75, 0.52), vSome);
+  EXPECT_NE(panel(1.85, 0.40), vSome);
+}
+
 TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
   CStudyView view(setup);
   ASSERT_EQ(view.Construct(50, 50, 1, 1, false, false, false), olc::OK);
@@ -112,26 +153,30 @@ TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
 }
 
 // A crowd at awkward places (fractions, negative fractions, off the picture, the same spot): the
-// frame from the published pixels equals, pixel for pixel, the dots drawn straight from the
-// positions with the kit's primitives, later humans covering earlier ones.
+// frame the engine makes of a state for the whole country equals, pixel for pixel, the dots drawn
+// straight from the positions with the kit's primitives, later humans covering earlier ones.
 TEST_F(StudyViewTest, TheFrameEqualsTheDotsDrawnStraightFromThePositions) {
   const int iHumans = 3000;
-  CStudySnapshot crowd(iHumans);
+  CStudySnapshot crowd;
   setup.pSnapshot = &crowd;
-  std::vector<float> vX, vY;
-  std::vector<uint8_t> vStatus;
-  SStudyFrame& frame = crowd.Back();
+  SStudyState state;
+  state.vCities = {{"Alpha", 0.0f, 0.0f, 100.0f, 0, 0, 1}};
+  state.Resize(iHumans);
   for (int i = 0; i < iHumans; ++i) {
-    vX.push_back(static_cast<float>((i * 7919) % 1300) / 10.0f - 5.5f);
-    vY.push_back(static_cast<float>((i * 104729) % 1250) / 10.0f - 2.7f);
-    vStatus.push_back(static_cast<uint8_t>(1 + (i * 31) % 5));
-    frame.vPixelX[i] = PixelOf(vX[i]);
-    frame.vPixelY[i] = PixelOf(vY[i]);
-    frame.vStatus[i] = vStatus[i];
+    state.vX[i] = static_cast<float>((i * 7919) % 1300) / 10.0f - 5.5f;
+    state.vY[i] = static_cast<float>((i * 104729) % 1250) / 10.0f - 2.7f;
+    state.vStatus[i] = static_cast<uint8_t>(1 + (i * 31) % 5);
   }
-  crowd.Publish();
   CStudyView view(setup);
   ASSERT_EQ(view.Construct(120, 120, 1, 1, false, false, false), olc::OK);
+  view.FitView();
+  CFrameMaker maker;
+  maker.Make(state, view.ViewRect(), 2, &crowd.Back());
+  ASSERT_FALSE(crowd.Back().bMix);
+  crowd.Publish();
+  const std::vector<float>& vX = state.vX;
+  const std::vector<float>& vY = state.vY;
+  const std::vector<uint8_t>& vStatus = state.vStatus;
   view.OnKeyPressed(olc::O);  // the picture alone
   view.DrawFrame();
 

@@ -1,5 +1,5 @@
 // morvex-grab: finds a window on an X display, tells its title and size, reads its picture back
-// and writes it as PNG or PPM, sends it key presses, or asks it to close the way a window
+// and writes it as PNG or PPM, sends it key presses, wheel turns and drags, or asks it to close the way a window
 // manager does. For the window
 // tests and for pictures of headless runs. Single-threaded.
 #pragma once
@@ -39,6 +39,10 @@ class CGrabDisplay {
   bool RequestClose(unsigned long ulId);
   // Sends the window a key press of the named key (an X key symbol name: space, plus, o, Escape).
   bool PressKey(unsigned long ulId, const std::string& strKeySym);
+  // Turns the wheel iSteps notches (positive: away from the user) with the pointer at (iX, iY).
+  bool Wheel(unsigned long ulId, int iX, int iY, int iSteps);
+  // Drags with the left button held from (iX0, iY0) to (iX1, iY1), in a few moves.
+  bool Drag(unsigned long ulId, int iX0, int iY0, int iX1, int iY1);
 
  private:
   void* pDisplay = nullptr;  // Display*, kept out of this header

@@ -1,9 +1,11 @@
 // morvex-grab's command line.
 //   morvex-grab [--display D] (--title PREFIX | --id ID) [--wait SECONDS] [--info] [--out FILE]
-//               [--key KEYSYM]... [--close]
+//               [--key KEYSYM | --wheel X,Y,STEPS | --drag X0,Y0,X1,Y1]... [--close]
 // --info prints "id 0x...", "title ...", "size W H" lines; --out writes the window's picture as
 // PNG, or PPM when FILE ends in ".ppm"; --key sends a key press (an X key symbol name such as
-// space, plus, minus, o, s, q, Escape), in order; --close sends the window manager's close request.
+// space, plus, minus, o, s, q, Escape), --wheel turns the mouse wheel STEPS notches at (X, Y)
+// (negative: towards the user), --drag drags with the left button; all in order; --close sends the
+// window manager's close request.
 // Exit status: 0 done, 1 no such window, 2 bad arguments, 3 no display, 4 picture not written.
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Grab.h"
@@ -25,13 +28,14 @@ struct SOptions {
   bool bInfo = false;
   bool bClose = false;
   std::string strOut;
-  std::vector<std::string> vKeys;
+  // What to send, in order: "key", "wheel" or "drag", and its value.
+  std::vector<std::pair<std::string, std::string>> vActions;
 };
 
 int Usage() {
   fprintf(stderr,
           "usage: morvex-grab [--display D] (--title PREFIX | --id ID) [--wait SECONDS] [--info] [--out FILE.png|.ppm]"
-          " [--key KEYSYM]... [--close]\n");
+          " [--key KEYSYM | --wheel X,Y,STEPS | --drag X0,Y0,X1,Y1]... [--close]\n");
   return 2;
 }
 
@@ -53,8 +57,8 @@ bool ParseOptions(int argc, char** argv, SOptions* pOptions) {
       pOptions->dWaitSeconds = strtod(argv[++i], nullptr);
     } else if (strArg == "--out" && bHasValue) {
       pOptions->strOut = argv[++i];
-    } else if (strArg == "--key" && bHasValue) {
-      pOptions->vKeys.push_back(argv[++i]);
+    } else if ((strArg == "--key" || strArg == "--wheel" || strArg == "--drag") && bHasValue) {
+      pOptions->vActions.emplace_back(strArg.substr(2), argv[++i]);
     } else {
       return false;
     }
@@ -75,6 +79,28 @@ bool Locate(morvex_grab::CGrabDisplay& display, const SOptions& options, morvex_
     if (bFound || std::chrono::steady_clock::now() >= deadline) return bFound;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// Whole numbers separated by commas, exactly uCount of them.
+bool Numbers(const std::string& strText, size_t uCount, std::vector<int>* pNumbers) {
+  pNumbers->clear();
+  const char* p = strText.c_str();
+  while (*p != '\0') {
+    char* pEnd = nullptr;
+    const long l = strtol(p, &pEnd, 10);
+    if (pEnd == p || (*pEnd != ',' && *pEnd != '\0')) return false;
+    pNumbers->push_back(static_cast<int>(l));
+    p = *pEnd == ',' ? pEnd + 1 : pEnd;
+  }
+  return pNumbers->size() == uCount;
+}
+
+bool Send(morvex_grab::CGrabDisplay& display, unsigned long ulId, const std::string& strWhat,
+          const std::string& strValue) {
+  std::vector<int> v;
+  if (strWhat == "key") return display.PressKey(ulId, strValue);
+  if (strWhat == "wheel") return Numbers(strValue, 3, &v) && display.Wheel(ulId, v[0], v[1], v[2]);
+  return Numbers(strValue, 4, &v) && display.Drag(ulId, v[0], v[1], v[2], v[3]);
 }
 
 }  // namespace
@@ -106,9 +132,9 @@ int main(int argc, char** argv) {
       return 4;
     }
   }
-  for (const std::string& strKey : options.vKeys) {
-    if (!display.PressKey(info.ulId, strKey)) {
-      fprintf(stderr, "morvex-grab: cannot send the key %s\n", strKey.c_str());
+  for (const auto& action : options.vActions) {
+    if (!Send(display, info.ulId, action.first, action.second)) {
+      fprintf(stderr, "morvex-grab: cannot send --%s %s\n", action.first.c_str(), action.second.c_str());
       return 2;
     }
   }

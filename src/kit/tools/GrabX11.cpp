@@ -136,4 +136,54 @@ bool CGrabDisplay::PressKey(unsigned long ulId, const std::string& strKeySym) {
   return sent != 0;
 }
 
+namespace {
+
+// A button or motion event at (iX, iY) of the window, sent as the server would send it.
+bool SendPointer(Display* pDisplay, unsigned long ulId, int iType, unsigned uButton, unsigned uState, int iX, int iY,
+                 long lMask) {
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  XButtonEvent& b = event.xbutton;  // a motion event has the same fields up to the state
+  b.type = iType;
+  b.display = pDisplay;
+  b.window = ulId;
+  b.root = DefaultRootWindow(pDisplay);
+  b.time = CurrentTime;
+  b.same_screen = True;
+  b.x = b.x_root = iX;
+  b.y = b.y_root = iY;
+  b.state = uState;
+  if (iType == MotionNotify) {
+    event.xmotion.is_hint = NotifyNormal;
+  } else {
+    b.button = uButton;
+  }
+  return XSendEvent(pDisplay, ulId, True, lMask, &event) != 0;
+}
+
+}  // namespace
+
+bool CGrabDisplay::Wheel(unsigned long ulId, int iX, int iY, int iSteps) {
+  const unsigned uButton = iSteps > 0 ? Button4 : Button5;
+  bool bSent = true;
+  for (int i = 0; i < (iSteps > 0 ? iSteps : -iSteps); ++i) {
+    bSent = bSent && SendPointer(D(pDisplay), ulId, ButtonPress, uButton, 0, iX, iY, ButtonPressMask);
+    bSent = bSent && SendPointer(D(pDisplay), ulId, ButtonRelease, uButton, 0, iX, iY, ButtonReleaseMask);
+  }
+  XSync(D(pDisplay), False);
+  return bSent;
+}
+
+bool CGrabDisplay::Drag(unsigned long ulId, int iX0, int iY0, int iX1, int iY1) {
+  constexpr int MOVES = 4;
+  bool bSent = SendPointer(D(pDisplay), ulId, ButtonPress, Button1, 0, iX0, iY0, ButtonPressMask);
+  for (int m = 1; m <= MOVES; ++m) {
+    const int iX = iX0 + (iX1 - iX0) * m / MOVES, iY = iY0 + (iY1 - iY0) * m / MOVES;
+    bSent = bSent && SendPointer(D(pDisplay), ulId, MotionNotify, 0, Button1Mask, iX, iY, Button1MotionMask);
+  }
+  bSent = bSent && SendPointer(D(pDisplay), ulId, ButtonRelease, Button1, Button1Mask, iX1, iY1, ButtonReleaseMask);
+  XSync(D(pDisplay), False);
+  return bSent;
+}
+
 }  // namespace morvex_grab
