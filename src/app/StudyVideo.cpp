@@ -2,6 +2,7 @@
 
 #include "app/StudyRun.h"
 #include "frame/Management.h"
+#include "record/VideoLibrary.h"
 #include "study/StatusPalette.h"
 #include "study/StudyEngine.h"
 
@@ -27,12 +28,12 @@ std::string MeasuresShown(unsigned, void* pContext) { return *static_cast<const 
 CStudyVideo::~CStudyVideo() {
   StopDrawing();
   std::string strIgnored;
-  writer.Close(&strIgnored);
+  if (pWriter) pWriter->Close(&strIgnored);
 }
 
 bool CStudyVideo::CanWrite(const SVideoSettings& video, std::string* pProblem) {
   std::string strWhy;
-  if (video.strPath.empty() || CVideoEncoder::HasEncoder(video.eFormat, &strWhy)) return true;
+  if (video.strPath.empty() || CVideoLibrary::HasEncoder(video.eFormat, &strWhy)) return true;
   *pProblem = "Study/Video " + video.strPath + ": " + strWhy;
   return false;
 }
@@ -59,7 +60,12 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
   wholeCountry = pView->ViewRect();
   const SVideoSetup file{setup.video.strPath, setup.video.eFormat,          setup.iScreen,
                          setup.iScreen,       setup.video.iFramesPerSecond, MapColours()};
-  const long lResult = writer.Open(file, pProblem);
+  pWriter = CVideoLibrary::MakeWriter(pProblem);
+  if (!pWriter) {
+    *pProblem = "cannot create " + setup.video.strPath + ": " + *pProblem;
+    return STUDY_FILE_CREATE;
+  }
+  const long lResult = pWriter->Open(file, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
   for (size_t i = 0; i < TICKS_QUEUED; ++i) vFree.emplace_back(new STick);
   drawingThread = std::thread([this] { DrawQueued(); });
@@ -68,8 +74,8 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
 
 bool CStudyVideo::Capture(const CStudyEngine& engine, const CReproduction& reproduction, double dSpeed, bool bLast,
                           std::string* pProblem) {
-  if (writer.Failed()) {
-    *pProblem = writer.Problem();
+  if (pWriter->Failed()) {
+    *pProblem = pWriter->Problem();
     return false;
   }
   const uint64_t u64Tick = engine.CurrentTick();
@@ -84,7 +90,7 @@ bool CStudyVideo::Capture(const CStudyEngine& engine, const CReproduction& repro
 
 long CStudyVideo::Finish(std::string* pProblem) {
   StopDrawing();
-  return writer.Close(pProblem);
+  return pWriter->Close(pProblem);
 }
 
 // The tick's data into a free slot (waiting for one while the drawing is behind), then queued.
@@ -122,7 +128,7 @@ void CStudyVideo::DrawQueued() {
       pTick = std::move(vReady.front());
       vReady.pop_front();
     }
-    if (!writer.Failed()) writer.AddFrame(Draw(pTick.get()));
+    if (!pWriter->Failed()) pWriter->AddFrame(Draw(pTick.get()));
     {
       std::lock_guard<std::mutex> lock(mtxTicks);
       vFree.push_back(std::move(pTick));

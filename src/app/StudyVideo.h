@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "record/VideoWriter.h"
+#include "record/VideoOutput.h"
 #include "study/CountHistory.h"
 #include "study/FrameMaker.h"
 #include "study/StudyControl.h"
@@ -85,7 +85,7 @@ class CStudyVideo {
   CCountHistory history;
   CStudyControl control{0.0};
   std::string strMeasuresShown;
-  CVideoWriter writer;
+  std::unique_ptr<CVideoOutput> pWriter;  // from the video module, once open
   std::thread drawingThread;
 
   SViewRect wholeCountry;             // the rect every frame is made for

@@ -14,16 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "study/VideoSettings.h"
-
-struct SVideoSetup {
-  std::string strPath;
-  VIDEOFORMAT eFormat = VIDEO_MP4;
-  int iWidth = 0;  // the pictures' size
-  int iHeight = 0;
-  int iFramesPerSecond = 30;
-  std::vector<uint32_t> vKeepColours;  // GIF: colours that are always in the palette
-};
+#include "record/VideoSetup.h"
 
 class CVideoEncoder {
  public:

@@ -17,29 +17,30 @@
 #include <vector>
 
 #include "record/VideoEncoder.h"
+#include "record/VideoOutput.h"
 
-class CVideoWriter {
+class CVideoWriter : public CVideoOutput {
  public:
   // Pictures that may wait for the encoder.
   static constexpr size_t QUEUE_LENGTH = 3;
 
   CVideoWriter() = default;
-  ~CVideoWriter();  // closes the video if it is still open
+  ~CVideoWriter() override;  // closes the video if it is still open
   CVideoWriter(const CVideoWriter&) = delete;
   CVideoWriter& operator=(const CVideoWriter&) = delete;
 
   // Creates the file (see CVideoEncoder::Open for the codes) and starts the writer's thread.
-  long Open(const SVideoSetup& setup, std::string* pProblem);
+  long Open(const SVideoSetup& setup, std::string* pProblem) override;
   // Prepares the picture (the setup's size) for the encoder into the queue, waiting while the
   // queue is full; false once the file could not be written (the picture is dropped).
-  bool AddFrame(const uint32_t* pPixels);
+  bool AddFrame(const uint32_t* pPixels) override;
   // Encodes every picture still queued, ends the file and stops the thread; 0, or
   // STUDY_FILE_WRITE with *pProblem when the file could not be written. Once only.
-  long Close(std::string* pProblem);
+  long Close(std::string* pProblem) override;
 
-  bool Failed() const { return bFailed.load(); }
+  bool Failed() const override { return bFailed.load(); }
   // What could not be written, once Failed().
-  std::string Problem();
+  std::string Problem() override;
   uint64_t FramesWritten() const { return u64Written.load(); }
 
  private:
