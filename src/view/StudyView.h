@@ -67,6 +67,7 @@ class CStudyView : public olc::PixelGameEngine {
   const SViewRect& ViewRect() const { return zoom.Rect(); }
 
  private:
+  void DrawBackground();
   void DrawCities();
   void DrawDots();
   void DrawMix();
@@ -77,6 +78,10 @@ class CStudyView : public olc::PixelGameEngine {
 
   SStudyViewSetup setup;
   CViewZoom zoom{1, 1, 1.0};
+  // The background of the view shown (the country and its cities), for the rect it was drawn for.
+  std::vector<uint32_t> vBackground;
+  SViewRect backgroundRect;
+  std::vector<olc::Disc> vDiscs;  // the dots of the frame drawn last
   // The mixed colours of the frame shown, one word a window pixel (0: nobody there), for the frame
   // and rect they were composed from.
   std::vector<uint32_t> vMixImage;
