@@ -1,5 +1,6 @@
 # What `make install` and the Debian package put on a machine: the program, morvex-grab, the
-# examples, the manual pages, a desktop entry with its launcher and icon. Every rule belongs to the
+# sweep tool and its script, the examples, the manual pages, a desktop entry with its launcher and
+# icon. Every rule belongs to the
 # component "morvex", the only one `make install` and the package take, so that the tests,
 # benchmarks and fuzzers stay out even if one of them gains an install rule.
 include(GNUInstallDirs)
@@ -20,7 +21,9 @@ set(MORVEX_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/morvex)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS morvex morvex-grab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT morvex)
+install(TARGETS morvex morvex-grab morvex-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT morvex)
+# The sweep script finds bin/morvex-sweep from there; a cluster's nodes need only the package.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/sweep DESTINATION ${MORVEX_INSTALL_LIBEXECDIR} COMPONENT morvex)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/Morvex.conf ${PROJECT_SOURCE_DIR}/examples/study.conf
         DESTINATION ${MORVEX_INSTALL_DOCDIR}/examples COMPONENT morvex)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${MORVEX_INSTALL_DOCDIR} COMPONENT morvex)
@@ -34,7 +37,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/morvex.svg
 # time stamp, so the same source gives the same package.
 set(morvex_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
 set(morvex_gzipped)
-foreach(source docs/morvex.1 docs/morvex-grab.1 packaging/changelog)
+foreach(source docs/morvex.1 docs/morvex-grab.1 docs/morvex-sweep.1 packaging/changelog)
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${morvex_packaging_dir}/${name}.gz
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${morvex_packaging_dir}
@@ -47,7 +50,7 @@ foreach(source docs/morvex.1 docs/morvex-grab.1 packaging/changelog)
 endforeach()
 add_custom_target(morvex_docs ALL DEPENDS ${morvex_gzipped})
 install(FILES ${morvex_packaging_dir}/morvex.1.gz ${morvex_packaging_dir}/morvex-grab.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT morvex)
+              ${morvex_packaging_dir}/morvex-sweep.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT morvex)
 # Only the package takes the Debian changelog.
 install(FILES ${morvex_packaging_dir}/changelog.gz RENAME changelog.Debian.gz
         DESTINATION ${MORVEX_INSTALL_DOCDIR} COMPONENT morvex_deb)

@@ -21,7 +21,11 @@ results as CSV files and a chart.
 
 All settings come from a Morvex.conf file in the current folder and can be
 overridden on the command line. The package also holds morvex-grab, which
-saves the picture of a window.")
+saves the picture of a window, and morvex-sweep with the script
+/usr/libexec/morvex/sweep, which run parameter sweeps of study mode on this
+machine, over ssh hosts with GNU Parallel or as Slurm array jobs.")
+# The sweep script runs its runs with GNU Parallel; Slurm's clients are needed only on a cluster.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "parallel")
 # Only the program's component and the changelog: never the tests, benchmarks or fuzzers.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Morvex;morvex;/;${PROJECT_BINARY_DIR};Morvex;morvex_deb;/")
 set(CPACK_STRIP_FILES ON)
@@ -34,7 +38,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the libraries the binaries really link, at the versions they need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop launcher reports a failed start with notify-send when it is there.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libnotify-bin")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libnotify-bin, slurm-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # `make package_source` in a build folder: the sources, without build folders and findings.
 set(CPACK_SOURCE_GENERATOR TGZ)

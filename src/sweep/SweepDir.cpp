@@ -167,20 +167,45 @@ bool CSweepDir::Rename(const std::string& strFrom, const std::string& strTo, std
   return false;
 }
 
-bool CSweepDir::IsEmpty() const {
+bool CSweepDir::MoveTo(const std::string& strName, const CSweepDir& to, std::string* pProblem) const {
+  if (!RefuseLink(strName, pProblem) || !to.RefuseLink(strName, pProblem)) return false;
+  if (renameat(iFd, strName.c_str(), to.Fd(), strName.c_str()) == 0) return true;
+  *pProblem = "cannot move " + PathOf(strName) + " to " + to.Path() + ": " + strerror(errno);
+  return false;
+}
+
+bool CSweepDir::RemoveFolder(const std::string& strName, std::string* pProblem) const {
+  CSweepDir folder;
+  if (EntryOf(strName) == ENTRY_MISSING) return true;
+  if (!folder.OpenInside(*this, strName, false, pProblem)) return false;
+  for (const std::string& strEntry : folder.Names()) {
+    if (folder.EntryOf(strEntry) == ENTRY_FOLDER) {
+      *pProblem = "cannot remove " + folder.PathOf(strEntry) + ": it is a folder";
+      return false;
+    }
+    if (unlinkat(folder.Fd(), strEntry.c_str(), 0) != 0 && errno != ENOENT) {
+      *pProblem = "cannot remove " + folder.PathOf(strEntry) + ": " + strerror(errno);
+      return false;
+    }
+  }
+  if (unlinkat(iFd, strName.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+  *pProblem = "cannot remove " + PathOf(strName) + ": " + strerror(errno);
+  return false;
+}
+
+std::vector<std::string> CSweepDir::Names() const {
+  std::vector<std::string> vNames;
   const int iCopy = openat(iFd, ".", FOLDER_FLAGS);
   DIR* pDir = iCopy >= 0 ? fdopendir(iCopy) : nullptr;
   if (pDir == nullptr) {
     if (iCopy >= 0) close(iCopy);
-    return false;
+    return vNames;
   }
-  bool bEmpty = true;
   while (const dirent* pEntry = readdir(pDir)) {
-    if (strcmp(pEntry->d_name, ".") != 0 && strcmp(pEntry->d_name, "..") != 0) {
-      bEmpty = false;
-      break;
-    }
+    if (strcmp(pEntry->d_name, ".") != 0 && strcmp(pEntry->d_name, "..") != 0) vNames.emplace_back(pEntry->d_name);
   }
   closedir(pDir);
-  return bEmpty;
+  return vNames;
 }
+
+bool CSweepDir::IsEmpty() const { return Names().empty(); }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum SWEEPENTRY { ENTRY_MISSING, ENTRY_FILE, ENTRY_FOLDER, ENTRY_LINK, ENTRY_OTHER };
 
@@ -49,6 +50,14 @@ class CSweepDir {
   // Removes strName (true when it is not there); refused when it is a link or a folder.
   bool RemoveFile(const std::string& strName, std::string* pProblem) const;
   bool Rename(const std::string& strFrom, const std::string& strTo, std::string* pProblem) const;
+  // Moves the file strName of this folder to the same name in the folder to (refused when either
+  // name is a link), replacing what was there.
+  bool MoveTo(const std::string& strName, const CSweepDir& to, std::string* pProblem) const;
+  // Removes the folder strName with the files in it (links are removed, never followed); a folder
+  // inside it is refused.
+  bool RemoveFolder(const std::string& strName, std::string* pProblem) const;
+  // The names of the entries, without "." and "..".
+  std::vector<std::string> Names() const;
   // True when the folder holds no entry.
   bool IsEmpty() const;
 

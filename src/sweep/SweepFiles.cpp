@@ -20,6 +20,11 @@ bool IsDirectory(const std::string& strPath) {
   return stat(strPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsRegularFile(const std::string& strPath) {
+  struct stat info;
+  return stat(strPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(strPath.c_str(), R_OK) == 0;
+}
+
 bool MakeDirectory(const std::string& strPath, std::string* pProblem) {
   if (mkdir(strPath.c_str(), 0755) == 0 || (errno == EEXIST && IsDirectory(strPath))) return true;
   *pProblem = "cannot make the folder " + strPath + ": " + strerror(errno);

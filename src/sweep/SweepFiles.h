@@ -9,6 +9,8 @@
 
 bool PathExists(const std::string& strPath);
 bool IsDirectory(const std::string& strPath);
+// A regular file (after links) that this process may read.
+bool IsRegularFile(const std::string& strPath);
 // Makes the folder unless it is one already; false with *pProblem.
 bool MakeDirectory(const std::string& strPath, std::string* pProblem);
 

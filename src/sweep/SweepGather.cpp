@@ -16,6 +16,7 @@
 #include "sweep/SweepPlan.h"
 #include "sweep/SweepRecord.h"
 #include "sweep/SweepStatistics.h"
+#include "sweep/SweepStatus.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct SGatheredRun {
   std::string strId;
   bool bEnded = false;  // it has a status file
   int iStatus = 0;
+  RUNSTATE eState = RUN_NEVER_STARTED;
   bool bDone = false;    // IsRunDone
   bool bCounts = false;  // ended with 0 and its summary reads: it counts in the aggregate
   CsvRow vSummary;       // its summary row, when it could be read
@@ -51,11 +53,12 @@ SGatheredRun LookAt(const CSweepDir& runs, const std::string& strId) {
   run.strId = strId;
   CSweepDir folder;
   if (!folder.OpenInside(runs, strId, false, &run.strWhy)) {
-    if (runs.EntryOf(strId) == ENTRY_MISSING) run.strWhy = "has not ended (no folder)";
+    if (runs.EntryOf(strId) == ENTRY_MISSING) run.strWhy = "never started (no folder)";
     return run;
   }
   run.bEnded = ReadRunStatus(folder, &run.iStatus);
-  run.bDone = IsRunDone(folder, &run.strWhy);
+  run.eState = LookAtRun(folder, &run.strWhy);
+  run.bDone = run.eState == RUN_DONE;
   if (!run.bDone) return run;
   std::string strText, strProblem;
   const std::vector<CsvRow> vRows =
@@ -69,9 +72,10 @@ SGatheredRun LookAt(const CSweepDir& runs, const std::string& strId) {
   return run;
 }
 
-// The status column: the exit status, "missing" without one, "damaged" for a run that ended with
-// 0 but whose files are not as it left them.
+// The status column: the exit status, "running" for a run under way, "missing" without a status,
+// "damaged" for a run that ended with 0 but whose files are not as it left them.
 std::string StatusText(const SGatheredRun& run) {
+  if (run.eState == RUN_UNDER_WAY) return "running";
   if (!run.bEnded) return "missing";
   if (run.iStatus == 0 && !run.bDone) return "damaged";
   return std::to_string(run.iStatus);
@@ -255,7 +259,11 @@ class CGathering {
     printf("gathered %zu runs in %s: summary.csv, aggregate.csv and chart.png (%zu setting%s)\n", vRuns.size(),
            outdir.Path().c_str(), vSeries.size(), vSeries.size() == 1 ? "" : "s");
     if (uLeftOut == 0) return GATHER_ALL_RUNS;
-    printf("%zu of %zu runs failed or have not ended; run the sweep again to retry them\n", uLeftOut, vRuns.size());
+    // A sweep made for Slurm is continued by its submit script, which lists only the runs still to do.
+    const std::string strAgain = outdir.EntryOf("sweep.sbatch") == ENTRY_FILE
+                                     ? "resubmit " + outdir.PathOf("sweep.sbatch") + " to run them"
+                                     : "run the sweep again to retry them";
+    printf("%zu of %zu runs failed or have not ended; %s\n", uLeftOut, vRuns.size(), strAgain.c_str());
     return GATHER_SOME_RUNS;
   }
 

@@ -26,6 +26,8 @@ const char* const RUN_CHART = "chart.png";
 const char* const RUN_STDOUT = "stdout.txt";
 const char* const RUN_STDERR = "stderr.txt";
 
+const char* const SWEEP_SLURM_SECTION = "Slurm";
+
 namespace {
 
 const char* const kSweep = "Sweep";
@@ -48,8 +50,9 @@ std::string ReadFailure(const std::string& strPath, long lCode) {
   return "cannot read " + strPath + ": " + strWhy;
 }
 
-// Reads the file from its own folder, as Morvex reads Morvex.conf from the folder it runs in.
-bool ReadSettingsFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem) {
+}  // namespace
+
+bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem) {
   const int iHome = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (iHome < 0 || chdir(DirName(strPath).c_str()) != 0) {
     *pProblem = ReadFailure(strPath, errno);
@@ -68,6 +71,8 @@ bool ReadSettingsFile(const std::string& strPath, SettingMap* pMap, std::string*
   for (const auto& section : bag.Sections()) pMap->emplace(section.first, section.second.Properties());
   return true;
 }
+
+namespace {
 
 // FNV-1a, 64 bits: enough to tell two plans apart, and the same on every machine.
 void HashInto(uint64_t* pHash, const std::string& strText) {
@@ -110,7 +115,7 @@ std::string DescribeValues(const std::vector<std::string>& vNames, const std::ve
 
 bool CSweepPlan::Read(const std::string& strConfPath, std::string* pProblem) {
   SettingMap mapFile;
-  if (!ReadSettingsFile(strConfPath, &mapFile, pProblem)) return false;
+  if (!ReadSweepFile(strConfPath, &mapFile, pProblem)) return false;
   if (!ReadKeys(mapFile, pProblem)) {
     *pProblem = strConfPath + ": " + *pProblem;
     return false;
@@ -153,6 +158,8 @@ bool CSweepPlan::ReadKeys(const SettingMap& mapFile, std::string* pProblem) {
 void CSweepPlan::MakeBase(const SettingMap& mapFile) {
   mapBase = mapFile;
   mapBase.erase(kSweep);
+  // How to submit the runs is no part of any run.
+  mapBase.erase(SWEEP_SLURM_SECTION);
   // A section named by blanks alone cannot be written back (an empty name means no section);
   // Morvex reads nothing from it.
   mapBase.erase("");

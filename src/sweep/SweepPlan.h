@@ -20,7 +20,8 @@
 using SettingMap = std::map<std::string, std::map<std::string, std::string>>;
 
 constexpr size_t SWEEP_MAX_RUNS = 100000;
-extern const char* const SWEEP_SEED_KEY;  // "Study/Seed"
+extern const char* const SWEEP_SEED_KEY;       // "Study/Seed"
+extern const char* const SWEEP_SLURM_SECTION;  // "Slurm": sbatch options and the like (SweepSlurm.h), no run's
 // What every run reads and writes, in its own folder.
 extern const char* const RUN_SETTINGS;     // Morvex.conf
 extern const char* const RUN_TIME_SERIES;  // timeseries.csv
@@ -68,6 +69,10 @@ class CSweepPlan {
   std::vector<SSweepKey> vKeys;
   size_t uRuns = 0;
 };
+
+// Reads a sweep file as Morvex reads its Morvex.conf, from the file's own folder (includes resolve
+// the same way). False with *pProblem.
+bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem);
 
 // "Human/InfectionRate=40, Study/Seed=2"
 std::string DescribeValues(const std::vector<std::string>& vNames, const std::vector<std::string>& vValues);

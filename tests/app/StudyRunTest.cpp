@@ -421,9 +421,12 @@ TEST(StudyRun, NoMoreThreadsThanTheCpusTheProcessMayUse) {
 TEST(StudyRun, OpenMpThreadsSleepWhileWaitingUnlessTheUserSaysOtherwise) {
   CTempDir dir;
   for (const std::string strPolicy : {"", "active"}) {
-    std::vector<std::string> vEnv = {"OMP_DISPLAY_ENV=true"};
-    if (!strPolicy.empty()) vEnv.push_back("OMP_WAIT_POLICY=" + strPolicy);
-    const SRunResult result = RunMorvex({"?"}, dir.Path(), 30, vEnv);
+    // Whatever the tests themselves run with.
+    std::vector<std::string> vArgs = {"/usr/bin/env", "-u", "OMP_WAIT_POLICY", "OMP_DISPLAY_ENV=true"};
+    if (!strPolicy.empty()) vArgs.push_back("OMP_WAIT_POLICY=" + strPolicy);
+    vArgs.push_back(MORVEX_BINARY);
+    vArgs.push_back("?");
+    const SRunResult result = morvex_test::RunProgram(vArgs, dir.Path(), 30);
     const std::string strShown = strPolicy.empty() ? "PASSIVE" : "ACTIVE";
     EXPECT_TRUE(std::regex_search(result.strStderr, std::regex("OMP_WAIT_POLICY *= *'" + strShown + "'")))
         << result.strStderr;

@@ -1,7 +1,7 @@
 // scripts/sweep from outside: a sweep on this machine, continued after a stop or damage, with a
-// failing run, stopped by a signal, as a Slurm array job run by hand, and over GNU Parallel's ssh
-// login file naming this machine. Every result is compared with runs of morvex made by hand with
-// the same settings.
+// failing run, stopped by a signal, as Slurm array tasks run by hand, over GNU Parallel's ssh
+// login file naming this machine, and over a real sshd beside a host that cannot be reached. Every result is compared
+// with runs of morvex made by hand with the same settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "SweepFixture.h"
+#include "SweepServices.h"
 #include "record/ChartCanvas.h"
 #include "record/ChartPicture.h"
 
@@ -235,7 +236,7 @@ const char* const kStopDriver = R"SH(script="$1" signal="$2"
 setsid /bin/bash "$script" sweep.conf out --jobs 2 >sweep.out 2>sweep.err &
 pid=$!
 alive() { case "$(ps -o stat= -p "$pid")" in "" | Z*) return 1 ;; esac; }
-size() { stat -c %s "out/runs/$1/timeseries.csv" 2>/dev/null || echo 0; }
+size() { stat -c %s "out/runs/$1"/attempt-*/timeseries.csv 2>/dev/null || echo 0; }
 for i in $(seq 600); do [ "$(size 0000)" -gt 200 ] && [ "$(size 0001)" -gt 200 ] && break; sleep 0.1; done
 if [ "$signal" = TERM ]; then kill -TERM "$pid"; else kill -INT -- "-$pid"; fi
 for i in $(seq 600); do alive || break; sleep 0.1; done
@@ -288,34 +289,50 @@ TEST(SweepScriptTest, TheChartPutsEachSettingOnCyclesOfItsOwnLength) {
   EXPECT_GT(RightmostColumn(picture, CHART_PALETTE[1], 150), picture.iWidth * 3 / 4);
 }
 
-TEST(SweepScriptTest, SlurmArrayTasksRunByHandMakeTheSameRuns) {
+TEST(SweepScriptTest, SlurmArrayTasksRunByHandShareTheRunsAndMakeTheSameOnes) {
   CTempDir dir;
   WriteSweep(dir);
-  auto result = RunSweep({"sweep.conf", "out", "--slurm"}, dir.Path());
+  auto result = RunSweep({"sweep.conf", "out", "--slurm", "--max-array-size", "4"}, dir.Path());
   ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
-  EXPECT_NE(result.strStdout.find("sbatch --chdir="), std::string::npos) << result.strStdout;
+  EXPECT_NE(result.strStdout.find("6 runs with Parallel/ThreadBase 1 in 4 tasks of 1 CPU (at most 2 runs a task)"),
+            std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStdout.find("--dependency=afterany:A1"), std::string::npos) << result.strStdout;
   EXPECT_NE(result.strStdout.find("--gather"), std::string::npos) << result.strStdout;
-  const std::string strJob = ReadFile(dir.File("out/sweep.sbatch"));
-  EXPECT_NE(strJob.find("\n#SBATCH --array=0-5\n"), std::string::npos) << strJob;
+  const std::string strJob = ReadFile(dir.File("out/slurm/array-1.sbatch"));
+  EXPECT_NE(strJob.find("\n#SBATCH --array=0-3\n"), std::string::npos) << strJob;
+  EXPECT_NE(strJob.find("\n0-5\nRUNS\n"), std::string::npos) << strJob;
   EXPECT_EQ(StatusTimes(dir, "out"), std::vector<long long>(RUNS, 0)) << "--slurm runs nothing";
+  result = RunSweep({"--gather", "out"}, dir.Path());
+  EXPECT_EQ(result.iExitStatus, 3);
+  EXPECT_NE(result.strStdout.find("run 0005 (Human/InfectionRate=40, Study/Seed=3) never started"), std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStdout.find("6 of 6 runs failed or have not ended; resubmit " + dir.File("out/sweep.sbatch")),
+            std::string::npos)
+      << result.strStdout;
 
-  // Each task as Slurm would start it: the job script alone, from another folder.
+  // Each task as Slurm would start it: the job script alone, from another folder. Task 1 runs
+  // the runs at places 1 and 5 of the list, task 3 the one at place 3.
   CTempDir elsewhere;
-  for (int i = 0; i < RUNS; ++i) {
-    result = morvex_test::RunProgram({"/bin/bash", dir.File("out/sweep.sbatch")}, elsewhere.Path(), 60.0,
-                                     {"SLURM_ARRAY_TASK_ID=" + std::to_string(i)});
-    ASSERT_EQ(result.iExitStatus, 0) << "task " << i << ": " << result.strStderr;
-  }
+  const auto Task = [&](int iTask) {
+    return morvex_test::RunProgram({"/bin/bash", dir.File("out/slurm/array-1.sbatch")}, elsewhere.Path(), 60.0,
+                                   {"SLURM_ARRAY_TASK_ID=" + std::to_string(iTask)});
+  };
+  ASSERT_EQ(Task(1).iExitStatus, 0);
+  std::vector<long long> vTimes = StatusTimes(dir, "out");
+  for (int r = 0; r < RUNS; ++r) EXPECT_EQ(vTimes[r] > 0, r == 1 || r == 5) << "run " << r;
+  for (int iTask : {0, 2, 3}) ASSERT_EQ(Task(iTask).iExitStatus, 0) << "task " << iTask;
   result = RunSweep({"--gather", "out"}, dir.Path());
   ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
   ExpectSummaryOfHandRuns(dir.File("out"));
 
-  // A task whose run is done does not run it again.
-  const long long llDone = ModifiedNs(RunDir(dir, "out", 0) + "/status");
-  result = morvex_test::RunProgram({"/bin/bash", dir.File("out/sweep.sbatch")}, elsewhere.Path(), 60.0,
-                                   {"SLURM_ARRAY_TASK_ID=0"});
-  EXPECT_EQ(result.iExitStatus, 0);
-  EXPECT_EQ(ModifiedNs(RunDir(dir, "out", 0) + "/status"), llDone);
+  // Written again once run 0004 is lost, the job lists that run alone.
+  std::filesystem::remove_all(RunDir(dir, "out", 4));
+  result = RunSweep({"sweep.conf", "out", "--slurm", "--max-array-size", "4"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  EXPECT_NE(result.strStdout.find("1 run with Parallel/ThreadBase 1 in 1 task of 1 CPU"), std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(ReadFile(dir.File("out/slurm/array-1.sbatch")).find("\n4\nRUNS\n"), std::string::npos);
 }
 
 TEST(SweepScriptTest, HostsFileNamingThisMachineGivesTheLocalResults) {
@@ -335,6 +352,27 @@ TEST(SweepScriptTest, HostsFileNamingThisMachineGivesTheLocalResults) {
   }
   EXPECT_EQ(ReadFile(dir.File("remote/aggregate.csv")), ReadFile(dir.File("local/aggregate.csv")));
   EXPECT_EQ(ReadFile(dir.File("remote/chart.png")), ReadFile(dir.File("local/chart.png")));
+}
+
+TEST(SweepScriptTest, ADeadSshHostBesideALiveOneStillCompletesEveryRun) {
+  const std::string strWhyNot = CSshServer::WhyNot();
+  if (!strWhyNot.empty()) GTEST_SKIP() << "no sshd can be started here: " << strWhyNot;
+  CSshServer server;
+  std::string strWhy;
+  ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
+  CTempDir dir;
+  WriteSweep(dir);
+  WriteFile(dir.File("hosts"), server.DeadLoginLine(2, FreePort()) + "\n" + server.LoginLine(2) + "\n");
+  const auto result = RunSweep({"sweep.conf", "out", "--hosts", "hosts"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  ExpectSummaryOfHandRuns(dir.File("out"));
+  ExpectAggregateOfHandRuns(dir.File("out"));
+  // GNU Parallel's job log: its header and a line for each run, all on the live host.
+  const auto vLog = ReadCsv(dir.File("out/parallel.log"));
+  ASSERT_EQ(vLog.size(), static_cast<size_t>(RUNS) + 1);
+  for (size_t r = 1; r < vLog.size(); ++r) {
+    EXPECT_NE(vLog[r][0].find("-p " + std::to_string(server.Port()) + " "), std::string::npos) << vLog[r][0];
+  }
 }
 
 }  // namespace

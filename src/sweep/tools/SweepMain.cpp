@@ -1,6 +1,6 @@
-// morvex-sweep: plans the runs of a parameter sweep, runs one of them, writes the Slurm job of a
-// sweep, and gathers the results. The runs themselves are spread by GNU Parallel or Slurm
-// (scripts/sweep); this tool only prepares and records them. Single-threaded.
+// morvex-sweep: plans the runs of a parameter sweep, runs one of them (or an array task's share),
+// writes the Slurm jobs of a sweep, tells how far it is, and gathers the results. The runs themselves are spread by GNU
+// Parallel or Slurm (scripts/sweep); this tool only prepares and records them. Single-threaded.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -14,6 +14,8 @@
 #include "sweep/SweepPlan.h"
 #include "sweep/SweepRun.h"
 #include "sweep/SweepSlurm.h"
+#include "sweep/SweepStatus.h"
+#include "sweep/SweepTask.h"
 
 namespace {
 
@@ -24,7 +26,16 @@ const char* const kUsage =
     "Usage: morvex-sweep plan SWEEP.conf OUTDIR   check the sweep, write OUTDIR and its run folders,\n"
     "                                             print the ids of the runs still to do\n"
     "       morvex-sweep run OUTDIR N             run number N of the plan (0 for the first) in its folder\n"
-    "       morvex-sweep slurm OUTDIR             write OUTDIR/sweep.sbatch, a Slurm array job of the runs\n"
+    "       morvex-sweep task OUTDIR I N          of the run numbers listed on standard input, run those at\n"
+    "                                             places I, I+N, I+2N ... (a Slurm array task's share)\n"
+    "       morvex-sweep slurm OUTDIR [OPTIONS]   write the Slurm jobs of the runs still to do and\n"
+    "                                             OUTDIR/sweep.sbatch, which submits them\n"
+    "           --conf SWEEP.conf   the [Slurm] section of the sweep file: Sbatch, Setup, Throttle, MaxArraySize\n"
+    "           --sbatch \"OPTIONS\"  more sbatch options (--time=, --mem=, --partition=, --account=)\n"
+    "           --setup FILE        a file each task sources first (module load ...)\n"
+    "           --throttle N        at most N tasks of an array at once\n"
+    "           --max-array-size N  the cluster's MaxArraySize (default: from scontrol, else 1001)\n"
+    "       morvex-sweep status OUTDIR            count the runs done, under way, failed and never started\n"
     "       morvex-sweep gather OUTDIR            write OUTDIR/summary.csv, aggregate.csv and chart.png\n"
     "\n"
     "SWEEP.conf is a Morvex.conf with a [Sweep] section listing the settings to vary, e.g.\n"
@@ -32,7 +43,8 @@ const char* const kUsage =
     "  Study/Seed = 1..20\n"
     "Runs start the morvex named by the environment variable MORVEX, or else the morvex next to\n"
     "morvex-sweep. Exit status: 0 done; 1 refused or failed (with a message); 2 wrong command line;\n"
-    "run: the run's own status; gather: 3 when some runs failed or have not ended.\n";
+    "run, task: the run's own status (0 for a run done before or under way elsewhere); status and\n"
+    "gather: 3 when some runs are not done.\n";
 
 int Refuse(const char* szCommand, const std::string& strProblem) {
   fprintf(stderr, "morvex-sweep %s: %s\n", szCommand, strProblem.c_str());
@@ -61,9 +73,14 @@ int Plan(const std::string& strConf, const std::string& strOutdirArgument) {
   return 0;
 }
 
-int Slurm(const std::string& strOutdir) {
+int Slurm(const std::string& strOutdir, const std::vector<std::string>& vOptions) {
   std::string strProblem;
-  if (!WriteSlurmJob(AbsolutePath(strOutdir), &strProblem)) return Refuse("slurm", strProblem);
+  SSlurmOptions options;
+  if (!ParseSlurmOptions(vOptions, &options, &strProblem)) {
+    fprintf(stderr, "morvex-sweep slurm: %s\n%s", strProblem.c_str(), kUsage);
+    return EXIT_USAGE;
+  }
+  if (!WriteSlurmJobs(AbsolutePath(strOutdir), options, &strProblem)) return Refuse("slurm", strProblem);
   return 0;
 }
 
@@ -74,7 +91,9 @@ int main(int argc, char** argv) {
   const std::string strCommand = vArgs.empty() ? "" : vArgs[0];
   if (strCommand == "plan" && vArgs.size() == 3) return Plan(vArgs[1], vArgs[2]);
   if (strCommand == "run" && vArgs.size() == 3) return RunSweepTask(AbsolutePath(vArgs[1]), vArgs[2]);
-  if (strCommand == "slurm" && vArgs.size() == 2) return Slurm(vArgs[1]);
+  if (strCommand == "task" && vArgs.size() == 4) return RunArrayTask(AbsolutePath(vArgs[1]), vArgs[2], vArgs[3]);
+  if (strCommand == "slurm" && vArgs.size() >= 2) return Slurm(vArgs[1], {vArgs.begin() + 2, vArgs.end()});
+  if (strCommand == "status" && vArgs.size() == 2) return ShowSweepStatus(AbsolutePath(vArgs[1]));
   if (strCommand == "gather" && vArgs.size() == 2) {
     const int iStatus = GatherSweep(AbsolutePath(vArgs[1]));
     // The chart's fonts stay cached until the end of the process; give them back, so a leak

@@ -1,0 +1,69 @@
+// Two copies of one run, as an array submitted twice or a job retried while the first copy goes
+// on make them: the second leaves the run to the first; the first killed halfway leaves the run
+// not done, never done with cut files; and its stale claim is taken over by the next copy, which
+// makes the run whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SweepFixture.h"
+
+using namespace sweep_test;
+
+namespace {
+
+// Starts copy A of run 0, waits until its morvex has written rows, starts copy B, then kills A
+// with SIGKILL and prints "b=<B's status> a=<A's signal status>".
+const char* const kTwoCopies = R"SH(tool="$1"
+"$tool" run out 0 >a.out 2>a.err &
+a=$!
+size() { stat -c %s out/runs/0000/attempt-*/timeseries.csv 2>/dev/null || echo 0; }
+for i in $(seq 600); do [ "$(size)" -gt 400 ] && break; sleep 0.1; done
+"$tool" run out 0 >b.out 2>b.err
+b=$?
+kill -KILL "$a"
+wait "$a"
+echo "b=$b a=$?")SH";
+
+TEST(SweepClaimTest, ASecondCopyLeavesTheRunAloneAndAKilledCopysClaimIsTakenOver) {
+  CTempDir dir;
+  // 4,000 cycles: several seconds, so copy A is still under way when B starts and when it is killed.
+  WriteSweep(dir, "include world.conf\n[Study]\nCycles 4000\n[Sweep]\nStudy/Seed = 1\n");
+  const std::string strTool = BuildDir() + "/morvex-sweep";
+  for (const char* szOut : {"out", "alone"}) {
+    ASSERT_EQ(morvex_test::RunProgram({strTool, "plan", "sweep.conf", szOut}, dir.Path(), 60.0).iExitStatus, 0);
+  }
+  SRunResult result = morvex_test::RunProgram({"/bin/bash", "-c", kTwoCopies, "driver", strTool}, dir.Path(), 120.0);
+  EXPECT_EQ(result.strStdout, "b=0 a=137\n") << result.strStderr;
+  EXPECT_NE(ReadFile(dir.File("b.err")).find("run 0000 is under way in another copy (host "), std::string::npos)
+      << ReadFile(dir.File("b.err"));
+
+  // Not done: no status, and the status says why.
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/status"));
+  result = morvex_test::RunProgram({strTool, "status", "out"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 3);
+  EXPECT_NE(result.strStdout.find("run 0000 was stopped without a status: the copy that ran it"), std::string::npos)
+      << result.strStdout;
+  EXPECT_EQ(morvex_test::RunProgram({strTool, "plan", "sweep.conf", "out"}, dir.Path(), 60.0).strStdout, "0000\n");
+
+  // The next copy takes the stale claim over and makes the run whole: the same files as a run
+  // that nothing disturbed, its claim and attempt folder gone.
+  result = morvex_test::RunProgram({strTool, "run", "out", "0"}, dir.Path(), 120.0);
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStderr;
+  ASSERT_EQ(morvex_test::RunProgram({strTool, "run", "alone", "0"}, dir.Path(), 120.0).iExitStatus, 0);
+  for (const char* szFile : {"timeseries.csv", "cities.csv"}) {
+    EXPECT_EQ(ReadFile(RunDir(dir, "out", 0) + "/" + szFile), ReadFile(RunDir(dir, "alone", 0) + "/" + szFile))
+        << szFile;
+  }
+  std::vector<std::string> vLeft;
+  for (const auto& entry : std::filesystem::directory_iterator(RunDir(dir, "out", 0))) {
+    vLeft.push_back(entry.path().filename().string());
+  }
+  std::sort(vLeft.begin(), vLeft.end());
+  EXPECT_EQ(vLeft, (std::vector<std::string>{"Morvex.conf", "cities.csv", "status", "stderr.txt", "stdout.txt",
+                                             "summary.csv", "timeseries.csv"}));
+  result = morvex_test::RunProgram({strTool, "status", "out"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
+}
+
+}  // namespace
