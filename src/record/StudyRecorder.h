@@ -21,6 +21,8 @@
 #include "study/StudyState.h"
 
 extern const char* const TIME_SERIES_HEADER;
+// The columns after TIME_SERIES_HEADER's when testing was set.
+extern const char* const TIME_SERIES_TESTING_COLUMNS;
 extern const char* const CITY_SERIES_HEADER;
 
 // Entries of the chart's city series (cycles): several per pixel column of a small multiple.
@@ -31,6 +33,7 @@ struct SRecorderFiles {
   std::string strCitySeries;
   std::string strSummary;
   std::string strChart;
+  bool bTesting = false;  // testing was set: the TimeSeries and the Summary have its columns
 };
 
 class CStudyRecorder {

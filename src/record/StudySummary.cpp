@@ -4,6 +4,7 @@
 
 const char* const SUMMARY_HEADER =
     "seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,vaccinated";
+const char* const SUMMARY_TESTING_COLUMNS = "found,reached";
 
 std::string Thousands(uint64_t u64) {
   std::string strDigits = std::to_string(u64);
@@ -17,7 +18,8 @@ std::string SummaryRow(const SStudySummary& s) {
   return std::to_string(s.u64Seed) + "," + std::to_string(s.u64Humans) + "," + std::to_string(s.u64Cities) + "," +
          std::to_string(s.u64Ticks) + "," + std::to_string(s.u64PeakSick) + "," + std::to_string(s.u64PeakTick) + "," +
          std::to_string(s.u64EverInfected) + "," + std::to_string(s.u64Dead) + "," + (s.bInterrupted ? "1" : "0") +
-         "," + szWall + "," + std::to_string(s.u64Vaccinated);
+         "," + szWall + "," + std::to_string(s.u64Vaccinated) +
+         (s.bTesting ? "," + std::to_string(s.u64Found) + "," + std::to_string(s.u64Reached) : "");
 }
 
 std::string SummaryText(const SStudySummary& s) {
@@ -41,6 +43,7 @@ std::string SummaryText(const SStudySummary& s) {
   strText += szLine;
   strText += "  dead           " + Thousands(s.u64Dead) + "\n";
   if (s.u64Vaccinated > 0) strText += "  vaccinated     " + Thousands(s.u64Vaccinated) + "\n";
+  if (s.bTesting) strText += "  found, reached " + Thousands(s.u64Found) + ", " + Thousands(s.u64Reached) + "\n";
   snprintf(szLine, sizeof(szLine), "  wall time      %.2f s, %.1f million human-ticks per second\n", s.dWallSeconds,
            static_cast<double>(s.u64Humans) * static_cast<double>(s.u64Ticks) / dSeconds / 1e6);
   strText += szLine;

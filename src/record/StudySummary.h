@@ -16,12 +16,17 @@ struct SStudySummary {
   uint64_t u64EverInfected = 0;
   uint64_t u64Dead = 0;
   uint64_t u64Vaccinated = 0;
+  bool bTesting = false;  // testing was set: found and reached are written
+  uint64_t u64Found = 0;
+  uint64_t u64Reached = 0;
   bool bInterrupted = false;
   double dWallSeconds = 0.0;
   std::string strEnding;  // why the run ended, in words
 };
 
 extern const char* const SUMMARY_HEADER;
+// The columns after SUMMARY_HEADER's when testing was set.
+extern const char* const SUMMARY_TESTING_COLUMNS;
 std::string SummaryRow(const SStudySummary& summary);
 // The readable summary, several lines ending in a line feed.
 std::string SummaryText(const SStudySummary& summary);

@@ -20,6 +20,7 @@
 #include "study/StudyCounts.h"
 #include "study/StudySettings.h"
 #include "study/StudyState.h"
+#include "study/Tracing.h"
 
 class CStudyEngine {
  public:
@@ -43,6 +44,7 @@ class CStudyEngine {
   // The measures in force after the last tick (bits of MEASURE).
   unsigned ActiveMeasures() const { return measures.Active(); }
   const CMeasures& Measures() const { return measures; }
+  const CTracing& Tracing() const { return tracing; }
 
   // Humans per status and home city (cities x 5, in the order of STUDYSTATUS).
   void CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) const;
@@ -65,6 +67,7 @@ class CStudyEngine {
 
   SStudyModel model;
   CMeasures measures;
+  CTracing tracing;
   SStudyState* pState;
   unsigned uThreads;
   uint64_t u64Tick = 0;

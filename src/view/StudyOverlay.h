@@ -25,6 +25,7 @@ struct SOverlayInfo {
   bool bEnded = false;
   SStudyCounts counts;
   std::string strMeasures;  // measures in force and since when, empty when none
+  bool bTesting = false;    // a line with the found and the quarantined
 
   bool operator==(const SOverlayInfo& o) const;
 };

@@ -166,6 +166,7 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.bPaused = setup.pControl->Paused();
   info.bEnded = setup.pControl->Ended();
   info.counts = pFrame->counts;
+  info.bTesting = setup.bTesting;
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;

@@ -57,7 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
         SValueCase{"Interventions", "StopCommuteAbove", "-1", STUDY_BAD_INTERVENTION},
         SValueCase{"Interventions", "VaccinatePerCycle", "-5", STUDY_BAD_INTERVENTION},
         SValueCase{"Interventions", "VaccineEfficacy", "90", 0},
-        SValueCase{"Interventions", "Quarantine", "1", STUDY_BAD_INTERVENTION}),
+        SValueCase{"Interventions", "Quarantine", "1", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TestSick", "0", 0}, SValueCase{"Interventions", "TestSick", "12.5", 0},
+        SValueCase{"Interventions", "TestDelayCycles", "0", 0},
+        SValueCase{"Interventions", "TestDelayCycles", "2.25", 0},
+        SValueCase{"Interventions", "TestDelayCycles", "inf", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TraceContacts", "50", STUDY_BAD_INTERVENTION},  // without TestSick
+        SValueCase{"Interventions", "QuarantineCycles", "0", 0},
+        SValueCase{"Interventions", "QuarantineCycles", "1.5", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TraceCapacity", "0", 0},
+        SValueCase{"Interventions", "TraceCapacity", "1e3", STUDY_BAD_INTERVENTION}),
     [](const testing::TestParamInfo<SValueCase>& info) {
       std::string strName = std::string(info.param.szKey) + "_" + info.param.szValue;
       for (char& c : strName) {

@@ -40,14 +40,19 @@ INSTANTIATE_TEST_SUITE_P(
         SPairCase{"Interventions/IsolateSick", "50", "5e1", true},
         SPairCase{"Interventions/IsolateSick", "50", "50.5", false},
         SPairCase{"Interventions/VaccinatePerCycle", "100", "0100", true},
-        SPairCase{"Country/Size", "400", "400.0", true}, SPairCase{"Country/Population", "3000", "03000", true},
-        SPairCase{"Country/StartSick", "0", "1", true}, SPairCase{"Country/StartSick", "-1", "1", false},
-        SPairCase{"Country/CycleDuration", "0", "2", true}, SPairCase{"Country/CycleDuration", "-3", "2", true},
-        SPairCase{"Country/CycleDuration", "2", "8", false}, SPairCase{"Country/FamilyUnit", "0", "2", true},
-        SPairCase{"Country/RateOtherCities", "0", "-5", true}, SPairCase{"Human/InfectionRate", "5", "05", true},
-        SPairCase{"Human/InfectionRate", "0", "5", true}, SPairCase{"Human/SickDurationTimesCycle", "0", "3", true},
-        SPairCase{"Parallel/ThreadBase", "64", "100", true}, SPairCase{"Parallel/ThreadBase", "2", "4", false},
-        SPairCase{"City/Names", "A,B", "A, B", false}, SPairCase{"City/Names", "a", "A", false},
-        SPairCase{"City/CitiesAmount", "4", "04", true}));
+        SPairCase{"Interventions/TestSick", "50", "50.0", true},
+        SPairCase{"Interventions/TestDelayCycles", "0.5", ".5", true},
+        SPairCase{"Interventions/TestDelayCycles", "0.5", "2", false},
+        SPairCase{"Interventions/TraceContacts", "90", "9e1", true},
+        SPairCase{"Interventions/QuarantineCycles", "4", "04", true},
+        SPairCase{"Interventions/TraceCapacity", "100", "0100", true}, SPairCase{"Country/Size", "400", "400.0", true},
+        SPairCase{"Country/Population", "3000", "03000", true}, SPairCase{"Country/StartSick", "0", "1", true},
+        SPairCase{"Country/StartSick", "-1", "1", false}, SPairCase{"Country/CycleDuration", "0", "2", true},
+        SPairCase{"Country/CycleDuration", "-3", "2", true}, SPairCase{"Country/CycleDuration", "2", "8", false},
+        SPairCase{"Country/FamilyUnit", "0", "2", true}, SPairCase{"Country/RateOtherCities", "0", "-5", true},
+        SPairCase{"Human/InfectionRate", "5", "05", true}, SPairCase{"Human/InfectionRate", "0", "5", true},
+        SPairCase{"Human/SickDurationTimesCycle", "0", "3", true}, SPairCase{"Parallel/ThreadBase", "64", "100", true},
+        SPairCase{"Parallel/ThreadBase", "2", "4", false}, SPairCase{"City/Names", "A,B", "A, B", false},
+        SPairCase{"City/Names", "a", "A", false}, SPairCase{"City/CitiesAmount", "4", "04", true}));
 
 }  // namespace
