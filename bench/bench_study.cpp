@@ -68,10 +68,15 @@ SStudyModel Model() {
 
 // Ticks of the engine over the world of range(1) humans, as many as the benchmark asks, on
 // range(0) threads. The world is the engine's: each benchmark has its own copy.
-void TimeTicks(benchmark::State& benchState, const SMeasureSettings& measures) {
+// With bList the tick's infections are also listed one by one, as for the Infections file.
+void TimeTicks(benchmark::State& benchState, const SMeasureSettings& measures, bool bList = false) {
   const long lHumans = benchState.range(1);
-  SStudyState state = World(lHumans);
+  // Copied into arrays made as a run makes them (on huge pages).
+  SStudyState state;
+  state.Resize(static_cast<size_t>(lHumans));
+  state = World(lHumans);
   CStudyEngine engine(Model(), measures, &state, static_cast<unsigned>(benchState.range(0)));
+  engine.SetKeepInfections(bList);
   engine.Tick();
   for (auto _ : benchState) benchmark::DoNotOptimize(engine.Tick().u64Sick);
   benchState.counters["human_ticks_per_s"] =
@@ -80,6 +85,7 @@ void TimeTicks(benchmark::State& benchState, const SMeasureSettings& measures) {
 }
 
 void BM_StudyTick(benchmark::State& benchState) { TimeTicks(benchState, SMeasureSettings()); }
+void BM_StudyTickListingInfections(benchmark::State& benchState) { TimeTicks(benchState, SMeasureSettings(), true); }
 
 // Every measure on: isolation, a commuting stop and work closure in force from the start (their
 // thresholds are below the 5 % sick), vaccination of 10,000 a cycle.
@@ -107,6 +113,11 @@ void BM_BuildWorld(benchmark::State& benchState) {
 // Enough ticks to cover several switches between home and work (a cycle is 16 ticks).
 BENCHMARK(BM_StudyTick)
     ->Args({1, 1000000})
+    ->Args({2, 1000000})
+    ->Iterations(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_StudyTickListingInfections)
     ->Args({2, 1000000})
     ->Iterations(64)
     ->Unit(benchmark::kMillisecond)

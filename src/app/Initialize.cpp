@@ -54,6 +54,8 @@ const SOption kOptions[] = {
     {'y', 'u', nullptr, nullptr, nullptr, "Study", "Summary"},
     {'y', 'g', nullptr, nullptr, nullptr, "Study", "Chart"},
     {'y', 'z', nullptr, nullptr, nullptr, "Study", "WindowSize"},
+    {'y', 'x', nullptr, nullptr, nullptr, "Study", "Infections"},
+    {'y', 'r', nullptr, nullptr, nullptr, "Study", "Reproduction"},
     // Interventions of study mode.
     {'i', 'i', nullptr, nullptr, nullptr, "Interventions", "IsolateSick"},
     {'i', 'c', nullptr, nullptr, nullptr, "Interventions", "StopCommuteAbove"},

@@ -137,7 +137,8 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   lResult = ReadThreads(&p->uThreads);
   if (lResult != ERR_NOERROR) return Fail(lResult, "");
   const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
-                             p->settings.strChart, p->measures.bTesting};
+                             p->settings.strChart,      p->settings.strInfections, p->settings.strReproduction,
+                             p->measures.bTesting};
   lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
@@ -176,6 +177,12 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   summary.bInterrupted = eEnding == ENDING_STOPPED || eEnding == ENDING_SIGNAL || eEnding == ENDING_WRITE_FAILED;
   summary.dWallSeconds = dWallSeconds;
   summary.strEnding = EndingText(eEnding);
+  const CReproduction& reproduction = pRecorder->Reproduction();
+  summary.dR0 = reproduction.R0();
+  summary.dGenerationTicks = reproduction.GenerationTicks();
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
+    summary.aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
+  }
   std::string strProblem;
   const long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
   if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
@@ -193,6 +200,7 @@ void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   CStudyRun run(parts);
   pOutcome->eEnding = run.Run(&pOutcome->strProblem);
   if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+  pEngine->ReleaseWorkspace();
   FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
   StopOnSignal(nullptr);
 }
@@ -229,6 +237,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
     CStudyRun run(parts);
     pOutcome->eEnding = run.Run(&pOutcome->strProblem);
     if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
+    pEngine->ReleaseWorkspace();
     FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
     control.MarkEnded();
   });
@@ -259,7 +268,9 @@ int StudyMain() {
   const int iFailure = Prepare(&prepared, &recorder, &state);
   if (iFailure != 0) return iFailure;
   recorder.SetCities(state);
+  recorder.SetInfectiousTicks(prepared.model.u64IncubationTicks, prepared.model.u64SickTicks);
   CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads);
+  engine.SetKeepInfections(recorder.ListsInfections());
   SOutcome outcome;
   if (prepared.settings.bWindow) {
     RunInWindow(prepared, &engine, &recorder, &outcome);

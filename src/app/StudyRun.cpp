@@ -118,7 +118,14 @@ bool CStudyRun::Record(std::string* pProblem) {
   const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
   if (bCities) engine.CountCities(&cities);
   if (parts.pHistory != nullptr) parts.pHistory->Append(engine.Counts());
-  Publish(u64Tick == 0);
+  const bool bFirst = u64Tick == 0;
+  const bool bList = parts.pRecorder->ListsInfections();
+  const long lResult =
+      bFirst ? parts.pRecorder->RecordInfections(u64Tick, engine.FirstSickTally(),
+                                                 bList ? engine.FirstSick() : InfectionBlocks(), pProblem)
+             : parts.pRecorder->RecordInfections(u64Tick, engine.NewTally(), engine.NewInfections(), pProblem);
+  if (lResult != ERR_NOERROR) return false;
+  Publish(bFirst);
   return parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
                                      pProblem) == ERR_NOERROR;
 }
@@ -138,6 +145,11 @@ void CStudyRun::Publish(bool bForce) {
   frame.u64Tick = engine.CurrentTick();
   frame.counts = engine.Counts();
   frame.uMeasures = engine.ActiveMeasures();
+  const CReproduction& reproduction = parts.pRecorder->Reproduction();
+  frame.dLastR = reproduction.LastCompleteR();
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
+    frame.aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
+  }
   frameMaker.Make(engine.State(), parts.pControl->ViewRect(&u64PublishedView), engine.Threads(), &frame);
   parts.pSnapshot->Publish();
   u64PublishedTick = frame.u64Tick;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "record/ChartCanvas.h"
+#include "record/ReproductionPanel.h"
 #include "study/StatusPalette.h"
 
 namespace {
@@ -19,6 +20,13 @@ constexpr STUDYSTATUS DRAW_ORDER[STUDY_STATUS_COUNT] = {STUDY_HEALTHY, STUDY_CUR
                                                         STUDY_SICK};
 
 uint64_t TicksPerCycle(const SRunChartData& data) { return std::max<uint64_t>(1, data.u64TicksPerCycle); }
+
+bool ShowsReproduction(const SRunChartData& data) { return !data.cycles.Entries().empty(); }
+
+// Where the small multiples begin: under the curve, and under the panel of R when there is one.
+double CitiesTop(const SRunChartData& data) {
+  return CHART_CURVE_HEIGHT + (ShowsReproduction(data) ? CHART_REPRODUCTION_HEIGHT : 0);
+}
 
 int CitiesShown(const SRunChartData& data) {
   return static_cast<int>(std::min<size_t>(data.vCities.size(), CHART_MAX_CITIES));
@@ -118,9 +126,9 @@ std::string CityTitle(cairo_t* pCr, const SChartCity& city, double dRoom) {
   return FitText(pCr, city.strName, dRoom - TextWidth(pCr, strPopulation)) + strPopulation;
 }
 
-SChartPlot CityPlot(int iIndex, const SChartAxis& xAxis, const SChartCity& city) {
+SChartPlot CityPlot(int iIndex, double dTop, const SChartAxis& xAxis, const SChartCity& city) {
   const double dCellLeft = (iIndex % CHART_CITIES_PER_ROW) * CITY_WIDTH;
-  const double dCellTop = CHART_CURVE_HEIGHT + (iIndex / CHART_CITIES_PER_ROW) * CHART_CITY_ROW_HEIGHT;
+  const double dCellTop = dTop + (iIndex / CHART_CITIES_PER_ROW) * CHART_CITY_ROW_HEIGHT;
   SChartPlot plot;
   plot.dLeft = dCellLeft + 58.0;
   plot.dTop = dCellTop + 30.0;
@@ -160,11 +168,11 @@ void DrawCities(cairo_t* pCr, const SRunChartData& data) {
   if (CitiesShown(data) == 0) return;
   SetColour(pCr, CHART_INK);
   SetFont(pCr, 13.0, true);
-  DrawText(pCr, "Sick humans per cycle in each city (own scale)", 24.0, CHART_CURVE_HEIGHT - 14.0, ALIGN_LEFT);
+  DrawText(pCr, "Sick humans per cycle in each city (own scale)", 24.0, CitiesTop(data) - 14.0, ALIGN_LEFT);
   const SChartAxis xAxis = CityCycles(data);
   for (int i = 0; i < CitiesShown(data); ++i) {
     const SChartCity& city = data.vCities[i];
-    const SChartPlot plot = CityPlot(i, xAxis, city);
+    const SChartPlot plot = CityPlot(i, CitiesTop(data), xAxis, city);
     SetColour(pCr, CHART_INK);
     SetFont(pCr, 12.0, true);
     DrawText(pCr, CityTitle(pCr, city, plot.dWidth + 40.0), plot.dLeft + plot.dWidth / 2.0, plot.dTop - 10.0,
@@ -177,16 +185,19 @@ void DrawCities(cairo_t* pCr, const SRunChartData& data) {
 
 }  // namespace
 
-int ChartHeight(int iCities) {
+int ChartHeight(int iCities, bool bReproduction) {
   const int iShown = std::clamp(iCities, 0, CHART_MAX_CITIES);
   const int iRows = (iShown + CHART_CITIES_PER_ROW - 1) / CHART_CITIES_PER_ROW;
-  return CHART_CURVE_HEIGHT + iRows * CHART_CITY_ROW_HEIGHT;
+  return CHART_CURVE_HEIGHT + (bReproduction ? CHART_REPRODUCTION_HEIGHT : 0) + iRows * CHART_CITY_ROW_HEIGHT;
 }
 
 bool WriteRunChart(const SRunChartData& data, const std::string& strPath, std::string* pError) {
   CChartCanvas canvas;
-  if (!canvas.Open(strPath, CHART_WIDTH, ChartHeight(CitiesShown(data)), pError)) return false;
+  if (!canvas.Open(strPath, CHART_WIDTH, ChartHeight(CitiesShown(data), ShowsReproduction(data)), pError)) {
+    return false;
+  }
   DrawCurvePanel(canvas.Cr(), data);
+  if (ShowsReproduction(data)) DrawReproductionPanel(canvas.Cr(), data.cycles, CHART_CURVE_HEIGHT, CHART_WIDTH);
   DrawCities(canvas.Cr(), data);
   return canvas.Close(pError);
 }

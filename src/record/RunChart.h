@@ -1,7 +1,7 @@
 // The chart of a study run, written once at its end: the epidemic curve (the five status counts
 // over simulated cycles) with axes, tick marks, axis titles, a legend and a title line, and below
-// it small multiples of the sick count per city. PNG, or SVG when the file name ends in ".svg"
-// (any letter case). Drawn with Cairo; text in the DejaVu Sans font through fontconfig.
+// it R by cycle and the infections by place, then small multiples of the sick count per city. PNG, or SVG when the file
+// name ends in ".svg" (any letter case). Drawn with Cairo; text in the DejaVu Sans font through fontconfig.
 //
 // Folder record writes what a study run leaves behind (CSV files, summaries, charts); it uses
 // study (the counts and the palette) and frame (the error codes).
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "record/CycleSeries.h"
 #include "study/BoundedSeries.h"
 #include "study/StudyCounts.h"
 
@@ -42,16 +43,18 @@ struct SRunChartData {
   // Value i of a city's vSickPerCycle is the most sick at the end of cycles i * this onwards.
   uint64_t u64CyclesPerCityValue = 1;
   std::vector<SChartSpan> vSpans;  // may be empty
+  // R and the infections by place, cycle by cycle; the panel is left out while it is empty.
+  CCycleSeries cycles;
 };
 
 // Size of the picture for a chart with iCities small multiples (0 to 16): CHART_WIDTH wide;
-// the curve panel, then rows of four small multiples.
+// the curve panel, the panel of R and places (bReproduction), then rows of four small multiples.
 constexpr int CHART_WIDTH = 1200;
 constexpr int CHART_CURVE_HEIGHT = 560;
 constexpr int CHART_CITY_ROW_HEIGHT = 190;
 constexpr int CHART_CITIES_PER_ROW = 4;
 constexpr int CHART_MAX_CITIES = 16;
-int ChartHeight(int iCities);
+int ChartHeight(int iCities, bool bReproduction = false);
 
 // Writes the chart. True when the whole file was written; false (and *pError says why, in words
 // for a user, e.g. "cannot create /x/y.png: No such file or directory") otherwise.

@@ -12,6 +12,8 @@ const char* const TIME_SERIES_HEADER =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
 const char* const TIME_SERIES_TESTING_COLUMNS = "found,quarantined";
 const char* const CITY_SERIES_HEADER = "cycle,city,healthy,infected,sick,cured,dead";
+const char* const INFECTIONS_HEADER = "tick,human,infector,generation,place,city";
+const char* const REPRODUCTION_HEADER = "cycle,infected,caused,r,complete";
 
 namespace {
 
@@ -35,6 +37,30 @@ long CheckChartPath(const std::string& strPath, std::string* pProblem) {
 // Rows wait in memory no longer than this, and no more than this many bytes of them.
 constexpr std::chrono::seconds FLUSH_PERIOD(1);
 constexpr size_t FLUSH_BYTES = 1 << 20;
+
+// "1200,4711,88,3,work,Avonford"; the first sick without an infector.
+std::string InfectionRow(uint64_t u64Tick, const SInfection& infection, const SStudyState& state,
+                         const std::vector<std::string>& vCityNames) {
+  std::string strRow = std::to_string(u64Tick) + "," + std::to_string(infection.uHuman) + ",";
+  if (infection.uInfector != NO_INFECTOR) strRow += std::to_string(infection.uInfector);
+  strRow += "," + std::to_string(infection.uGeneration) + "," + INFECTION_PLACE_NAMES[infection.ePlace] + ",";
+  // Empty between cities.
+  const size_t uCity = state.CityAt(state.vX[infection.uHuman], state.vY[infection.uHuman]);
+  if (uCity < vCityNames.size()) strRow += CsvField(vCityNames[uCity]);
+  return strRow;
+}
+
+// "12,340,851,2.5029,1": R with four decimals, empty when nobody was infected in the cycle.
+std::string ReproductionRow(const SReproductionRow& row) {
+  std::string strR;
+  if (row.u64Infected > 0) {
+    char szR[48];
+    snprintf(szR, sizeof(szR), "%.4f", static_cast<double>(row.u64Caused) / static_cast<double>(row.u64Infected));
+    strR = szR;
+  }
+  return std::to_string(row.u64Cycle) + "," + std::to_string(row.u64Infected) + "," + std::to_string(row.u64Caused) +
+         "," + strR + "," + (row.bComplete ? "1" : "0");
+}
 
 std::string TimeOfTick(uint64_t u64Tick) {
   char szTime[48];
@@ -61,8 +87,9 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   files = filesIn;
   u64TicksPerCycle = u64TicksPerCycleIn > 0 ? u64TicksPerCycleIn : 1;
   // Every output in one check, before any file is touched.
-  long lResult =
-      CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart}, pProblem);
+  long lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
+                                   files.strInfections, files.strReproduction},
+                                  pProblem);
   if (lResult == ERR_NOERROR) lResult = CheckChartPath(files.strChart, pProblem);
   if (lResult == ERR_NOERROR)
     lResult = CreateIfNamed(&timeSeries, files.strTimeSeries,
@@ -71,11 +98,16 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   if (lResult == ERR_NOERROR)
     lResult = CreateIfNamed(&summary, files.strSummary, Header(SUMMARY_HEADER, files.bTesting, SUMMARY_TESTING_COLUMNS),
                             pProblem);
+  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, pProblem);
+  if (lResult == ERR_NOERROR) {
+    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, pProblem);
+  }
   tLastFlush = std::chrono::steady_clock::now();
   return lResult;
 }
 
 void CStudyRecorder::SetCities(const SStudyState& state) {
+  pState = &state;
   std::vector<uint64_t> vPopulation;
   for (size_t c = 0; c < state.vCities.size(); ++c) {
     vCityNames.push_back(state.vCities[c].strName);
@@ -90,6 +122,37 @@ void CStudyRecorder::SetCities(const SStudyState& state) {
   vChartCities = vBySize;
   for (size_t c : vChartCities) vChartCityPopulation.push_back(vPopulation[c]);
   chartCitySick = CBoundedSeries(vChartCities.size(), CHART_CITY_ENTRIES);
+}
+
+void CStudyRecorder::SetInfectiousTicks(uint64_t u64IncubationTicks, uint64_t u64SickTicks) {
+  reproduction.Begin(u64TicksPerCycle, u64IncubationTicks, u64SickTicks);
+}
+
+long CStudyRecorder::RecordInfections(uint64_t u64Tick, const SInfectionTally& tally, const InfectionBlocks& vBlocks,
+                                      std::string* pProblem) {
+  reproduction.Add(u64Tick, tally);
+  chartCycles.AddPlaces(u64Tick / u64TicksPerCycle, tally.aPlaces);
+  std::vector<SReproductionRow> vRows;
+  reproduction.TakeComplete(u64Tick, &vRows);
+  if (bWriteFailed) {
+    *pProblem = "an output file could not be written";
+    return STUDY_FILE_WRITE;
+  }
+  if (infections.IsOpen() && pState != nullptr) {
+    for (const std::vector<SInfection>& vBlock : vBlocks) {
+      for (const SInfection& infection : vBlock) {
+        infections.AppendRow(InfectionRow(u64Tick, infection, *pState, vCityNames));
+      }
+    }
+  }
+  TakeReproductionRows(vRows, true);
+  return ERR_NOERROR;
+}
+
+void CStudyRecorder::TakeReproductionRows(const std::vector<SReproductionRow>& vRows, bool bWrite) {
+  for (const SReproductionRow& row : vRows) chartCycles.AddReproduction(row);
+  if (!bWrite || !reproductionFile.IsOpen()) return;
+  for (const SReproductionRow& row : vRows) reproductionFile.AppendRow(ReproductionRow(row));
 }
 
 bool CStudyRecorder::NeedsCityCounts(uint64_t u64Tick) const { return u64Tick % u64TicksPerCycle == 0; }
@@ -117,7 +180,7 @@ long CStudyRecorder::RecordTick(uint64_t u64Tick, const SStudyCounts& counts, un
 // A second has passed since the last flush, or the rows waiting have grown large (a fast run of a
 // small world).
 bool CStudyRecorder::FlushDue() {
-  if (timeSeries.PendingBytes() >= FLUSH_BYTES) return true;
+  if (timeSeries.PendingBytes() >= FLUSH_BYTES || infections.PendingBytes() >= FLUSH_BYTES) return true;
   return std::chrono::steady_clock::now() - tLastFlush >= FLUSH_PERIOD;
 }
 
@@ -136,7 +199,7 @@ void CStudyRecorder::RecordCities(uint64_t u64Cycle, const CityCounts& cities) {
 
 long CStudyRecorder::Flush(std::string* pProblem) {
   tLastFlush = std::chrono::steady_clock::now();
-  for (CCsvFile* pFile : {&timeSeries, &citySeries}) {
+  for (CCsvFile* pFile : {&timeSeries, &citySeries, &infections, &reproductionFile}) {
     if (pFile->IsOpen() && !pFile->Flush(pProblem)) {
       bWriteFailed = true;
       return STUDY_FILE_WRITE;
@@ -154,7 +217,11 @@ long CStudyRecorder::Finish(const SStudySummary& result, const std::string& strC
     }
   };
   std::string strProblem;
-  for (CCsvFile* pFile : {&timeSeries, &citySeries, &summary}) {
+  // The cycles not complete yet, up to the last one begun.
+  std::vector<SReproductionRow> vRows;
+  reproduction.TakeRest(result.u64Ticks / u64TicksPerCycle, &vRows);
+  TakeReproductionRows(vRows, !bWriteFailed);
+  for (CCsvFile* pFile : {&timeSeries, &citySeries, &infections, &reproductionFile, &summary}) {
     if (!pFile->IsOpen()) continue;
     if (pFile == &summary) pFile->AppendRow(SummaryRow(result));
     if (!pFile->Close(&strProblem)) note(STUDY_FILE_WRITE, strProblem);
@@ -171,6 +238,7 @@ SRunChartData CStudyRecorder::ChartData(const std::string& strTitle) const {
   data.u64TicksPerCycle = u64TicksPerCycle;
   data.ticks = history;
   data.u64CyclesPerCityValue = chartCitySick.StepsPerEntry();
+  data.cycles = chartCycles;
   for (size_t k = 0; k < vChartCities.size(); ++k) {
     SChartCity city{vCityNames[vChartCities[k]], vChartCityPopulation[k], {}};
     for (size_t e = 0; e < chartCitySick.Entries(); ++e) city.vSickPerCycle.push_back(chartCitySick.Max(e, k));

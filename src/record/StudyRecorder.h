@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "record/CsvFile.h"
+#include "record/Reproduction.h"
 #include "record/RunChart.h"
 #include "record/StudySummary.h"
 #include "study/BoundedSeries.h"
@@ -24,6 +25,8 @@ extern const char* const TIME_SERIES_HEADER;
 // The columns after TIME_SERIES_HEADER's when testing was set.
 extern const char* const TIME_SERIES_TESTING_COLUMNS;
 extern const char* const CITY_SERIES_HEADER;
+extern const char* const INFECTIONS_HEADER;
+extern const char* const REPRODUCTION_HEADER;
 
 // Entries of the chart's city series (cycles): several per pixel column of a small multiple.
 constexpr size_t CHART_CITY_ENTRIES = 1024;
@@ -33,6 +36,8 @@ struct SRecorderFiles {
   std::string strCitySeries;
   std::string strSummary;
   std::string strChart;
+  std::string strInfections;
+  std::string strReproduction;
   bool bTesting = false;  // testing was set: the TimeSeries and the Summary have its columns
 };
 
@@ -45,8 +50,20 @@ class CStudyRecorder {
   // *pProblem.
   long Open(const SRecorderFiles& files, uint64_t u64TicksPerCycle, std::string* pProblem);
   // The cities' names and populations, before the first tick: they label the CitySeries and
-  // choose the chart's small multiples.
+  // choose the chart's small multiples. The state is kept: an infection's city is that of the
+  // infected human's position when the tick's infections are recorded.
   void SetCities(const SStudyState& state);
+  // The ticks an infected human stays infectious at most (incubation, then sickness): they tell
+  // when a cycle's reproduction figures are complete.
+  void SetInfectiousTicks(uint64_t u64IncubationTicks, uint64_t u64SickTicks);
+
+  // Whether the infections are written one by one: then RecordInfections needs them listed.
+  bool ListsInfections() const { return infections.IsOpen(); }
+  // The infections of a tick, right after it and before its counts, tallied and, when listed, one
+  // by one: at tick 0 the first sick, later those with an infector. 0 or STUDY_FILE_WRITE with
+  // *pProblem.
+  long RecordInfections(uint64_t u64Tick, const SInfectionTally& tally, const InfectionBlocks& vBlocks,
+                        std::string* pProblem);
 
   // The counts after a tick (tick 0: the start). pCities, the counts per home city, is needed at
   // tick 0 and whenever the tick ends a cycle. Rows reach their files at the end of each cycle and
@@ -58,19 +75,25 @@ class CStudyRecorder {
   // files. 0, or the first failure's code with *pProblem (the other outputs are still written).
   long Finish(const SStudySummary& summary, const std::string& strChartTitle, std::string* pProblem);
 
+  const CReproduction& Reproduction() const { return reproduction; }
   uint64_t PeakSick() const { return u64PeakSick; }
   uint64_t PeakTick() const { return u64PeakTick; }
   bool NeedsCityCounts(uint64_t u64Tick) const;
 
  private:
   bool FlushDue();
+  // Into the chart's cycles, and into the file when bWrite.
+  void TakeReproductionRows(const std::vector<SReproductionRow>& vRows, bool bWrite);
   long Flush(std::string* pProblem);
   void RecordCities(uint64_t u64Cycle, const CityCounts& cities);
   SRunChartData ChartData(const std::string& strTitle) const;
 
   SRecorderFiles files;
-  CCsvFile timeSeries, citySeries, summary;
+  CCsvFile timeSeries, citySeries, summary, infections, reproductionFile;
+  CReproduction reproduction;
+  CCycleSeries chartCycles;
   std::vector<std::string> vCityNames;
+  const SStudyState* pState = nullptr;
   std::vector<size_t> vChartCities;  // up to 16 largest cities, in city order
   std::vector<uint64_t> vChartCityPopulation;
   CBoundedSeries chartCitySick{0, CHART_CITY_ENTRIES};  // per cycle, a series per chart city

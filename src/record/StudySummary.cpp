@@ -3,8 +3,21 @@
 #include <cstdio>
 
 const char* const SUMMARY_HEADER =
-    "seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,vaccinated";
+    "seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,vaccinated,r0,"
+    "generation_ticks,home_share,work_share,way_share";
 const char* const SUMMARY_TESTING_COLUMNS = "found,reached";
+
+namespace {
+
+// A figure with iDecimals decimals, or empty when there is none (below 0).
+std::string Figure(double d, int iDecimals) {
+  if (d < 0.0) return "";
+  char sz[64];
+  snprintf(sz, sizeof(sz), "%.*f", iDecimals, d);
+  return sz;
+}
+
+}  // namespace
 
 std::string Thousands(uint64_t u64) {
   std::string strDigits = std::to_string(u64);
@@ -18,7 +31,9 @@ std::string SummaryRow(const SStudySummary& s) {
   return std::to_string(s.u64Seed) + "," + std::to_string(s.u64Humans) + "," + std::to_string(s.u64Cities) + "," +
          std::to_string(s.u64Ticks) + "," + std::to_string(s.u64PeakSick) + "," + std::to_string(s.u64PeakTick) + "," +
          std::to_string(s.u64EverInfected) + "," + std::to_string(s.u64Dead) + "," + (s.bInterrupted ? "1" : "0") +
-         "," + szWall + "," + std::to_string(s.u64Vaccinated) +
+         "," + szWall + "," + std::to_string(s.u64Vaccinated) + "," + Figure(s.dR0, 4) + "," +
+         Figure(s.dGenerationTicks, 2) + "," + Figure(s.aPlaceShare[0], 4) + "," + Figure(s.aPlaceShare[1], 4) + "," +
+         Figure(s.aPlaceShare[2], 4) +
          (s.bTesting ? "," + std::to_string(s.u64Found) + "," + std::to_string(s.u64Reached) : "");
 }
 
@@ -43,6 +58,20 @@ std::string SummaryText(const SStudySummary& s) {
   strText += szLine;
   strText += "  dead           " + Thousands(s.u64Dead) + "\n";
   if (s.u64Vaccinated > 0) strText += "  vaccinated     " + Thousands(s.u64Vaccinated) + "\n";
+  if (s.dR0 >= 0.0) {
+    snprintf(szLine, sizeof(szLine), "  R0             %.2f (infected by each of the first sick)\n", s.dR0);
+    strText += szLine;
+  }
+  if (s.dGenerationTicks >= 0.0) {
+    snprintf(szLine, sizeof(szLine), "  generation     %.1f ticks from an infection to those it causes\n",
+             s.dGenerationTicks);
+    strText += szLine;
+  }
+  if (s.aPlaceShare[0] >= 0.0) {
+    snprintf(szLine, sizeof(szLine), "  infected at    home %.1f %%, work %.1f %%, on the way %.1f %%\n",
+             100.0 * s.aPlaceShare[0], 100.0 * s.aPlaceShare[1], 100.0 * s.aPlaceShare[2]);
+    strText += szLine;
+  }
   if (s.bTesting) strText += "  found, reached " + Thousands(s.u64Found) + ", " + Thousands(s.u64Reached) + "\n";
   snprintf(szLine, sizeof(szLine), "  wall time      %.2f s, %.1f million human-ticks per second\n", s.dWallSeconds,
            static_cast<double>(s.u64Humans) * static_cast<double>(s.u64Ticks) / dSeconds / 1e6);

@@ -16,6 +16,10 @@ struct SStudySummary {
   uint64_t u64EverInfected = 0;
   uint64_t u64Dead = 0;
   uint64_t u64Vaccinated = 0;
+  // The transmission tree's figures; below 0 when there is none to give.
+  double dR0 = -1.0;
+  double dGenerationTicks = -1.0;
+  double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // home, work, way
   bool bTesting = false;  // testing was set: found and reached are written
   uint64_t u64Found = 0;
   uint64_t u64Reached = 0;

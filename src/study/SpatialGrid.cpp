@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "study/HugePages.h"
+
 namespace {
 
 // Closeness means a distance below 3 units. Cells of half that hold everyone close to a point in
@@ -39,10 +41,10 @@ CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
 void CSpatialGrid::Sort(const float* pX, const float* pY, size_t uHumans, unsigned uThreads) {
   const size_t uCells = static_cast<size_t>(iCells * iCells);
   const int iThreads = static_cast<int>(std::max(1u, std::min(uThreads, MAX_SORT_THREADS)));
-  vOrder.resize(uHumans);
-  vSortedX.resize(uHumans);
-  vSortedY.resize(uHumans);
-  vSortedMark.resize(uHumans);
+  ResizeOnHugePages(&vOrder, uHumans);
+  ResizeOnHugePages(&vSortedX, uHumans);
+  ResizeOnHugePages(&vSortedY, uHumans);
+  ResizeOnHugePages(&vSortedMark, uHumans);
   // Counts per thread and cell; thread t takes the t-th contiguous block of humans, so offsets
   // taken cell by cell and, within a cell, thread by thread give a sort that keeps index order.
   std::vector<uint32_t> vCounts(static_cast<size_t>(iThreads) * uCells, 0);

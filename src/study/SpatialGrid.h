@@ -48,6 +48,13 @@ class CSpatialGrid {
     }
   }
 
+  // Frees the sorted humans (at the end of a run); a Rebuild makes them again.
+  void Release() {
+    for (auto* pVector : {&vOrder}) std::vector<uint32_t>().swap(*pVector);
+    for (auto* pVector : {&vSortedX, &vSortedY}) std::vector<float>().swap(*pVector);
+    std::vector<uint8_t>().swap(vSortedMark);
+  }
+
   // The humans in cell order: index, position and mark of each slot.
   const uint32_t* SortedIndex() const { return vOrder.data(); }
   const float* SortedX() const { return vSortedX.data(); }

@@ -1,10 +1,10 @@
 #include "study/StudyEngine.h"
 
-#include <emmintrin.h>
 #include <omp.h>
 
 #include <algorithm>
 
+#include "study/HugePages.h"
 #include "study/StatusPalette.h"
 #include "study/StudyRandom.h"
 #include "world/Humans.h"
@@ -30,10 +30,14 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       pState(pStateIn),
       uThreads(std::max(1u, uThreadsIn)),
       grid(pStateIn->fCountrySize, pStateIn->Size()),
-      pInfected(new std::atomic<uint8_t>[pStateIn->Size()]),
+      pInfector(new std::atomic<uint32_t>[pStateIn->Size()]),
+      pHit(new std::atomic<uint64_t>[(pStateIn->Size() + 63) / 64]),
+      uHitWords((pStateIn->Size() + 63) / 64),
       iInfectionThreshold(PercentThreshold(modelIn.fInfectionRate)),
       iDeathThreshold(PercentThreshold(modelIn.fDeathRate)) {
-  for (size_t i = 0; i < pState->Size(); ++i) pInfected[i].store(0, std::memory_order_relaxed);
+  AdviseHugePages(pInfector.get(), pState->Size() * sizeof(pInfector[0]));
+  for (size_t i = 0; i < pState->Size(); ++i) pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
+  for (size_t w = 0; w < uHitWords; ++w) pHit[w].store(0, std::memory_order_relaxed);
   measures.Prepare(pState);
   tracing.Prepare(pState, uThreads);
   CountAll();
@@ -148,12 +152,20 @@ void CStudyEngine::Spread() {
   }
 }
 
+// The lowest number of those that hit: whoever tries later with a lower one wins. Out of line: a
+// hit is rare (a draw of the infection rate), and the search's loop stays small without it.
+__attribute__((noinline)) void CStudyEngine::Hit(uint32_t uHuman, uint32_t uSick) {
+  uint32_t uKnown = pInfector[uHuman].load(std::memory_order_relaxed);
+  if (uKnown == NO_INFECTOR) MarkHit(uHuman);
+  while (uSick < uKnown && !pInfector[uHuman].compare_exchange_weak(uKnown, uSick, std::memory_order_relaxed)) {
+  }
+}
+
 void CStudyEngine::SpreadByPush() {
   const SStudyState& s = *pState;
-  // Kept in locals: the stores into pInfected could otherwise make the compiler read them anew.
+  // Kept in locals: the stores of a hit could otherwise make the compiler read them anew.
   const uint32_t* pIndex = grid.SortedIndex();
   const int64_t iThreshold = iInfectionThreshold;
-  std::atomic<uint8_t>* pMarks = pInfected.get();
 #pragma omp parallel num_threads(uThreads)
   {
     std::vector<uint32_t> vClose(CLOSE_BATCH);
@@ -168,8 +180,7 @@ void CStudyEngine::SpreadByPush() {
               CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
           for (uint32_t c = 0; c < uClose; ++c) {
             const uint32_t h = pIndex[vClose[c]];
-            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h)))
-              pMarks[h].store(1, std::memory_order_relaxed);
+            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) Hit(h, static_cast<uint32_t>(i));
           }
         }
       });
@@ -177,7 +188,8 @@ void CStudyEngine::SpreadByPush() {
   }
 }
 
-// Each healthy human looks for sick ones close by until one infects it. Those who die this tick
+// Each healthy human looks for the sick close by whose draw infects it, and keeps the lowest number
+// of them; a sick one with a number above the lowest found needs no draw. Those who die this tick
 // are marked first, so a search does not draw their death again and again.
 void CStudyEngine::SpreadByPull() {
   SStudyState& s = *pState;
@@ -195,45 +207,39 @@ void CStudyEngine::SpreadByPull() {
     for (int64_t h = 0; h < Signed(s.Size()); ++h) {
       if (s.vStatus[h] != HEALTHY || (s.vFlags[h] & FLAG_PROTECTED)) continue;
       const float fX = s.vX[h], fY = s.vY[h];
-      bool bInfected = false;
+      uint32_t uInfector = NO_INFECTOR;
       grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
-        for (uint32_t k = uFirst; k < uEnd && !bInfected; k += CLOSE_BATCH) {
+        for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
           const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
-          for (uint32_t c = 0; c < uClose && !bInfected; ++c) {
-            if (grid.SortedMark()[vClose[c]] & MARK_DYING) continue;
-            const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, grid.SortedIndex()[vClose[c]]);
-            bInfected = HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)));
+          for (uint32_t c = 0; c < uClose; ++c) {
+            const uint32_t uSick = grid.SortedIndex()[vClose[c]];
+            if (uSick >= uInfector || (grid.SortedMark()[vClose[c]] & MARK_DYING)) continue;
+            const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, uSick);
+            if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)))) {
+              uInfector = uSick;
+            }
           }
         }
       });
-      if (bInfected) pInfected[h].store(1, std::memory_order_relaxed);
+      if (uInfector != NO_INFECTOR) {
+        pInfector[h].store(uInfector, std::memory_order_relaxed);
+        MarkHit(static_cast<uint32_t>(h));
+      }
     }
   }
 }
 
 // The slots of [uFirst, uEnd) closer than 3 units to (fX, fY) whose mark has a bit of uMask, into
-// pClose; how many. Four slots at a time: the same products and sum in float as one at a time, so
-// the same slots pass.
+// pClose; how many. Without a branch: about half the slots scanned are close, so a branch on it
+// would be mispredicted all the time (a version testing four slots at once and walking their bits
+// was slower for that reason).
 uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask,
                                    uint32_t* pClose) const {
   const float* pX = grid.SortedX();
   const float* pY = grid.SortedY();
   const uint8_t* pMark = grid.SortedMark();
-  const __m128 vX = _mm_set1_ps(fX), vY = _mm_set1_ps(fY), vReach = _mm_set1_ps(9.0f);
   uint32_t uClose = 0;
-  uint32_t k = uFirst;
-  for (; k + 4 <= uEnd; k += 4) {
-    const __m128 vDX = _mm_sub_ps(vX, _mm_loadu_ps(pX + k)), vDY = _mm_sub_ps(vY, _mm_loadu_ps(pY + k));
-    unsigned uNear = static_cast<unsigned>(
-        _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(vDX, vDX), _mm_mul_ps(vDY, vDY)), vReach)));
-    while (uNear != 0) {
-      const uint32_t uSlot = k + static_cast<uint32_t>(__builtin_ctz(uNear));
-      uNear &= uNear - 1;
-      pClose[uClose] = uSlot;
-      uClose += (pMark[uSlot] & uMask) != 0;
-    }
-  }
-  for (; k < uEnd; ++k) {
+  for (uint32_t k = uFirst; k < uEnd; ++k) {
     const float fDX = fX - pX[k], fDY = fY - pY[k];
     pClose[uClose] = k;
     uClose += static_cast<uint32_t>((fDX * fDX + fDY * fDY < 9.0f) & ((pMark[k] & uMask) != 0));
@@ -241,44 +247,117 @@ uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t
   return uClose;
 }
 
+// Where a human stands: at its home, at its work place, or anywhere else (on the way).
+INFECTIONPLACE CStudyEngine::PlaceOf(uint32_t uHuman) const {
+  const SStudyState& s = *pState;
+  const float fX = s.vX[uHuman], fY = s.vY[uHuman];
+  const size_t uHome = s.HomeOf(uHuman, s.CityOf(uHuman));
+  if (fX == s.vHomeX[uHome] && fY == s.vHomeY[uHome]) return PLACE_HOME;
+  return fX == s.vWorkX[uHuman] && fY == s.vWorkY[uHuman] ? PLACE_WORK : PLACE_WAY;
+}
+
+// What an infection of uHuman by uInfector in this tick is, from the state at the tick's start:
+// the infector's own infection and generation, where the infected human stands.
+SInfection CStudyEngine::InfectionOf(uint32_t uHuman, uint32_t uInfector) const {
+  const SStudyState& s = *pState;
+  SInfection infection;
+  infection.uHuman = uHuman;
+  infection.uInfector = uInfector;
+  const uint16_t uInfectorGeneration = s.vGeneration[uInfector];
+  infection.uGeneration = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, uInfectorGeneration + 1u));
+  // A sick infector fell sick exactly its incubation after it was infected; the first sick at 0.
+  const uint64_t u64SickSince = s.vSince[uInfector];
+  infection.u32InfectorInfectedAt = uInfectorGeneration == 0 || u64SickSince < model.u64IncubationTicks
+                                        ? 0
+                                        : static_cast<uint32_t>(u64SickSince - model.u64IncubationTicks);
+  infection.ePlace = PlaceOf(uHuman);
+  return infection;
+}
+
+// Inside the commit's team: this thread's share of the tick's infections, tallied and, when kept,
+// listed.
+void CStudyEngine::RecordInfections(SInfectionTally* pTally, std::vector<SInfection>* pOwn) const {
+  const int64_t iWords = Signed(uHitWords);
+  if (bKeepInfections) {
+    // Counted first, so a block takes only the room it needs: a tick may infect millions.
+    size_t uOwn = 0;
+#pragma omp for schedule(static) nowait
+    for (int64_t w = 0; w < iWords; ++w)
+      uOwn += static_cast<size_t>(__builtin_popcountll(pHit[w].load(std::memory_order_relaxed)));
+    if (pOwn->capacity() > 4 * uOwn + 4096) std::vector<SInfection>().swap(*pOwn);
+    pOwn->reserve(uOwn);
+  }
+  // Word by word in static blocks: each thread's humans are one range, in number order.
+#pragma omp for schedule(static)
+  for (int64_t w = 0; w < iWords; ++w) {
+    for (uint64_t u64Bits = pHit[w].load(std::memory_order_relaxed); u64Bits != 0; u64Bits &= u64Bits - 1) {
+      const uint32_t uHuman = static_cast<uint32_t>(64 * w + __builtin_ctzll(u64Bits));
+      const SInfection infection = InfectionOf(uHuman, pInfector[uHuman].load(std::memory_order_relaxed));
+      pTally->Add(u64Tick, model.u64TicksPerCycle, infection);
+      if (bKeepInfections) pOwn->push_back(infection);
+    }
+  }
+}
+
+// Two passes over the same blocks of humans: the first writes down this tick's infections from the
+// state at its start (the infectors' statuses and times are still those of the start), the second
+// applies every change.
 void CStudyEngine::Commit() {
   SStudyState& s = *pState;
   const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
+  const int64_t iHumans = Signed(s.Size());
   // Humans by living status (1 to 5; anything else counts as dead).
   uint64_t aCount[DEAD + 1] = {0, 0, 0, 0, 0, 0};
   uint64_t u64NewInfected = 0, u64NewDead = 0;
-#pragma omp parallel for num_threads(uThreads) schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
-  for (int64_t i = 0; i < Signed(s.Size()); ++i) {
-    const uint8_t uStatus = s.vStatus[i];
-    const bool bInfected = pInfected[i].load(std::memory_order_relaxed) != 0;
-    // Nearly everyone: healthy and not infected, or dead.
-    if ((uStatus == HEALTHY || uStatus == DEAD) && !bInfected) {
-      ++aCount[uStatus];
-      continue;
-    }
-    uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
-    if (bInfected) {
-      pInfected[i].store(0, std::memory_order_relaxed);
-      uNext = INFECTED;
-      s.vFlags[i] |= FLAG_EVER_INFECTED;
-      ++u64NewInfected;
-    }
-    if (uNext != uStatus) {
-      s.vStatus[i] = uNext;
-      s.vSince[i] = u32Tick;
-      if (uNext == SICK && measures.IsolatesWhenSick(u64Tick, static_cast<uint64_t>(i))) {
-        s.vFlags[i] |= FLAG_ISOLATING;
-      } else if (uStatus == SICK) {
-        s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
+  // Every block emptied, also of threads the team may lack; their room stays for the next tick.
+  vNewInfections.resize(uThreads);
+  for (std::vector<SInfection>& vBlock : vNewInfections) vBlock.clear();
+  vThreadTallies.assign(uThreads, SInfectionTally());
+#pragma omp parallel num_threads(uThreads)
+  {
+    // Static blocks in thread order: thread t's infections follow those of thread t - 1.
+    const size_t t = static_cast<size_t>(omp_get_thread_num());
+    RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
+#pragma omp for schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
+    for (int64_t i = 0; i < iHumans; ++i) {
+      const uint8_t uStatus = s.vStatus[i];
+      const bool bHit = IsHit(static_cast<uint64_t>(i));
+      // Nearly everyone: healthy and not infected, or dead.
+      if ((uStatus == HEALTHY || uStatus == DEAD) && !bHit) {
+        ++aCount[uStatus];
+        continue;
       }
-      if (uNext == DEAD) ++u64NewDead;
-      if (tracing.On())
-        tracing.NoteChange(omp_get_thread_num(), u64Tick, static_cast<uint32_t>(i), uStatus, uNext, &s.vFlags[i]);
-      // Only this thread touches human i's place in the grid.
-      grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
+      const uint32_t uInfector = bHit ? pInfector[i].load(std::memory_order_relaxed) : NO_INFECTOR;
+      uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
+      if (uInfector != NO_INFECTOR) {
+        pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
+        uNext = INFECTED;
+        s.vFlags[i] |= FLAG_EVER_INFECTED;
+        s.vGeneration[i] = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, s.vGeneration[uInfector] + 1u));
+        ++u64NewInfected;
+      }
+      if (uNext != uStatus) {
+        s.vStatus[i] = uNext;
+        s.vSince[i] = u32Tick;
+        if (uNext == SICK && measures.IsolatesWhenSick(u64Tick, static_cast<uint64_t>(i))) {
+          s.vFlags[i] |= FLAG_ISOLATING;
+        } else if (uStatus == SICK) {
+          s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
+        }
+        if (uNext == DEAD) ++u64NewDead;
+        if (tracing.On())
+          tracing.NoteChange(omp_get_thread_num(), u64Tick, static_cast<uint32_t>(i), uStatus, uNext, &s.vFlags[i]);
+        // Only this thread touches human i's place in the grid.
+        grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
+      }
+      ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
     }
-    ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
+    // After the loop's barrier: nobody reads the bits of this tick any more.
+#pragma omp for schedule(static)
+    for (int64_t w = 0; w < Signed(uHitWords); ++w) pHit[w].store(0, std::memory_order_relaxed);
   }
+  tally = SInfectionTally();
+  for (const SInfectionTally& threadTally : vThreadTallies) tally.Merge(threadTally);
   counts.u64Healthy = aCount[HEALTHY];
   counts.u64Infected = aCount[INFECTED];
   counts.u64Sick = aCount[SICK];
@@ -286,6 +365,34 @@ void CStudyEngine::Commit() {
   counts.u64Dead = aCount[DEAD];
   counts.u64NewInfected = u64NewInfected;
   counts.u64NewDead = u64NewDead;
+}
+
+void CStudyEngine::ReleaseWorkspace() {
+  grid.Release();
+  bGridBuilt = bGridCurrent = false;
+  pInfector.reset();
+  pHit.reset();
+  InfectionBlocks().swap(vNewInfections);
+}
+
+SInfectionTally CStudyEngine::FirstSickTally() const {
+  SInfectionTally first;
+  for (uint8_t uStatus : pState->vStatus) first.u64FirstSick += uStatus == SICK || uStatus == INFECTED;
+  return first;
+}
+
+InfectionBlocks CStudyEngine::FirstSick() const {
+  const SStudyState& s = *pState;
+  InfectionBlocks vBlocks(1);
+  std::vector<SInfection>& vFirst = vBlocks[0];
+  for (size_t i = 0; i < s.Size(); ++i) {
+    if (s.vStatus[i] != SICK && s.vStatus[i] != INFECTED) continue;
+    SInfection infection;
+    infection.uHuman = static_cast<uint32_t>(i);
+    infection.ePlace = PlaceOf(infection.uHuman);
+    vFirst.push_back(infection);
+  }
+  return vBlocks;
 }
 
 void CStudyEngine::CountAll() {

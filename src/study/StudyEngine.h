@@ -21,6 +21,7 @@
 #include "study/StudySettings.h"
 #include "study/StudyState.h"
 #include "study/Tracing.h"
+#include "study/Transmission.h"
 
 class CStudyEngine {
  public:
@@ -33,6 +34,9 @@ class CStudyEngine {
   const SStudyCounts& Tick();
 
   uint64_t CurrentTick() const { return u64Tick; }
+  // After the last tick: frees what only ticks use (the sorted grid, the infectors, the kept
+  // infections), so what the end of a run makes (the chart) does not add to them. No tick after.
+  void ReleaseWorkspace();
   uint64_t CurrentCycle() const { return u64Tick / model.u64TicksPerCycle; }
   bool AtCycleEnd() const { return u64Tick % model.u64TicksPerCycle == 0; }
   const SStudyCounts& Counts() const { return counts; }
@@ -48,6 +52,17 @@ class CStudyEngine {
 
   // Humans per status and home city (cities x 5, in the order of STUDYSTATUS).
   void CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) const;
+  // Whether the next ticks keep their infections one by one (NewInfections); they are always tallied.
+  void SetKeepInfections(bool bKeep) { bKeepInfections = bKeep; }
+  // The last tick's infections, tallied.
+  const SInfectionTally& NewTally() const { return tally; }
+  // The last tick's infections when kept, block after block in the order of the infected humans'
+  // numbers; else empty.
+  const InfectionBlocks& NewInfections() const { return vNewInfections; }
+  // The first sick as infections of tick 0 (no infector, generation 0), in number order, one block;
+  // and only counted.
+  InfectionBlocks FirstSick() const;
+  SInfectionTally FirstSickTally() const;
 
  private:
   // The grid's mark of a human: whether it can be infected, whether it is sick (and, while a
@@ -60,9 +75,13 @@ class CStudyEngine {
   uint8_t OwnChange(uint64_t u64Human, uint8_t uStatus) const;
   void Spread();
   void SpreadByPush();
+  void Hit(uint32_t uHuman, uint32_t uSick);
   void SpreadByPull();
   uint32_t CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask, uint32_t* pClose) const;
   void Commit();
+  void RecordInfections(SInfectionTally* pTally, std::vector<SInfection>* pOwn) const;
+  SInfection InfectionOf(uint32_t uHuman, uint32_t uInfector) const;
+  INFECTIONPLACE PlaceOf(uint32_t uHuman) const;
   void CountAll();
 
   SStudyModel model;
@@ -75,7 +94,20 @@ class CStudyEngine {
   CSpatialGrid grid;
   bool bGridCurrent = false;  // positions have not changed since the last rebuild
   bool bGridBuilt = false;
-  std::unique_ptr<std::atomic<uint8_t>[]> pInfected;  // set by any sick neighbour whose draw hit
+  // The lowest number of the sick neighbours whose draw hit, or NO_INFECTOR.
+  std::unique_ptr<std::atomic<uint32_t>[]> pInfector;
+  // A bit per human, set with its infector: the passes after the search read these 8 KB per
+  // 65,536 humans instead of the infectors' 256 KB.
+  std::unique_ptr<std::atomic<uint64_t>[]> pHit;
+  size_t uHitWords = 0;
+  void MarkHit(uint32_t uHuman) { pHit[uHuman >> 6].fetch_or(uint64_t{1} << (uHuman & 63), std::memory_order_relaxed); }
+  bool IsHit(uint64_t u64Human) const {
+    return (pHit[u64Human >> 6].load(std::memory_order_relaxed) >> (u64Human & 63)) & 1;
+  }
+  bool bKeepInfections = false;
+  InfectionBlocks vNewInfections;  // a block per thread of the commit pass
+  std::vector<SInfectionTally> vThreadTallies;
+  SInfectionTally tally;
   // The rates as thresholds of the draws' bits (PercentThreshold).
   int64_t iInfectionThreshold;
   int64_t iDeathThreshold;

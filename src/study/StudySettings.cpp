@@ -45,9 +45,10 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
     *pWhy = "must be a whole number of pixels from 200 to 16384";
     return ParseUnsigned(strValue, &p->u64WindowSize) && p->u64WindowSize >= 200 && p->u64WindowSize <= 16384;
   }
-  std::string* pFiles[] = {&p->strTimeSeries, &p->strCitySeries, &p->strSummary, &p->strChart};
-  const char* szFileKeys[] = {"TimeSeries", "CitySeries", "Summary", "Chart"};
-  for (size_t i = 0; i < 4; ++i) {
+  std::string* pFiles[] = {&p->strTimeSeries, &p->strCitySeries, &p->strSummary,
+                           &p->strChart,      &p->strInfections, &p->strReproduction};
+  const char* szFileKeys[] = {"TimeSeries", "CitySeries", "Summary", "Chart", "Infections", "Reproduction"};
+  for (size_t i = 0; i < 6; ++i) {
     if (strKey == szFileKeys[i]) {
       *pFiles[i] = strValue;
       return true;
@@ -55,7 +56,22 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
   }
   *pWhy =
       "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
-      "WindowSize, TimeSeries, CitySeries, Summary, Chart)";
+      "WindowSize, TimeSeries, CitySeries, Summary, Chart, Infections, Reproduction)";
+  return false;
+}
+
+// A rate of the Human section in study mode: a number, decimals allowed, from 0 to dMost; dMissing
+// when the key is missing. False with *pProblem naming the key, its value and what it must be.
+bool ReadRate(CPropertyBag* pBag, const char* szKey, double dMost, double dMissing, const char* szWhat, double* pRate,
+              std::string* pProblem) {
+  std::string strValue;
+  pBag->GetValueString("Human", szKey, &strValue, "");
+  if (strValue.empty()) {
+    *pRate = dMissing;
+    return true;
+  }
+  if (ParseReal(strValue, pRate) && *pRate >= 0.0 && *pRate <= dMost) return true;
+  *pProblem = std::string("Human/") + szKey + " " + strValue + ": must be " + szWhat + " (decimals allowed)";
   return false;
 }
 
@@ -93,8 +109,14 @@ long MakeStudyModel(CMorvexPropertyBag* pBag, const SStudySettings& settings, SS
   const uint64_t u64CycleSeconds = static_cast<uint64_t>(pBag->GetCycleTime());
   // Journeys take a tenth of a cycle, as in the normal run.
   model.fTravelSeconds = static_cast<float>(static_cast<double>(u64CycleSeconds) * 0.1);
-  model.fInfectionRate = static_cast<float>(pBag->GetInfectionRate());
-  model.fDeathRate = static_cast<float>(static_cast<double>(static_cast<float>(pBag->GetDeathRate())) * 0.1);
+  double dInfectionRate = 0.0, dDeathRate = 0.0;
+  if (!ReadRate(pBag, "InfectionRate", 100.0, 5.0, "a percentage from 0 to 100", &dInfectionRate, pProblem) ||
+      !ReadRate(pBag, "DeathRate", 1000.0, 1.0, "tenths of a percent from 0 to 1000", &dDeathRate, pProblem)) {
+    return STUDY_BAD_SETTING;
+  }
+  // In floats as a whole number always was: a whole rate gives the draws it always gave.
+  model.fInfectionRate = static_cast<float>(dInfectionRate);
+  model.fDeathRate = static_cast<float>(static_cast<double>(static_cast<float>(dDeathRate)) * 0.1);
 
   long lSickCycles = 0;
   pBag->GetValueLong("Human", "SickDurationTimesCycle", &lSickCycles, 0);

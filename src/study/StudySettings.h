@@ -23,6 +23,8 @@ struct SStudySettings {
   std::string strCitySeries;
   std::string strSummary;
   std::string strChart;
+  std::string strInfections;
+  std::string strReproduction;
 };
 
 // What one run computes with; every duration in ticks.

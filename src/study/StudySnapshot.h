@@ -6,11 +6,13 @@
 // guards only which frame is which (iReady, bFresh), never a frame's contents.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "study/StudyCounts.h"
+#include "study/Transmission.h"
 #include "study/ViewRect.h"
 
 // What a window shows of one tick, made for the view rect it asked for: where few enough humans are
@@ -20,6 +22,10 @@ struct SStudyFrame {
   uint64_t u64Tick = 0;
   SStudyCounts counts;
   unsigned uMeasures = 0;
+  // R of the last cycle whose figure is complete, and the shares of all infections so far at home,
+  // at work and on the way; -1 while there is none.
+  double dLastR = -1.0;
+  std::array<double, INFECTION_PLACE_COUNT> aPlaceShare = {-1.0, -1.0, -1.0};
   SViewRect rect;     // the view the frame was made for
   bool bMix = false;  // false: dots; true: counts per pixel
   // Dots: the humans in view (and a little around it), in index order.

@@ -1,7 +1,9 @@
 #include "study/StudyState.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "study/HugePages.h"
 #include "world/Country.h"
 
 size_t SStudyState::CityOf(size_t uHuman) const {
@@ -10,14 +12,32 @@ size_t SStudyState::CityOf(size_t uHuman) const {
   return it == vCities.begin() ? 0 : static_cast<size_t>(it - vCities.begin() - 1);
 }
 
+// The cities lie row by row, each row left to right: the last row starting at or above the point,
+// then the last city of that row starting at or left of it, is the one city that may hold it.
+size_t SStudyState::CityAt(float fX, float fY) const {
+  const auto itRowEnd =
+      std::upper_bound(vCities.begin(), vCities.end(), fY, [](float f, const SStudyCity& city) { return f < city.fY; });
+  if (itRowEnd == vCities.begin()) return SIZE_MAX;
+  const float fRowY = (itRowEnd - 1)->fY;
+  const auto itRowStart =
+      std::lower_bound(vCities.begin(), itRowEnd, fRowY, [](const SStudyCity& city, float f) { return city.fY < f; });
+  const auto itCity =
+      std::upper_bound(itRowStart, itRowEnd, fX, [](float f, const SStudyCity& city) { return f < city.fX; });
+  if (itCity == itRowStart) return SIZE_MAX;
+  const SStudyCity& c = *(itCity - 1);
+  const bool bInside = fX >= c.fX && fX <= c.fX + c.fSize && fY >= c.fY && fY <= c.fY + c.fSize;
+  return bInside ? static_cast<size_t>(itCity - 1 - vCities.begin()) : SIZE_MAX;
+}
+
 uint64_t SStudyState::CityEnd(size_t uCity) const {
   return uCity + 1 < vCities.size() ? vCities[uCity + 1].u64FirstHuman : Size();
 }
 
 void SStudyState::Resize(size_t uHumans) {
-  for (auto* pVector : {&vX, &vY, &vWorkX, &vWorkY}) pVector->resize(uHumans);
-  for (auto* pVector : {&vStatus, &vMoving, &vAtWork, &vFlags}) pVector->resize(uHumans);
-  for (auto* pVector : {&vSince, &vJourneyStart}) pVector->resize(uHumans);
+  for (auto* pVector : {&vX, &vY, &vWorkX, &vWorkY}) ResizeOnHugePages(pVector, uHumans);
+  for (auto* pVector : {&vStatus, &vMoving, &vAtWork, &vFlags}) ResizeOnHugePages(pVector, uHumans);
+  for (auto* pVector : {&vSince, &vJourneyStart}) ResizeOnHugePages(pVector, uHumans);
+  ResizeOnHugePages(&vGeneration, uHumans);
 }
 
 void LoadStudyState(CCountry* pCountry, float fCountrySize, SStudyState* pState) {

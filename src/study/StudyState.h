@@ -48,6 +48,7 @@ struct SStudyState {
   std::vector<uint8_t> vFlags;          // STUDYFLAG bits
   std::vector<uint32_t> vSince;         // tick at which the current living status began
   std::vector<uint32_t> vJourneyStart;  // tick at which the current journey began
+  std::vector<uint16_t> vGeneration;    // of the last infection: 0 for the first sick
 
   std::vector<SStudyCity> vCities;  // in index order of their humans
   float fCountrySize = 0.0f;
@@ -55,6 +56,8 @@ struct SStudyState {
   size_t Size() const { return vStatus.size(); }
   // The city of a human (a search over the cities).
   size_t CityOf(size_t uHuman) const;
+  // The city whose square holds a point, or SIZE_MAX between cities.
+  size_t CityAt(float fX, float fY) const;
   // The first human after city uCity (its end).
   uint64_t CityEnd(size_t uCity) const;
   uint64_t CityPopulation(size_t uCity) const { return CityEnd(uCity) - vCities[uCity].u64FirstHuman; }

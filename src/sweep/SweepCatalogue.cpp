@@ -19,8 +19,8 @@ const std::vector<SCatalogueSection>& Catalogue() {
       {"Human", {"InfectionRate", "DeathRate", "SickDurationTimesCycle"}},
       {"Parallel", {"ThreadBase", "ThreadOverlapCheck", "SimulationDuration"}},
       {"Study",
-       {"Seed", "Cycles", "Window", "Speed", "ImmuneCycles", "IncubationCycles", "TimeSeries", "CitySeries", "Summary",
-        "Chart"}},
+       {"Seed", "Cycles", "Window", "Speed", "ImmuneCycles", "IncubationCycles", "WindowSize", "TimeSeries",
+        "CitySeries", "Summary", "Chart", "Infections", "Reproduction"}},
       {"Interventions",
        {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
         "VaccinatePerCycle", "VaccineEfficacy", "TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
@@ -30,8 +30,9 @@ const std::vector<SCatalogueSection>& Catalogue() {
 }
 
 // Known, but each run of a sweep has its own value: its files in its folder, no window.
-const char* const kSetBySweep[] = {"Study/Window",     "Study/Speed",   "Study/TimeSeries",
-                                   "Study/CitySeries", "Study/Summary", "Study/Chart"};
+const char* const kSetBySweep[] = {"Study/Window",     "Study/Speed",      "Study/WindowSize",
+                                   "Study/TimeSeries", "Study/CitySeries", "Study/Summary",
+                                   "Study/Chart",      "Study/Infections", "Study/Reproduction"};
 
 std::string KeysOf(const SCatalogueSection& section) {
   std::string strKeys;

@@ -1,6 +1,7 @@
 #include "sweep/SweepGather.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,6 +16,8 @@
 #include "sweep/SweepOutdir.h"
 #include "sweep/SweepPlan.h"
 #include "sweep/SweepRecord.h"
+#include "sweep/SweepReproduction.h"
+#include "sweep/SweepSettingsTable.h"
 #include "sweep/SweepStatistics.h"
 #include "sweep/SweepStatus.h"
 
@@ -29,10 +32,12 @@ struct SGatheredRun {
   bool bEnded = false;  // it has a status file
   int iStatus = 0;
   RUNSTATE eState = RUN_NEVER_STARTED;
-  bool bDone = false;    // IsRunDone
-  bool bCounts = false;  // ended with 0 and its summary reads: it counts in the aggregate
-  CsvRow vSummary;       // its summary row, when it could be read
-  std::string strWhy;    // why it does not count
+  bool bDone = false;          // IsRunDone
+  bool bCounts = false;        // ended with 0 and its summary reads: it counts in the aggregate
+  CsvRow vSummary;             // its summary row, when it could be read
+  std::string strWhy;          // why it does not count
+  bool bReproduction = false;  // it counts and its reproduction.csv reads: its R counts too
+  std::string strWhyNoR;       // why a run that counts has no R
 };
 
 // The runs of one combination of the values other than the seed.
@@ -205,9 +210,11 @@ class CGathering {
     std::string strProblem;
     for (const std::string& strId : list.vIds) vRuns.push_back(LookAt(runs, strId));
     std::string strAggregate = AggregateHeader();
+    strSettings = SettingsHeader(KeyNames());
     for (const SCombination& combination : Combinations(list)) strAggregate += Aggregate(combination);
     if (!WriteSummary(outdir, list, vRuns, &strProblem) ||
-        !outdir.WriteFile("aggregate.csv", strAggregate, &strProblem) || !WriteChart(&strProblem)) {
+        !outdir.WriteFile("aggregate.csv", strAggregate, &strProblem) ||
+        !outdir.WriteFile("settings.csv", strSettings, &strProblem) || !WriteChart(&strProblem)) {
       fprintf(stderr, "morvex-sweep gather: %s\n", strProblem.c_str());
       return GATHER_FAILED;
     }
@@ -215,11 +222,17 @@ class CGathering {
   }
 
  private:
-  std::string AggregateHeader() const {
-    CsvRow vHeader;
+  // The swept keys but the seed, in the order of the values of a combination.
+  CsvRow KeyNames() const {
+    CsvRow vNames;
     for (const std::string& strName : list.vNames) {
-      if (strName != SWEEP_SEED_KEY) vHeader.push_back(strName);
+      if (strName != SWEEP_SEED_KEY) vNames.push_back(strName);
     }
+    return vNames;
+  }
+
+  std::string AggregateHeader() const {
+    CsvRow vHeader = KeyNames();
     for (const char* szColumn :
          {"tick", "cycle", "runs", "sick_median", "sick_p05", "sick_p95", "dead_median", "dead_p05", "dead_p95"}) {
       vHeader.push_back(szColumn);
@@ -227,9 +240,10 @@ class CGathering {
     return JoinCsvRow(vHeader) + "\n";
   }
 
-  // The aggregate rows of one combination; its median and band of the sick join the chart.
+  // The aggregate rows of one combination; its median and band of the sick and of R join the chart,
+  // its figures settings.csv.
   std::string Aggregate(const SCombination& combination) {
-    std::vector<std::vector<double>> vSick, vDead;
+    std::vector<std::vector<double>> vSick, vDead, vR, vFigures;
     uint64_t u64TicksPerCycle = 0;
     for (size_t r : combination.vRuns) {
       if (!vRuns[r].bCounts) continue;
@@ -244,12 +258,29 @@ class CGathering {
       if (u64TicksPerCycle == 0) u64TicksPerCycle = std::max<uint64_t>(1, TicksPerCycle(run));
       vSick.push_back(series.vSick);
       vDead.push_back(series.vDead);
+      vFigures.push_back(Figures(run, &vRuns[r], &vR));
     }
+    strSettings += SettingsRow(combination.vValues, vFigures);
     if (vSick.empty()) return "";
     const SSpread sick = SpreadOverRuns(vSick);
-    vSeries.push_back(
-        {SeriesName(list, combination, vSick.size()), sick.vMedian, sick.vLow, sick.vHigh, u64TicksPerCycle});
+    const SSpread rPerCycle = SpreadOfPresent(vR);
+    vSeries.push_back({SeriesName(list, combination, vSick.size()), sick.vMedian, sick.vLow, sick.vHigh,
+                       u64TicksPerCycle, rPerCycle.vMedian, rPerCycle.vLow, rPerCycle.vHigh});
     return AggregateRows(combination, vSick.size(), u64TicksPerCycle, sick, SpreadOverRuns(vDead));
+  }
+
+  // The figures of a run that counts for settings.csv, and its R per cycle joined to *pR. Without a
+  // reproduction.csv that reads, the figures of its transmission tree are left out with its R.
+  static std::vector<double> Figures(const CSweepDir& run, SGatheredRun* pRun, std::vector<std::vector<double>>* pR) {
+    std::vector<double> vFigures = RunFigures(pRun->vSummary);
+    std::vector<double> vR;
+    pRun->bReproduction = ReadRunReproduction(run, &vR, &pRun->strWhyNoR);
+    if (pRun->bReproduction) {
+      pR->push_back(std::move(vR));
+    } else {
+      vFigures[FIGURE_R0] = vFigures[FIGURE_GENERATION] = std::nan("");
+    }
+    return vFigures;
   }
 
   // Drawn under a temporary name made afresh and renamed into place, as every file of OUTDIR.
@@ -266,11 +297,17 @@ class CGathering {
     for (size_t r = 0; r < vRuns.size(); ++r) {
       if (vRuns[r].bCounts) continue;
       ++uLeftOut;
-      printf("run %s (%s) %s: left out of aggregate.csv and chart.png\n", vRuns[r].strId.c_str(),
+      printf("run %s (%s) %s: left out of aggregate.csv, settings.csv and chart.png\n", vRuns[r].strId.c_str(),
              Describe(list, r).c_str(), vRuns[r].strWhy.c_str());
     }
-    printf("gathered %zu runs in %s: summary.csv, aggregate.csv and chart.png (%zu setting%s)\n", vRuns.size(),
-           outdir.Path().c_str(), vSeries.size(), vSeries.size() == 1 ? "" : "s");
+    // Its R is a part of a run's results that an older Morvex did not write: the rest still counts.
+    for (size_t r = 0; r < vRuns.size(); ++r) {
+      if (!vRuns[r].bCounts || vRuns[r].bReproduction) continue;
+      printf("run %s (%s) ended, but %s: its R left out of chart.png and settings.csv\n", vRuns[r].strId.c_str(),
+             Describe(list, r).c_str(), vRuns[r].strWhyNoR.c_str());
+    }
+    printf("gathered %zu runs in %s: summary.csv, aggregate.csv, settings.csv and chart.png (%zu setting%s)\n",
+           vRuns.size(), outdir.Path().c_str(), vSeries.size(), vSeries.size() == 1 ? "" : "s");
     if (uLeftOut == 0) return GATHER_ALL_RUNS;
     // A sweep made for Slurm is continued by its submit script, which lists only the runs still to do.
     const std::string strAgain = outdir.EntryOf("sweep.sbatch") == ENTRY_FILE
@@ -285,6 +322,7 @@ class CGathering {
   const SRunList& list;
   std::vector<SGatheredRun> vRuns;
   std::vector<SBandSeries> vSeries;
+  std::string strSettings;  // settings.csv, a row per combination
 };
 
 }  // namespace

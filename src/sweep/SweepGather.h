@@ -7,10 +7,15 @@
 //                  many runs count, and the median, 5th and 95th percentile of the sick and of the
 //                  dead over them (see SweepStatistics.h for the method and for runs that ended
 //                  early)
+//   settings.csv   per combination, in the aggregate's order: how many runs count, and the median,
+//                  5th and 95th percentile over them of r0, peak_sick, ever_infected, dead and
+//                  generation_ticks of their summaries (see SweepSettingsTable.h)
 //   chart.png      the median of the sick with its 5-95 % band, one colour per combination, each
-//                  over cycles of its own length
-// Only runs that are done (IsRunDone) count in the aggregate and the chart; the others are named
-// on standard output. Main thread of morvex-sweep.
+//                  over cycles of its own length; under it the median and band of the runs' R per
+//                  cycle from their reproduction.csv
+// Only runs that are done (IsRunDone) count in the aggregate, settings.csv and the chart; the
+// others are named on standard output. A run that counts but whose reproduction.csv does not read
+// is named too, and only its R, r0 and generation_ticks are left out. Main thread of morvex-sweep.
 #pragma once
 
 #include <string>

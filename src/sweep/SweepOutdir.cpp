@@ -118,8 +118,9 @@ bool ReadRunList(const CSweepDir& outdir, SRunList* pList, std::string* pProblem
 }
 
 bool RefuseLinksInRun(const CSweepDir& run, std::string* pProblem) {
-  for (const std::string strName :
-       {RUN_SETTINGS, RUN_STATUS, RUN_STDOUT, RUN_STDERR, RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY, RUN_CHART}) {
+  std::vector<std::string> vNames = {RUN_SETTINGS, RUN_STATUS, RUN_STDOUT, RUN_STDERR};
+  vNames.insert(vNames.end(), RunOutputFiles().begin(), RunOutputFiles().end());
+  for (const std::string& strName : vNames) {
     if (!run.RefuseLink(strName, pProblem) || !run.RefuseLink(strName + ".tmp", pProblem)) return false;
   }
   return true;

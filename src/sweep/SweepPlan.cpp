@@ -23,6 +23,19 @@ const char* const RUN_TIME_SERIES = "timeseries.csv";
 const char* const RUN_CITY_SERIES = "cities.csv";
 const char* const RUN_SUMMARY = "summary.csv";
 const char* const RUN_CHART = "chart.png";
+const char* const RUN_REPRODUCTION = "reproduction.csv";
+const char* const RUN_INFECTIONS = "infections.csv";
+
+const std::vector<const char*>& RunOutputFiles() {
+  static const std::vector<const char*> vFiles = {RUN_TIME_SERIES,  RUN_CITY_SERIES, RUN_SUMMARY,
+                                                  RUN_REPRODUCTION, RUN_CHART,       RUN_INFECTIONS};
+  return vFiles;
+}
+
+const std::vector<const char*>& RunRequiredFiles() {
+  static const std::vector<const char*> vFiles = {RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY, RUN_REPRODUCTION};
+  return vFiles;
+}
 const char* const RUN_STDOUT = "stdout.txt";
 const char* const RUN_STDERR = "stderr.txt";
 
@@ -168,8 +181,11 @@ void CSweepPlan::MakeBase(const SettingMap& mapFile) {
   mapStudy["TimeSeries"] = RUN_TIME_SERIES;
   mapStudy["CitySeries"] = RUN_CITY_SERIES;
   mapStudy["Summary"] = RUN_SUMMARY;
-  // A chart asked for lands in the run's folder too, never in one file shared by every run.
+  mapStudy["Reproduction"] = RUN_REPRODUCTION;
+  // A chart or the infections asked for land in the run's folder too, never in one file shared by
+  // every run.
   if (mapStudy.count("Chart") > 0) mapStudy["Chart"] = RUN_CHART;
+  if (mapStudy.count("Infections") > 0) mapStudy["Infections"] = RUN_INFECTIONS;
   // Without a seed Morvex would draw one; a sweep's runs are repeatable.
   if (mapStudy.count("Seed") == 0) mapStudy["Seed"] = "1";
 }

@@ -23,13 +23,15 @@ constexpr size_t SWEEP_MAX_RUNS = 100000;
 extern const char* const SWEEP_SEED_KEY;       // "Study/Seed"
 extern const char* const SWEEP_SLURM_SECTION;  // "Slurm": sbatch options and the like (SweepSlurm.h), no run's
 // What every run reads and writes, in its own folder.
-extern const char* const RUN_SETTINGS;     // Morvex.conf
-extern const char* const RUN_TIME_SERIES;  // timeseries.csv
-extern const char* const RUN_CITY_SERIES;  // cities.csv
-extern const char* const RUN_SUMMARY;      // summary.csv
-extern const char* const RUN_CHART;        // chart.png, when the sweep file asks for a chart
-extern const char* const RUN_STDOUT;       // stdout.txt
-extern const char* const RUN_STDERR;       // stderr.txt
+extern const char* const RUN_SETTINGS;      // Morvex.conf
+extern const char* const RUN_TIME_SERIES;   // timeseries.csv
+extern const char* const RUN_CITY_SERIES;   // cities.csv
+extern const char* const RUN_SUMMARY;       // summary.csv
+extern const char* const RUN_CHART;         // chart.png, when the sweep file asks for a chart
+extern const char* const RUN_REPRODUCTION;  // reproduction.csv
+extern const char* const RUN_INFECTIONS;    // infections.csv, when the sweep file asks for them
+extern const char* const RUN_STDOUT;        // stdout.txt
+extern const char* const RUN_STDERR;        // stderr.txt
 
 struct SSweepKey {
   std::string strSection;
@@ -73,6 +75,11 @@ class CSweepPlan {
 // Reads a sweep file as Morvex reads its Morvex.conf, from the file's own folder (includes resolve
 // the same way). False with *pProblem.
 bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem);
+
+// The files a run leaves besides its Morvex.conf and its output (the last two may be missing).
+const std::vector<const char*>& RunOutputFiles();
+// Those of them every run leaves.
+const std::vector<const char*>& RunRequiredFiles();
 
 // "Human/InfectionRate=40, Study/Seed=2"
 std::string DescribeValues(const std::vector<std::string>& vNames, const std::vector<std::string>& vValues);

@@ -19,12 +19,16 @@ struct SFileMark {
   std::string strHash;
 };
 
-// Every run leaves these; the chart only when its settings ask for one.
-std::vector<std::string> RequiredFiles() { return {RUN_SETTINGS, RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY}; }
+// Every run leaves these; the chart and the infections only when its settings ask for them.
+std::vector<std::string> RequiredFiles() {
+  std::vector<std::string> vFiles = {RUN_SETTINGS};
+  vFiles.insert(vFiles.end(), RunRequiredFiles().begin(), RunRequiredFiles().end());
+  return vFiles;
+}
 
 std::vector<std::string> RecordedFiles() {
-  std::vector<std::string> vFiles = RequiredFiles();
-  vFiles.push_back(RUN_CHART);
+  std::vector<std::string> vFiles = {RUN_SETTINGS};
+  vFiles.insert(vFiles.end(), RunOutputFiles().begin(), RunOutputFiles().end());
   return vFiles;
 }
 

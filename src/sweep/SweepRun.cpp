@@ -71,7 +71,11 @@ int WaitFor(pid_t iPid) {
 }
 
 // What a run leaves besides its Morvex.conf, moved in from the attempt once it has ended.
-const char* const kResults[] = {RUN_TIME_SERIES, RUN_CITY_SERIES, RUN_SUMMARY, RUN_CHART, RUN_STDOUT, RUN_STDERR};
+std::vector<std::string> Results() {
+  std::vector<std::string> vNames(RunOutputFiles().begin(), RunOutputFiles().end());
+  vNames.insert(vNames.end(), {RUN_STDOUT, RUN_STDERR});
+  return vNames;
+}
 
 std::string AttemptName() {
   const SClaimOwner self = ThisProcess();
@@ -107,9 +111,9 @@ bool PrepareAttempt(const CSweepDir& run, const std::string& strAttempt, CSweepD
 // record written last, the attempt's folder removed.
 bool FinishAttempt(const CSweepDir& run, const CSweepDir& attempt, const std::string& strAttempt, int iStatus,
                    std::string* pProblem) {
-  for (const char* szName : kResults) {
-    const bool bMade = attempt.EntryOf(szName) == ENTRY_FILE;
-    if (!(bMade ? attempt.MoveTo(szName, run, pProblem) : run.RemoveFile(szName, pProblem))) return false;
+  for (const std::string& strName : Results()) {
+    const bool bMade = attempt.EntryOf(strName) == ENTRY_FILE;
+    if (!(bMade ? attempt.MoveTo(strName, run, pProblem) : run.RemoveFile(strName, pProblem))) return false;
   }
   return WriteRunRecord(run, iStatus, pProblem) && run.RemoveFolder(strAttempt, pProblem);
 }

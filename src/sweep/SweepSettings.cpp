@@ -83,8 +83,6 @@ const std::map<std::string, BagReader>& BagReaders() {
        [](CMorvexPropertyBag* p) { return Whole(std::max(0L, LongOf(p, "Country", "RateOtherCities"))); }},
       {"Country/MovingSpeed", [](CMorvexPropertyBag* p) { return Real(FloatOf(p, "Country", "MovingSpeed")); }},
       {"City/CitiesAmount", [](CMorvexPropertyBag* p) { return Whole(LongOf(p, "City", "CitiesAmount")); }},
-      {"Human/InfectionRate", [](CMorvexPropertyBag* p) { return Whole(p->GetInfectionRate()); }},
-      {"Human/DeathRate", [](CMorvexPropertyBag* p) { return Whole(p->GetDeathRate()); }},
       {"Human/SickDurationTimesCycle",
        [](CMorvexPropertyBag* p) {
          const long l = LongOf(p, "Human", "SickDurationTimesCycle");
@@ -113,6 +111,10 @@ const std::map<std::string, TextReader>& StudyReaders() {
       {"Study/Speed", Decimal},
       {"Study/ImmuneCycles", Signed},
       {"Study/IncubationCycles", Unsigned},
+      {"Study/WindowSize", Unsigned},
+      // Study mode reads the rates with their decimals.
+      {"Human/InfectionRate", Decimal},
+      {"Human/DeathRate", Decimal},
       {"Interventions/IsolateSick", Decimal},
       {"Interventions/StopCommuteAbove", Decimal},
       {"Interventions/CloseWorkAbove", Decimal},

@@ -28,3 +28,28 @@ SSpread SpreadOverRuns(const std::vector<std::vector<double>>& vRuns) {
   }
   return spread;
 }
+
+SQuantiles QuantilesOf(std::vector<double> vValues) {
+  vValues.erase(std::remove_if(vValues.begin(), vValues.end(), [](double d) { return !std::isfinite(d); }),
+                vValues.end());
+  std::sort(vValues.begin(), vValues.end());
+  return {Percentile(vValues, 50.0), Percentile(vValues, 5.0), Percentile(vValues, 95.0)};
+}
+
+SSpread SpreadOfPresent(const std::vector<std::vector<double>>& vRuns) {
+  size_t uLongest = 0;
+  for (const std::vector<double>& vRun : vRuns) uLongest = std::max(uLongest, vRun.size());
+  SSpread spread;
+  std::vector<double> vAtIndex;
+  for (size_t i = 0; i < uLongest; ++i) {
+    vAtIndex.clear();
+    for (const std::vector<double>& vRun : vRuns) {
+      if (i < vRun.size()) vAtIndex.push_back(vRun[i]);
+    }
+    const SQuantiles quantiles = QuantilesOf(vAtIndex);
+    spread.vMedian.push_back(quantiles.dMedian);
+    spread.vLow.push_back(quantiles.dLow);
+    spread.vHigh.push_back(quantiles.dHigh);
+  }
+  return spread;
+}

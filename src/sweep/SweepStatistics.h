@@ -1,5 +1,5 @@
-// The statistics of a sweep's aggregate: percentiles over the runs of one setting, tick by tick.
-// Pure functions; any thread.
+// The statistics of a sweep's aggregate: percentiles over the runs of one setting, tick by tick,
+// cycle by cycle, or of one figure per run. Pure functions; any thread.
 #pragma once
 
 #include <vector>
@@ -18,3 +18,15 @@ struct SSpread {
   std::vector<double> vMedian, vLow, vHigh;
 };
 SSpread SpreadOverRuns(const std::vector<std::vector<double>>& vRuns);
+
+// Median and 5th and 95th percentile of one figure over several runs, by Percentile. Values that
+// are not finite (a run without the figure) are left out; all three are NaN when none is left.
+struct SQuantiles {
+  double dMedian, dLow, dHigh;
+};
+SQuantiles QuantilesOf(std::vector<double> vValues);
+
+// The same, index by index, over the runs that have a finite value at that index: unlike
+// SpreadOverRuns, a run shorter than another does not count past its end, since a figure such as
+// a cycle's R has no last value to carry on. NaN at an index where no run has a value.
+SSpread SpreadOfPresent(const std::vector<std::vector<double>>& vRuns);

@@ -50,6 +50,25 @@ std::string SpeedText(const SOverlayInfo& info) {
   return info.bPaused ? str + "  (paused)" : str;
 }
 
+// "R 1.85 · home 52 % · work 44 % · way 4 %": R of the last complete cycle and where infections
+// happened so far.
+std::string TransmissionText(const SOverlayInfo& info) {
+  char sz[160];
+  std::string str = "R ";
+  if (info.dLastR < 0.0) {
+    str += "\xE2\x80\x93";
+  } else {
+    snprintf(sz, sizeof(sz), "%.2f", info.dLastR);
+    str += sz;
+  }
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
+    if (info.aPlaceShare[p] < 0.0) continue;
+    snprintf(sz, sizeof(sz), "  \xC2\xB7  %s %.0f %%", INFECTION_PLACE_NAMES[p], 100.0 * info.aPlaceShare[p]);
+    str += sz;
+  }
+  return str;
+}
+
 }  // namespace
 
 bool SOverlayInfo::operator==(const SOverlayInfo& o) const {
@@ -57,8 +76,9 @@ bool SOverlayInfo::operator==(const SOverlayInfo& o) const {
   return u64Seed == o.u64Seed && u64Tick == o.u64Tick && dSpeed == o.dSpeed && dZoom == o.dZoom &&
          bPaused == o.bPaused && bEnded == o.bEnded && strMeasures == o.strMeasures && a.u64Healthy == b.u64Healthy &&
          a.u64Infected == b.u64Infected && a.u64Sick == b.u64Sick && a.u64Cured == b.u64Cured &&
-         a.u64Dead == b.u64Dead && a.u64Vaccinated == b.u64Vaccinated && bTesting == o.bTesting &&
-         a.u64Found == b.u64Found && a.u64Quarantined == b.u64Quarantined;
+         a.u64Dead == b.u64Dead && a.u64Vaccinated == b.u64Vaccinated && dLastR == o.dLastR &&
+         aPlaceShare == o.aPlaceShare && bTesting == o.bTesting && a.u64Found == b.u64Found &&
+         a.u64Quarantined == b.u64Quarantined;
 }
 
 CStudyOverlay::CStudyOverlay() = default;
@@ -145,6 +165,8 @@ void CStudyOverlay::DrawText(cairo_t* pCairo, const SOverlayInfo& info, double* 
     TextRight(pCairo, dRight, *pY, sz);
     *pY += LINE;
   }
+  Text(pCairo, PAD, *pY, TransmissionText(info));
+  *pY += LINE;
   if (!info.strMeasures.empty()) {
     cairo_set_source_rgb(pCairo, 1.0, 0.9, 0.6);
     Text(pCairo, PAD, *pY, info.strMeasures);

@@ -8,12 +8,14 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "study/BoundedSeries.h"
 #include "study/StudyCounts.h"
+#include "study/Transmission.h"
 
 struct SOverlayInfo {
   uint64_t u64Seed = 0;
@@ -25,6 +27,9 @@ struct SOverlayInfo {
   bool bEnded = false;
   SStudyCounts counts;
   std::string strMeasures;  // measures in force and since when, empty when none
+  double dLastR = -1.0;     // R of the last complete cycle; -1: none yet
+  // Shares of the infections at home, at work, on the way; -1: none yet.
+  std::array<double, INFECTION_PLACE_COUNT> aPlaceShare = {-1.0, -1.0, -1.0};
   bool bTesting = false;    // a line with the found and the quarantined
 
   bool operator==(const SOverlayInfo& o) const;

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -166,6 +167,8 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.bPaused = setup.pControl->Paused();
   info.bEnded = setup.pControl->Ended();
   info.counts = pFrame->counts;
+  info.dLastR = pFrame->dLastR;
+  info.aPlaceShare = pFrame->aPlaceShare;
   info.bTesting = setup.bTesting;
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);

@@ -25,11 +25,12 @@
 namespace {
 
 using morvex_test::CTempDir;
+using morvex_test::ParseCsv;
 using morvex_test::ReadFile;
 using morvex_test::RunMorvex;
 using morvex_test::SRunResult;
 using morvex_test::WriteFile;
-using Rows = std::vector<std::vector<std::string>>;
+using morvex_test::Rows;
 
 const char* const kTimeSeriesHeader =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
@@ -44,32 +45,6 @@ std::string StudyConf(const std::string& strStudy, int iThreads = 2) {
 }
 
 const char* const kFiles = "TimeSeries ts.csv\nCitySeries cs.csv\nSummary su.csv\n";
-
-// Lines split at commas outside quotes, quotes removed ("" stands for one quote).
-Rows ParseCsv(const std::string& strText) {
-  Rows rows;
-  std::istringstream in(strText);
-  std::string strLine;
-  while (std::getline(in, strLine)) {
-    std::vector<std::string> vFields(1);
-    bool bQuoted = false;
-    for (size_t i = 0; i < strLine.size(); ++i) {
-      const char c = strLine[i];
-      if (c == '"' && bQuoted && i + 1 < strLine.size() && strLine[i + 1] == '"') {
-        vFields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        bQuoted = !bQuoted;
-      } else if (c == ',' && !bQuoted) {
-        vFields.emplace_back();
-      } else {
-        vFields.back() += c;
-      }
-    }
-    rows.push_back(vFields);
-  }
-  return rows;
-}
 
 uint64_t Number(const std::string& str) { return std::stoull(str); }
 

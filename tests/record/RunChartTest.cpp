@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "record/ChartCanvas.h"
 #include "record/ChartPicture.h"
+#include "record/ReproductionPanel.h"
 #include "record/RunChart.h"
 #include "study/StatusPalette.h"
 #include "support/TestSupport.h"
@@ -72,6 +74,47 @@ TEST(RunChartTest, PngHasTheLayoutSizeShowsEveryStatusAndIsTheSameEachTime) {
   ASSERT_TRUE(WriteRunChart(SmallRun(5), dir.File("b.png"), &strError)) << strError;
   ASSERT_TRUE(WriteRunChart(SmallRun(5), dir.File("c.png"), &strError)) << strError;
   EXPECT_EQ(morvex_test::ReadFile(dir.File("b.png")), morvex_test::ReadFile(dir.File("c.png")));
+}
+
+// Pixels of a colour in the rows from iTop to iBottom (exclusive).
+size_t CountColourInRows(const morvex_test::SPicture& picture, const SRgb& rgb, int iTop, int iBottom) {
+  morvex_test::SPicture band = picture;
+  band.vPixels.assign(picture.vPixels.begin() + static_cast<ptrdiff_t>(iTop) * picture.iWidth,
+                      picture.vPixels.begin() + static_cast<ptrdiff_t>(iBottom) * picture.iWidth);
+  return CountColour(band, rgb);
+}
+
+TEST(RunChartTest, ThePanelOfRShowsRAndTheInfectionsOfEachPlaceBetweenCurveAndCities) {
+  SRunChartData data = SmallRun(4);
+  for (uint64_t c = 0; c < 10; ++c) {
+    data.cycles.AddPlaces(c, {10 * c, 5, 2});
+    SReproductionRow row;
+    row.u64Cycle = c;
+    row.u64Infected = 10;
+    row.u64Caused = 25 - 2 * c;
+    row.bComplete = c < 6;
+    data.cycles.AddReproduction(row);
+  }
+  CTempDir dir;
+  std::string strError;
+  ASSERT_TRUE(WriteRunChart(data, dir.File("r.png"), &strError)) << strError;
+  const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("r.png"));
+  ASSERT_TRUE(picture.bOk);
+  EXPECT_EQ(picture.iHeight, ChartHeight(4, true));
+  EXPECT_EQ(ChartHeight(4, true), CHART_CURVE_HEIGHT + CHART_REPRODUCTION_HEIGHT + CHART_CITY_ROW_HEIGHT);
+  const int iTop = CHART_CURVE_HEIGHT, iBottom = CHART_CURVE_HEIGHT + CHART_REPRODUCTION_HEIGHT;
+  for (const SRgb& rgb : {CHART_PALETTE[0], CHART_PALETTE[1], CHART_PALETTE[4], STATUS_COLOURS[STUDY_SICK]}) {
+    EXPECT_GT(CountColourInRows(picture, rgb, iTop, iBottom), 20u)
+        << int{rgb.r} << "," << int{rgb.g} << "," << int{rgb.b};
+  }
+  // The small multiples keep their look, only lower down.
+  EXPECT_EQ(CountColourInRows(picture, STATUS_COLOURS[STUDY_SICK], iBottom, picture.iHeight),
+            CountColourInRows(morvex_test::LoadPng([&] {
+                                std::string strPlain = dir.File("p.png"), strIgnored;
+                                WriteRunChart(SmallRun(4), strPlain, &strIgnored);
+                                return strPlain;
+                              }()),
+                              STATUS_COLOURS[STUDY_SICK], CHART_CURVE_HEIGHT, ChartHeight(4)));
 }
 
 TEST(RunChartTest, SvgIsWellFormedXmlWithOneStrokedPathPerStatus) {

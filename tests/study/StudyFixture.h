@@ -35,6 +35,7 @@ inline SStudyState MakeStudyState(const std::vector<SPlacedHuman>& vHumans, floa
     s.vFlags.push_back(h.eStatus == SICK ? FLAG_EVER_INFECTED : 0);
     s.vSince.push_back(0);
     s.vJourneyStart.push_back(0);
+    s.vGeneration.push_back(0);
   }
   return s;
 }

@@ -127,4 +127,37 @@ TEST(StudySettings, TheModelCountsDurationsInTicks) {
   EXPECT_EQ(MakeStudyModel(&bag, settings, &model, &strProblem), STUDY_BAD_SETTING);
 }
 
+// Study rates may have decimals; 0 is no chance at all; anything else is refused with the key.
+TEST(StudySettings, RatesTakeDecimalsAndRefuseWhatIsNoRate) {
+  struct SCase {
+    const char* szKey;
+    const char* szValue;
+    float fRate;  // percent a tick; below 0: refused
+  };
+  const SCase cases[] = {
+      {"InfectionRate", "0.25", 0.25f}, {"InfectionRate", "0", 0.0f},     {"InfectionRate", "100", 100.0f},
+      {"InfectionRate", "7", 7.0f},     {"InfectionRate", "100.5", -1.0f}, {"InfectionRate", "-1", -1.0f},
+      {"InfectionRate", "abc", -1.0f},  {"InfectionRate", "nan", -1.0f},   {"InfectionRate", "1e400", -1.0f},
+      {"DeathRate", "0.5", 0.05f},      {"DeathRate", "1000", 100.0f},     {"DeathRate", "0", 0.0f},
+      {"DeathRate", "1000.1", -1.0f},   {"DeathRate", "2,5", -1.0f},
+  };
+  for (const SCase& c : cases) {
+    CMorvexPropertyBag bag;
+    bag.SetValueString("Country", "CycleDuration", "4");
+    bag.SetValueString("Human", c.szKey, c.szValue);
+    SStudyModel model;
+    std::string strProblem;
+    const long lResult = MakeStudyModel(&bag, SStudySettings(), &model, &strProblem);
+    if (c.fRate < 0.0f) {
+      EXPECT_EQ(lResult, STUDY_BAD_SETTING) << c.szKey << " " << c.szValue;
+      EXPECT_EQ(strProblem.rfind(std::string("Human/") + c.szKey + " " + c.szValue + ": must be ", 0), 0u)
+          << strProblem;
+    } else {
+      ASSERT_EQ(lResult, 0) << c.szKey << " " << c.szValue << ": " << strProblem;
+      EXPECT_FLOAT_EQ(std::string(c.szKey) == "DeathRate" ? model.fDeathRate : model.fInfectionRate, c.fRate)
+          << c.szKey << " " << c.szValue;
+    }
+  }
+}
+
 }  // namespace

@@ -270,4 +270,29 @@ void CXvfb::Kill() {
   iPid = -1;
 }
 
+Rows ParseCsv(const std::string& strText) {
+  Rows rows;
+  std::istringstream in(strText);
+  std::string strLine;
+  while (std::getline(in, strLine)) {
+    std::vector<std::string> vFields(1);
+    bool bQuoted = false;
+    for (size_t i = 0; i < strLine.size(); ++i) {
+      const char c = strLine[i];
+      if (c == '"' && bQuoted && i + 1 < strLine.size() && strLine[i + 1] == '"') {
+        vFields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        bQuoted = !bQuoted;
+      } else if (c == ',' && !bQuoted) {
+        vFields.emplace_back();
+      } else {
+        vFields.back() += c;
+      }
+    }
+    rows.push_back(vFields);
+  }
+  return rows;
+}
+
 }  // namespace morvex_test

@@ -30,6 +30,10 @@ void WriteFile(const std::string& strPath, const std::string& strContent);
 bool MakeSocketFile(const std::string& strPath);
 std::string ReadFile(const std::string& strPath);
 
+using Rows = std::vector<std::vector<std::string>>;
+// A CSV text's lines split at commas outside quotes, quotes removed ("" stands for one quote).
+Rows ParseCsv(const std::string& strText);
+
 struct SRunResult {
   bool bExited = false;       // ended by exit(); iExitStatus is valid
   int iExitStatus = -1;       // low 8 bits of the exit code

@@ -60,8 +60,8 @@ TEST(SweepClaimTest, ASecondCopyLeavesTheRunAloneAndAKilledCopysClaimIsTakenOver
     vLeft.push_back(entry.path().filename().string());
   }
   std::sort(vLeft.begin(), vLeft.end());
-  EXPECT_EQ(vLeft, (std::vector<std::string>{"Morvex.conf", "cities.csv", "status", "stderr.txt", "stdout.txt",
-                                             "summary.csv", "timeseries.csv"}));
+  EXPECT_EQ(vLeft, (std::vector<std::string>{"Morvex.conf", "cities.csv", "reproduction.csv", "status", "stderr.txt",
+                                             "stdout.txt", "summary.csv", "timeseries.csv"}));
   result = morvex_test::RunProgram({strTool, "status", "out"}, dir.Path(), 60.0);
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
 }

@@ -74,10 +74,14 @@ TEST(SweepPlanTest, ARunsSettingsAreTheWholeFileWithItsValuesAndItsOwnFiles) {
   EXPECT_EQ(mapRun["Country"]["Population"], "3000");  // from the included file
   EXPECT_EQ(mapRun["City"]["Names"], "E,F,G,H");
   EXPECT_EQ(mapRun["Human"]["InfectionRate"], "30");
-  const std::map<std::string, std::string> mapStudy = {
-      {"Cycles", "3"},           {"Chart", "chart.png"},           {"Seed", "1"},
-      {"Window", "off"},         {"TimeSeries", "timeseries.csv"}, {"CitySeries", "cities.csv"},
-      {"Summary", "summary.csv"}};
+  const std::map<std::string, std::string> mapStudy = {{"Cycles", "3"},
+                                                       {"Chart", "chart.png"},
+                                                       {"Seed", "1"},
+                                                       {"Window", "off"},
+                                                       {"TimeSeries", "timeseries.csv"},
+                                                       {"CitySeries", "cities.csv"},
+                                                       {"Summary", "summary.csv"},
+                                                       {"Reproduction", "reproduction.csv"}};
   EXPECT_EQ(mapRun["Study"], mapStudy);
 }
 

@@ -10,8 +10,11 @@
 
 #include "SweepFixture.h"
 #include "SweepServices.h"
+#include "record/BandChart.h"
 #include "record/ChartCanvas.h"
 #include "record/ChartPicture.h"
+#include "sweep/SweepDir.h"
+#include "sweep/SweepRecord.h"
 
 using namespace sweep_test;
 
@@ -38,7 +41,7 @@ void ExpectSummaryOfHandRuns(const std::string& strOutdir) {
   EXPECT_EQ(vRows[0][1], "Study/Seed");
   EXPECT_EQ(std::vector<std::string>(vRows[0].begin() + SUMMARY_FIRST, vRows[0].end()),
             SplitLine("seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,"
-                      "vaccinated,run,status"));
+                      "vaccinated,r0,generation_ticks,home_share,work_share,way_share,run,status"));
   for (int r = 0; r < RUNS; ++r) {
     const auto& vRow = vRows[static_cast<size_t>(r) + 1];
     ASSERT_EQ(vRow.size(), vRows[0].size()) << "run " << r;
@@ -82,6 +85,65 @@ void ExpectAggregateOfHandRuns(const std::string& strOutdir) {
         EXPECT_NEAR(std::stod(vRow[uFirst]), v[1], 1e-3) << "rate " << kRates[c] << " tick " << t;
         EXPECT_NEAR(std::stod(vRow[uFirst + 1]), v[0] + 0.1 * (v[1] - v[0]), 1e-3);
         EXPECT_NEAR(std::stod(vRow[uFirst + 2]), v[1] + 0.9 * (v[2] - v[1]), 1e-3);
+      }
+    }
+  }
+}
+
+// Percentile p of the values, interpolated between the two closest ranks.
+double Interpolated(std::vector<double> v, double dPercent) {
+  std::sort(v.begin(), v.end());
+  const double dRank = (static_cast<double>(v.size()) - 1.0) * dPercent / 100.0;
+  const size_t uLow = static_cast<size_t>(dRank);
+  if (uLow + 1 >= v.size()) return v.back();
+  return v[uLow] + (dRank - static_cast<double>(uLow)) * (v[uLow + 1] - v[uLow]);
+}
+
+const std::vector<std::string> kFigures = {"r0", "peak_sick", "ever_infected", "dead", "generation_ticks"};
+
+// A run's folder in OUTDIR.
+std::string RunFolder(const std::string& strOutdir, int iRun) {
+  char szId[16];
+  snprintf(szId, sizeof(szId), "%04d", iRun);
+  return strOutdir + "/runs/" + szId;
+}
+
+// settings.csv: a row per rate, its 3 runs, and for each figure the median, 5th and 95th percentile
+// of the values in the runs' own summary.csv; a count stays whole where its percentile is.
+void ExpectSettingsOfRuns(const std::string& strOutdir) {
+  const auto vRows = ReadCsv(strOutdir + "/settings.csv");
+  std::string strHeader = "Human/InfectionRate,runs";
+  for (const std::string& strFigure : kFigures) {
+    strHeader += "," + strFigure + "_median," + strFigure + "_p5," + strFigure + "_p95";
+  }
+  ASSERT_EQ(vRows.size(), 1 + kRates.size());
+  EXPECT_EQ(vRows[0], SplitLine(strHeader));
+  for (size_t c = 0; c < kRates.size(); ++c) {
+    SCOPED_TRACE("rate " + kRates[c]);
+    const auto& vRow = vRows[c + 1];
+    ASSERT_EQ(vRow.size(), 2 + 3 * kFigures.size());
+    EXPECT_EQ(vRow[0], kRates[c]);
+    EXPECT_EQ(vRow[1], std::to_string(SEEDS));
+    for (size_t f = 0; f < kFigures.size(); ++f) {
+      SCOPED_TRACE(kFigures[f]);
+      std::vector<double> vValues;
+      for (int s = 0; s < SEEDS; ++s) {
+        const auto vSummary = ReadCsv(RunFolder(strOutdir, static_cast<int>(c) * SEEDS + s) + "/summary.csv");
+        ASSERT_EQ(vSummary.size(), 2u);
+        const size_t uColumn =
+            static_cast<size_t>(std::find(vSummary[0].begin(), vSummary[0].end(), kFigures[f]) - vSummary[0].begin());
+        ASSERT_LT(uColumn, vSummary[1].size());
+        if (!vSummary[1][uColumn].empty()) vValues.push_back(std::stod(vSummary[1][uColumn]));
+      }
+      // Every run of this world passes the disease on: no figure is left empty.
+      ASSERT_EQ(vValues.size(), static_cast<size_t>(SEEDS));
+      const std::string* pCells = &vRow[2 + 3 * f];
+      EXPECT_NEAR(std::stod(pCells[0]), Interpolated(vValues, 50), 1e-4);
+      EXPECT_NEAR(std::stod(pCells[1]), Interpolated(vValues, 5), 1e-4);
+      EXPECT_NEAR(std::stod(pCells[2]), Interpolated(vValues, 95), 1e-4);
+      if (f != 0 && f != kFigures.size() - 1) {
+        std::sort(vValues.begin(), vValues.end());
+        EXPECT_EQ(pCells[0], std::to_string(static_cast<long long>(vValues[1]))) << "a count's median";
       }
     }
   }
@@ -135,6 +197,7 @@ TEST(SweepScriptTest, LocalSweepMatchesRunsMadeByHand) {
   EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", RUNS)));
   ExpectSummaryOfHandRuns(dir.File("out"));
   ExpectAggregateOfHandRuns(dir.File("out"));
+  ExpectSettingsOfRuns(dir.File("out"));
   EXPECT_TRUE(IsPng(dir.File("out/chart.png")));
 }
 
@@ -218,6 +281,13 @@ TEST(SweepScriptTest, AFailedRunIsListedLeftOutOfTheAggregateAndTriedAgain) {
     ASSERT_EQ(vAggregate[r][0], "3000");
     ASSERT_EQ(vAggregate[r][3], "2");
   }
+  // settings.csv keeps a row for the setting whose runs all failed, with no figures.
+  const auto vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(vSettings[1].begin(), vSettings[1].begin() + 2),
+            (std::vector<std::string>{"3000", "2"}));
+  EXPECT_FALSE(vSettings[1][3].empty());
+  EXPECT_EQ(vSettings[2], SplitLine("-5,0,,,,,,,,,,,,,,,"));
 
   // Started again, only the failed runs run again.
   const long long llDone = ModifiedNs(RunDir(dir, "out", 0) + "/status");
@@ -259,7 +329,7 @@ TEST(SweepScriptTest, AStoppedSweepStopsItsRunsAndGathersNothing) {
         dir.Path(), 150.0, {"MORVEX_SWEEP=" + BuildDir() + "/morvex-sweep"});
     EXPECT_EQ(result.strStdout, "status=" + std::to_string(stop.iStatus) + "\n") << ReadFile(dir.File("sweep.err"));
     EXPECT_NE(ReadFile(dir.File("sweep.err")).find("sweep: stopped"), std::string::npos);
-    for (const char* szGathered : {"summary.csv", "aggregate.csv", "chart.png"}) {
+    for (const char* szGathered : {"summary.csv", "aggregate.csv", "settings.csv", "chart.png"}) {
       EXPECT_FALSE(std::filesystem::exists(dir.File("out") + "/" + szGathered)) << szGathered;
     }
     // The runs under way were stopped, not killed: each recorded that a signal ended it.
@@ -287,6 +357,80 @@ TEST(SweepScriptTest, TheChartPutsEachSettingOnCyclesOfItsOwnLength) {
   const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("out/chart.png"));
   ASSERT_TRUE(picture.bOk);
   EXPECT_GT(RightmostColumn(picture, CHART_PALETTE[1], 150), picture.iWidth * 3 / 4);
+}
+
+// Pixels of the colour in the R panel, below the plot of the sick.
+size_t ColourInRPanel(const morvex_test::SPicture& picture, const SRgb& rgb) {
+  const uint32_t uWanted = (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+  return static_cast<size_t>(
+      std::count(picture.vPixels.begin() + BAND_CHART_UPPER_HEIGHT * picture.iWidth, picture.vPixels.end(), uWanted));
+}
+
+// Puts in place of a run's reproduction.csv one of another header, and records the run anew as if
+// it had left that file: the run is done, but its R cannot be read.
+void GiveOlderReproduction(const std::string& strRun) {
+  WriteFile(strRun + "/reproduction.csv", "cycle,r\n0,2.5\n");
+  CSweepDir run;
+  std::string strProblem;
+  ASSERT_TRUE(run.Open(strRun, false, &strProblem)) << strProblem;
+  ASSERT_TRUE(WriteRunRecord(run, 0, &strProblem)) << strProblem;
+}
+
+TEST(SweepScriptTest, TheChartShowsRPerCycleAndARunWithoutItsROnlyLosesThat) {
+  CTempDir dir;
+  WriteSweep(dir);
+  auto result = RunSweep({"sweep.conf", "out", "--jobs", "2"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("summary.csv, aggregate.csv, settings.csv and chart.png (2 settings)"),
+            std::string::npos)
+      << result.strStdout;
+  morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("out/chart.png"));
+  ASSERT_TRUE(picture.bOk);
+  ASSERT_EQ(picture.iHeight, BAND_CHART_HEIGHT);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[0]), 100u);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[1]), 100u);
+  const auto vBefore = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vBefore.size(), 3u);
+
+  // The runs of rate 40 with a reproduction.csv of an older Morvex: they still count, but their R,
+  // r0 and generation_ticks are left out, and the rate has no R in the panel.
+  for (int r = SEEDS; r < RUNS; ++r) GiveOlderReproduction(RunDir(dir, "out", r));
+  result = RunSweep({"--gather", "out"}, dir.Path());
+  ASSERT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("run 0004 (Human/InfectionRate=40, Study/Seed=2) ended, but its reproduction.csv is "
+                                  "not of this Morvex (another header): its R left out of chart.png and settings.csv"),
+            std::string::npos)
+      << result.strStdout;
+  picture = morvex_test::LoadPng(dir.File("out/chart.png"));
+  ASSERT_TRUE(picture.bOk);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[0]), 100u);
+  EXPECT_EQ(ColourInRPanel(picture, CHART_PALETTE[1]), 0u);
+  EXPECT_GT(morvex_test::CountColour(picture, CHART_PALETTE[1]), 100u) << "the sick of rate 40 are still drawn";
+  auto vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 3u);
+  EXPECT_EQ(vSettings[1], vBefore[1]);
+  ASSERT_EQ(vSettings[2].size(), vBefore[2].size());
+  for (size_t i = 0; i < vSettings[2].size(); ++i) {
+    const bool bFromTree = (i >= 2 && i < 5) || i >= vSettings[2].size() - 3;  // r0, generation_ticks
+    EXPECT_EQ(vSettings[2][i], bFromTree ? "" : vBefore[2][i]) << vSettings[0][i];
+  }
+
+  // A run of rate 20 without its reproduction.csv has lost a file it left: it is left out, and the
+  // rest is gathered.
+  std::filesystem::remove(RunDir(dir, "out", 1) + "/reproduction.csv");
+  result = RunSweep({"--gather", "out"}, dir.Path());
+  EXPECT_EQ(result.iExitStatus, 3) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("run 0001 (Human/InfectionRate=20, Study/Seed=2) ended with 0, but"),
+            std::string::npos)
+      << result.strStdout;
+  EXPECT_NE(result.strStdout.find("left out of aggregate.csv, settings.csv and chart.png"), std::string::npos);
+  vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 3u);
+  EXPECT_EQ(vSettings[1][1], "2");
+  EXPECT_EQ(vSettings[2][1], "3");
+  picture = morvex_test::LoadPng(dir.File("out/chart.png"));
+  ASSERT_TRUE(picture.bOk);
+  EXPECT_GT(ColourInRPanel(picture, CHART_PALETTE[0]), 100u);
 }
 
 TEST(SweepScriptTest, SlurmArrayTasksRunByHandShareTheRunsAndMakeTheSameOnes) {

@@ -1,5 +1,5 @@
-// Percentiles by linear interpolation between closest ranks, and the spread of runs of different
-// lengths.
+// Percentiles by linear interpolation between closest ranks, the spread of runs of different
+// lengths, and quantiles of figures some runs do not have.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,6 +63,60 @@ TEST(SpreadTest, OrderOfTheRunsDoesNotMatter) {
   EXPECT_EQ(a.vLow, b.vLow);
   EXPECT_EQ(a.vHigh, b.vHigh);
   EXPECT_EQ(a.vMedian, (std::vector<double>{4, 7}));
+}
+
+struct SQuantilesCase {
+  std::vector<double> vValues;  // in any order, NaN for a run without the figure
+  SQuantiles expected;
+};
+
+void PrintTo(const SQuantilesCase& c, std::ostream* pOut) {
+  *pOut << "quantiles of";
+  for (double d : c.vValues) *pOut << " " << d;
+}
+
+class QuantilesTest : public ::testing::TestWithParam<SQuantilesCase> {};
+
+// NaN == NaN here: a figure no run has must stay without a value.
+void ExpectSame(double dActual, double dExpected, const char* szWhat) {
+  if (std::isnan(dExpected)) {
+    EXPECT_TRUE(std::isnan(dActual)) << szWhat << " " << dActual;
+  } else {
+    EXPECT_NEAR(dActual, dExpected, 1e-9) << szWhat;
+  }
+}
+
+TEST_P(QuantilesTest, SortsAndLeavesOutRunsWithoutTheFigure) {
+  const SQuantiles quantiles = QuantilesOf(GetParam().vValues);
+  ExpectSame(quantiles.dMedian, GetParam().expected.dMedian, "median");
+  ExpectSame(quantiles.dLow, GetParam().expected.dLow, "5th percentile");
+  ExpectSame(quantiles.dHigh, GetParam().expected.dHigh, "95th percentile");
+}
+
+const double kNan = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuantilesTest,
+    ::testing::Values(SQuantilesCase{{3, 1, 2}, {2, 1.1, 2.9}}, SQuantilesCase{{kNan, 3, kNan, 1, 2}, {2, 1.1, 2.9}},
+                      SQuantilesCase{{50, 10, 40, 20, 30}, {30, 12, 48}}, SQuantilesCase{{kNan, 7}, {7, 7, 7}},
+                      SQuantilesCase{{1.5, 0.5}, {1, 0.55, 1.45}}, SQuantilesCase{{INFINITY, 4, 2}, {3, 2.1, 3.9}},
+                      SQuantilesCase{{kNan, kNan}, {kNan, kNan, kNan}}, SQuantilesCase{{}, {kNan, kNan, kNan}}));
+
+TEST(SpreadTest, OfPresentValuesCountsNoRunPastItsEndNorAtItsGaps) {
+  // Cycle 0: all three; cycle 1: the second has none; cycle 2: only the first is that long;
+  // cycle 3: the only run that long has none there.
+  const SSpread spread = SpreadOfPresent({{1, 2, 4, kNan}, {3, kNan}, {5, 6}});
+  ASSERT_EQ(spread.vMedian.size(), 4u);
+  const std::vector<double> vMedian = {3, 4, 4, kNan};
+  const std::vector<double> vLow = {1.2, 2.2, 4, kNan};
+  const std::vector<double> vHigh = {4.8, 5.8, 4, kNan};
+  for (size_t c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    ExpectSame(spread.vMedian[c], vMedian[c], "median");
+    ExpectSame(spread.vLow[c], vLow[c], "5th percentile");
+    ExpectSame(spread.vHigh[c], vHigh[c], "95th percentile");
+  }
+  EXPECT_TRUE(SpreadOfPresent({}).vMedian.empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // do to the run's control.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "study/CountHistory.h"
 #include "study/FrameMaker.h"
 #include "study/StatusPalette.h"
@@ -88,6 +90,40 @@ TEST_F(StudyViewTest, TheOverlayCoversItsCornerUntilOHidesIt) {
   view.OnKeyPressed(olc::O);
   view.DrawFrame();
   EXPECT_EQ(view.GetDrawTargetPixel(iX + iW / 2, iY + iH / 2), olc::DARK_YELLOW);
+}
+
+// The panel's line on transmission follows the published frame: R of the last complete cycle and
+// the shares by place change what it shows, and nothing else does.
+TEST_F(StudyViewTest, ThePanelShowsTheLastCompleteRAndTheSharesByPlace) {
+  setup.vCities = {{0.0f, 0.0f, 800.0f}};
+  CStudyView view(setup);
+  ASSERT_EQ(view.Construct(400, 400, 1, 1, false, false, false), olc::OK);
+  int iX, iY, iW, iH;
+  CStudyOverlay::PanelRect(400, 400, &iX, &iY, &iW, &iH);
+  PublishRow(380);
+  auto panel = [&](double dR, double dHome) {
+    SStudyFrame& frame = snapshot.Back();
+    frame.dLastR = dR;
+    frame.aPlaceShare[0] = dHome;
+    frame.aPlaceShare[1] = dHome < 0.0 ? -1.0 : 1.0 - dHome;
+    frame.aPlaceShare[2] = dHome < 0.0 ? -1.0 : 0.0;
+    frame.u64Tick = 12;
+    frame.counts = SStudyCounts();
+    frame.counts.u64Healthy = 5;
+    snapshot.Publish();  // the history stays as it is, and so does the panel's curve
+    view.DrawFrame();
+    std::vector<olc::Pixel> vPixels;
+    for (int y = iY; y < iY + iH; ++y) {
+      for (int x = iX; x < iX + iW; ++x) vPixels.push_back(view.GetDrawTargetPixel(x, y));
+    }
+    return vPixels;
+  };
+  const auto vNone = panel(-1.0, -1.0);
+  EXPECT_EQ(panel(-1.0, -1.0), vNone);
+  const auto vSome = panel(1.85, 0.52);
+  EXPECT_NE(vSome, vNone);
+  EXPECT_NE(panel(0.75, 0.52), vSome);
+  EXPECT_NE(panel(1.85, 0.40), vSome);
 }
 
 TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
