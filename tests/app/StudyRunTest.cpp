@@ -27,10 +27,10 @@ namespace {
 using morvex_test::CTempDir;
 using morvex_test::ParseCsv;
 using morvex_test::ReadFile;
+using morvex_test::Rows;
 using morvex_test::RunMorvex;
 using morvex_test::SRunResult;
 using morvex_test::WriteFile;
-using morvex_test::Rows;
 
 const char* const kTimeSeriesHeader =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
@@ -146,14 +146,16 @@ const char* const kEveryMeasure =
 const std::vector<std::string> kTracingOptions = {"-it", "60", "-id=0.75", "-ir", "70", "-iq", "3", "-ia", "150"};
 
 TEST(StudyRun, EveryMeasureGivesTheSameFilesOnAnyThreads) {
-  const std::string strStudy = std::string("Seed 5\nWindow off\nCycles 16\n") + kFiles;
-  std::string strFirstSeries, strFirstCities, strFirstSummary;
+  const std::string strStudy =
+      std::string("Seed 5\nWindow off\nCycles 16\nInfections in.csv\nReproduction re.csv\n") + kFiles;
+  std::string strFirstSeries, strFirstCities, strFirstSummary, strFirstTree;
   for (int iThreads : {1, 2, 5}) {
     CTempDir dir;
     WriteFile(dir.File("Morvex.conf"), StudyConf(strStudy, iThreads) + kEveryMeasure);
     const SRunResult result = RunMorvex(kTracingOptions, dir.Path(), 90, {"DISPLAY="});
     ASSERT_EQ(result.iExitStatus, 0) << result.strStdout;
     const std::string strSeries = ReadFile(dir.File("ts.csv")), strCities = ReadFile(dir.File("cs.csv"));
+    const std::string strTree = ReadFile(dir.File("in.csv")) + ReadFile(dir.File("re.csv"));
     Rows summary = ParseCsv(ReadFile(dir.File("su.csv")));
     ASSERT_EQ(summary.size(), 2u);
     summary[1][9] = "";  // wall_seconds
@@ -165,13 +167,17 @@ TEST(StudyRun, EveryMeasureGivesTheSameFilesOnAnyThreads) {
       strFirstSeries = strSeries;
       strFirstCities = strCities;
       strFirstSummary = strSummary;
+      strFirstTree = strTree;
       const Rows series = ParseCsv(strSeries);
       EXPECT_EQ(strSeries.substr(0, strSeries.find('\n')), std::string(kTimeSeriesHeader) + ",found,quarantined");
       EXPECT_EQ(summary[0].back(), "reached");
       EXPECT_NE(series.back()[11].find("testing;tracing"), std::string::npos) << series.back()[11];
       EXPECT_GT(Number(series.back()[12]), 0u) << "nobody found";
-      EXPECT_EQ(summary[1][11], series.back()[12]) << "the found of the summary are those of the last tick";
-      EXPECT_GT(Number(summary[1][12]), 0u) << "nobody reached";
+      const size_t uFound =
+          static_cast<size_t>(std::find(summary[0].begin(), summary[0].end(), "found") - summary[0].begin());
+      ASSERT_EQ(uFound + 2, summary[0].size()) << "found and reached end the summary";
+      EXPECT_EQ(summary[1][uFound], series.back()[12]) << "the found of the summary are those of the last tick";
+      EXPECT_GT(Number(summary[1][uFound + 1]), 0u) << "nobody reached";
       uint64_t u64MostQuarantined = 0;
       for (size_t r = 1; r < series.size(); ++r)
         u64MostQuarantined = std::max(u64MostQuarantined, Number(series[r][13]));
@@ -181,6 +187,7 @@ TEST(StudyRun, EveryMeasureGivesTheSameFilesOnAnyThreads) {
     EXPECT_EQ(strSeries, strFirstSeries) << iThreads << " threads";
     EXPECT_EQ(strCities, strFirstCities) << iThreads << " threads";
     EXPECT_EQ(strSummary, strFirstSummary) << iThreads << " threads";
+    EXPECT_EQ(strTree, strFirstTree) << iThreads << " threads";
   }
 }
 
