@@ -23,7 +23,8 @@ const std::vector<SCatalogueSection>& Catalogue() {
         "CitySeries", "Summary", "Chart", "Infections", "Reproduction"}},
       {"Interventions",
        {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
-        "VaccinatePerCycle", "VaccineEfficacy"}},
+        "VaccinatePerCycle", "VaccineEfficacy", "TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
+        "TraceCapacity"}},
   };
   return vCatalogue;
 }

@@ -44,6 +44,7 @@ struct SStudyViewSetup {
   // Names of the measures in force and since when, for the overlay (null: none).
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
+  bool bTesting = false;  // the panel shows the found and the quarantined
 };
 
 class CStudyView : public olc::PixelGameEngine {
