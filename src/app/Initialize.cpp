@@ -68,6 +68,11 @@ const SOption kOptions[] = {
     {'i', 'f', nullptr, nullptr, nullptr, "Interventions", "VaccinateFromCycle"},
     {'i', 'p', nullptr, nullptr, nullptr, "Interventions", "VaccinatePerCycle"},
     {'i', 'e', nullptr, nullptr, nullptr, "Interventions", "VaccineEfficacy"},
+    {'i', 't', nullptr, nullptr, nullptr, "Interventions", "TestSick"},
+    {'i', 'd', nullptr, nullptr, nullptr, "Interventions", "TestDelayCycles"},
+    {'i', 'r', nullptr, nullptr, nullptr, "Interventions", "TraceContacts"},
+    {'i', 'q', nullptr, nullptr, nullptr, "Interventions", "QuarantineCycles"},
+    {'i', 'a', nullptr, nullptr, nullptr, "Interventions", "TraceCapacity"},
 };
 
 // -hk is left out of the list on purpose: it stays an option for those who know it.

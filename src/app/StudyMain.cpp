@@ -140,7 +140,7 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   if (lResult != ERR_NOERROR) return Fail(lResult, "");
   const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
                              p->settings.strChart,      p->settings.strInfections, p->settings.strReproduction,
-                             p->settings.video.strPath};
+                             p->settings.video.strPath, p->measures.bTesting};
   lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
@@ -175,6 +175,9 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   for (uint8_t uFlags : state.vFlags) summary.u64EverInfected += (uFlags & FLAG_EVER_INFECTED) ? 1 : 0;
   summary.u64Dead = engine.Counts().u64Dead;
   summary.u64Vaccinated = engine.Counts().u64Vaccinated;
+  summary.bTesting = prepared.measures.bTesting;
+  summary.u64Found = engine.Counts().u64Found;
+  summary.u64Reached = engine.Counts().u64Reached;
   const STUDYENDING eEnding = pOutcome->eEnding;
   summary.bInterrupted = eEnding == ENDING_STOPPED || eEnding == ENDING_SIGNAL || eEnding == ENDING_WRITE_FAILED;
   summary.dWallSeconds = dWallSeconds;
@@ -233,6 +236,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   setup.lDurationSeconds = glb.PropertyBag.GetSimulationDuration();
   setup.pDescribeMeasures = DescribeMeasures;
   setup.pMeasureContext = pEngine;
+  setup.bTesting = prepared.measures.bTesting;
   CStudyView view(setup);
   if (view.Construct(prepared.iScreen, prepared.iScreen, 1, 1, false, false, false) != olc::OK) {
     pOutcome->bWindowFailed = true;
@@ -265,6 +269,7 @@ SStudyVideoSetup VideoSetup(const SPrepared& prepared, CStudyEngine* pEngine) {
   setup.iScreen = prepared.iScreen;
   setup.pDescribeMeasures = DescribeMeasures;
   setup.pMeasureContext = pEngine;
+  setup.bTesting = prepared.measures.bTesting;
   return setup;
 }
 

@@ -51,6 +51,7 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
   view.pDescribeMeasures = MeasuresShown;
   view.pMeasureContext = &strMeasuresShown;
   view.bPanel = setup.video.bPanel;
+  view.bTesting = setup.bTesting;
   pView.reset(new CStudyView(view));
   if (pView->Construct(setup.iScreen, setup.iScreen, 1, 1, false, false, false) != olc::OK) {
     *pProblem = "cannot create " + setup.video.strPath + ": no memory for its pictures";

@@ -42,6 +42,7 @@ struct SStudyVideoSetup {
   // The measures in force and since when, in words for the panel; called on the run's thread.
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
+  bool bTesting = false;  // the panel shows the found and the quarantined, as the window's does
 };
 
 class CStudyVideo {

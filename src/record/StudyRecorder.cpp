@@ -10,6 +10,7 @@
 
 const char* const TIME_SERIES_HEADER =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
+const char* const TIME_SERIES_TESTING_COLUMNS = "found,quarantined";
 const char* const CITY_SERIES_HEADER = "cycle,city,healthy,infected,sick,cured,dead";
 const char* const INFECTIONS_HEADER = "tick,human,infector,generation,place,city";
 const char* const REPRODUCTION_HEADER = "cycle,infected,caused,r,complete";
@@ -17,10 +18,10 @@ const char* const REPRODUCTION_HEADER = "cycle,infected,caused,r,complete";
 namespace {
 
 // Creates one file if it is asked for; a failure's code by what failed.
-long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const char* szHeader, std::string* pProblem) {
+long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const std::string& strHeader, std::string* pProblem) {
   if (strPath.empty()) return ERR_NOERROR;
   bool bCreated = false;
-  if (pFile->Create(strPath, szHeader, pProblem, &bCreated)) return ERR_NOERROR;
+  if (pFile->Create(strPath, strHeader, pProblem, &bCreated)) return ERR_NOERROR;
   return bCreated ? STUDY_FILE_WRITE : STUDY_FILE_CREATE;
 }
 
@@ -68,6 +69,11 @@ std::string TimeOfTick(uint64_t u64Tick) {
   return szTime;
 }
 
+// The header followed by the testing columns when testing was set.
+std::string Header(const char* szHeader, bool bTesting, const char* szTesting) {
+  return bTesting ? std::string(szHeader) + "," + szTesting : std::string(szHeader);
+}
+
 std::string TimeSeriesRow(uint64_t u64Tick, uint64_t u64TicksPerCycle, const SStudyCounts& c, unsigned uMeasures) {
   return std::to_string(u64Tick) + "," + TimeOfTick(u64Tick) + "," + std::to_string(u64Tick / u64TicksPerCycle) + "," +
          std::to_string(c.u64Healthy) + "," + std::to_string(c.u64Infected) + "," + std::to_string(c.u64Sick) + "," +
@@ -85,9 +91,13 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
                                    files.strInfections, files.strReproduction, files.strVideo},
                                   pProblem);
   if (lResult == ERR_NOERROR) lResult = CheckChartPath(files.strChart, pProblem);
-  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, TIME_SERIES_HEADER, pProblem);
+  if (lResult == ERR_NOERROR)
+    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries,
+                            Header(TIME_SERIES_HEADER, files.bTesting, TIME_SERIES_TESTING_COLUMNS), pProblem);
   if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, pProblem);
-  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&summary, files.strSummary, SUMMARY_HEADER, pProblem);
+  if (lResult == ERR_NOERROR)
+    lResult = CreateIfNamed(&summary, files.strSummary, Header(SUMMARY_HEADER, files.bTesting, SUMMARY_TESTING_COLUMNS),
+                            pProblem);
   if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, pProblem);
   if (lResult == ERR_NOERROR) {
     lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, pProblem);
@@ -157,7 +167,11 @@ long CStudyRecorder::RecordTick(uint64_t u64Tick, const SStudyCounts& counts, un
     u64PeakTick = u64Tick;
   }
   if (bWriteFailed) return STUDY_FILE_WRITE;
-  if (timeSeries.IsOpen()) timeSeries.AppendRow(TimeSeriesRow(u64Tick, u64TicksPerCycle, counts, uMeasures));
+  if (timeSeries.IsOpen()) {
+    std::string strRow = TimeSeriesRow(u64Tick, u64TicksPerCycle, counts, uMeasures);
+    if (files.bTesting) strRow += "," + std::to_string(counts.u64Found) + "," + std::to_string(counts.u64Quarantined);
+    timeSeries.AppendRow(strRow);
+  }
   const bool bCycleEnd = NeedsCityCounts(u64Tick);
   if (bCycleEnd && pCities != nullptr) RecordCities(u64Tick / u64TicksPerCycle, *pCities);
   return bCycleEnd || FlushDue() ? Flush(pProblem) : ERR_NOERROR;

@@ -20,12 +20,17 @@ struct SStudySummary {
   double dR0 = -1.0;
   double dGenerationTicks = -1.0;
   double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // home, work, way
+  bool bTesting = false;  // testing was set: found and reached are written
+  uint64_t u64Found = 0;
+  uint64_t u64Reached = 0;
   bool bInterrupted = false;
   double dWallSeconds = 0.0;
   std::string strEnding;  // why the run ended, in words
 };
 
 extern const char* const SUMMARY_HEADER;
+// The columns after SUMMARY_HEADER's when testing was set.
+extern const char* const SUMMARY_TESTING_COLUMNS;
 std::string SummaryRow(const SStudySummary& summary);
 // The readable summary, several lines ending in a line feed.
 std::string SummaryText(const SStudySummary& summary);

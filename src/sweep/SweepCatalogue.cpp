@@ -24,7 +24,8 @@ const std::vector<SCatalogueSection>& Catalogue() {
         "VideoPanel"}},
       {"Interventions",
        {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
-        "VaccinatePerCycle", "VaccineEfficacy"}},
+        "VaccinatePerCycle", "VaccineEfficacy", "TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
+        "TraceCapacity"}},
   };
   return vCatalogue;
 }

@@ -195,6 +195,7 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.counts = pFrame->counts;
   info.dLastR = pFrame->dLastR;
   info.aPlaceShare = pFrame->aPlaceShare;
+  info.bTesting = setup.bTesting;
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;

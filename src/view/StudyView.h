@@ -45,6 +45,7 @@ struct SStudyViewSetup {
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
   bool bPanel = true;  // the overlay panel shows at first (O shows and hides it)
+  bool bTesting = false;  // the panel shows the found and the quarantined
 };
 
 class CStudyView : public olc::PixelGameEngine {

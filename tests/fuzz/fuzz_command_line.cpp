@@ -68,6 +68,11 @@ const SSetting kSettings[] = {
     {"Interventions", "VaccinateFromCycle", EKIND::TEXT},
     {"Interventions", "VaccinatePerCycle", EKIND::TEXT},
     {"Interventions", "VaccineEfficacy", EKIND::TEXT},
+    {"Interventions", "TestSick", EKIND::TEXT},
+    {"Interventions", "TestDelayCycles", EKIND::TEXT},
+    {"Interventions", "TraceContacts", EKIND::TEXT},
+    {"Interventions", "QuarantineCycles", EKIND::TEXT},
+    {"Interventions", "TraceCapacity", EKIND::TEXT},
 };
 
 const size_t kMaxArguments = 64;
