@@ -25,10 +25,12 @@ test: build
 run: build
 	@bash scripts/run-example $(BUILD_DIR)
 
-# The study of examples/study.conf, without a window: its CSV files and chart land in $(BUILD_DIR)/study/.
+# The study of examples/study.conf, without a window: its CSV files, chart and video land in
+# $(BUILD_DIR)/study/. The video has a frame every 32 ticks (every other cycle, everyone at home),
+# so the waves of the outbreak pass in 8 seconds at 15 frames a second.
 study: build
 	@mkdir -p $(BUILD_DIR)/study && cp examples/study.conf $(BUILD_DIR)/study/Morvex.conf
-	@cd $(BUILD_DIR)/study && ../morvex
+	@cd $(BUILD_DIR)/study && ../morvex -yf outbreak.mp4 -yk 32 -yj 15
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -82,6 +82,7 @@ void TimeTicks(benchmark::State& benchState, const SMeasureSettings& measures, b
   benchState.counters["human_ticks_per_s"] =
       benchmark::Counter(static_cast<double>(lHumans), benchmark::Counter::kIsIterationInvariantRate);
   benchState.counters["sick"] = static_cast<double>(engine.Counts().u64Sick);
+  if (measures.Testing()) benchState.counters["reached"] = static_cast<double>(engine.Counts().u64Reached);
 }
 
 void BM_StudyTick(benchmark::State& benchState) { TimeTicks(benchState, SMeasureSettings()); }
@@ -99,6 +100,17 @@ void BM_StudyTickAllMeasures(benchmark::State& benchState) {
   measures.dCloseWorkShare = 30.0;
   measures.bVaccinate = true;
   measures.u64VaccinatePerCycle = 10000;
+  TimeTicks(benchState, measures);
+}
+
+// Testing half of those who fall sick and tracing 90 % of the contacts of the found: the 5 % sick of
+// the start fall sick at tick 0 and are found half a cycle later, when their families and
+// co-workers are reached, all in one tick (no capacity); compare with BM_StudyTick.
+void BM_StudyTickTesting(benchmark::State& benchState) {
+  SMeasureSettings measures;
+  measures.bTesting = measures.bTracing = true;
+  measures.dTestSick = 50.0;
+  measures.dTraceContacts = 90.0;
   TimeTicks(benchState, measures);
 }
 
@@ -123,6 +135,7 @@ BENCHMARK(BM_StudyTickListingInfections)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_StudyTickAllMeasures)->Args({2, 1000000})->Iterations(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StudyTickTesting)->Args({2, 1000000})->Iterations(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Country scale: the first benchmark builds the world the second ticks.
 BENCHMARK(BM_BuildWorld)->Arg(30000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_StudyTick)->Args({2, 30000000})->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();

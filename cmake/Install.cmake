@@ -22,6 +22,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS morvex morvex-grab morvex-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT morvex)
+# The video's module, which the program loads from lib/morvex beside its bin (src/CMakeLists.txt).
+install(TARGETS morvex-video LIBRARY DESTINATION ${MORVEX_INSTALL_MODULEDIR} COMPONENT morvex
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The sweep script finds bin/morvex-sweep from there; a cluster's nodes need only the package.
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/sweep DESTINATION ${MORVEX_INSTALL_LIBEXECDIR} COMPONENT morvex)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/Morvex.conf ${PROJECT_SOURCE_DIR}/examples/study.conf

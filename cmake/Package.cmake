@@ -17,7 +17,7 @@ is a dot, green while healthy and red while sick.
 A study mode runs the same world in simulated time, seeded and reproducible,
 with or without a window, tries out interventions such as isolating the sick,
 stopping commuters, closing work places and vaccinating, and writes its
-results as CSV files and a chart.
+results as CSV files, a chart and a video.
 
 All settings come from a Morvex.conf file in the current folder and can be
 overridden on the command line. The package also holds morvex-grab, which

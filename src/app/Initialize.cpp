@@ -59,6 +59,10 @@ const SOption kOptions[] = {
     {'y', 'o', nullptr, nullptr, nullptr, "Study", "SaveState"},
     {'y', 'e', nullptr, nullptr, nullptr, "Study", "SaveEvery"},
     {'y', 'l', nullptr, nullptr, nullptr, "Study", "LoadState"},
+    {'y', 'f', nullptr, nullptr, nullptr, "Study", "Video"},
+    {'y', 'k', nullptr, nullptr, nullptr, "Study", "VideoTicks"},
+    {'y', 'j', nullptr, nullptr, nullptr, "Study", "VideoRate"},
+    {'y', 'p', nullptr, nullptr, nullptr, "Study", "VideoPanel"},
     // Interventions of study mode.
     {'i', 'i', nullptr, nullptr, nullptr, "Interventions", "IsolateSick"},
     {'i', 'c', nullptr, nullptr, nullptr, "Interventions", "StopCommuteAbove"},
@@ -67,6 +71,11 @@ const SOption kOptions[] = {
     {'i', 'f', nullptr, nullptr, nullptr, "Interventions", "VaccinateFromCycle"},
     {'i', 'p', nullptr, nullptr, nullptr, "Interventions", "VaccinatePerCycle"},
     {'i', 'e', nullptr, nullptr, nullptr, "Interventions", "VaccineEfficacy"},
+    {'i', 't', nullptr, nullptr, nullptr, "Interventions", "TestSick"},
+    {'i', 'd', nullptr, nullptr, nullptr, "Interventions", "TestDelayCycles"},
+    {'i', 'r', nullptr, nullptr, nullptr, "Interventions", "TraceContacts"},
+    {'i', 'q', nullptr, nullptr, nullptr, "Interventions", "QuarantineCycles"},
+    {'i', 'a', nullptr, nullptr, nullptr, "Interventions", "TraceCapacity"},
 };
 
 // -hk is left out of the list on purpose: it stays an option for those who know it.

@@ -18,6 +18,7 @@
 
 #include "app/StudyRun.h"
 #include "app/StudySignals.h"
+#include "app/StudyVideo.h"
 #include "frame/Helper.h"
 #include "frame/Management.h"
 #include "record/AtomicFile.h"
@@ -220,6 +221,7 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  if (!CStudyVideo::CanWrite(p->settings.video, &strProblem)) return Fail(STUDY_BAD_SETTING, strProblem);
   if (!p->settings.bSeedGiven) p->settings.u64Seed = SeedFromDevice();
   lResult = MakeStudyModel(&glb.PropertyBag, p->settings, &p->model, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
@@ -231,10 +233,11 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
     if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   }
   const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
-                             p->settings.strChart,      p->settings.strInfections, p->settings.strReproduction};
+                             p->settings.strChart,      p->settings.strInfections, p->settings.strReproduction,
+                             p->settings.video.strPath, p->measures.bTesting};
   // The save is an output too: checked with the others before any is made.
   lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
-                              files.strInfections, files.strReproduction, p->settings.strSaveState},
+                              files.strInfections, files.strReproduction, files.strVideo, p->settings.strSaveState},
                              &strProblem);
   std::string strWhy;
   if (lResult == ERR_NOERROR && !p->settings.strSaveState.empty() &&
@@ -251,7 +254,9 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
     if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   }
   p->iScreen = ScreenOf(p->fCountrySize, p->settings.u64WindowSize);
-  if (p->settings.bWindow && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
+  // A video's frames are the window's picture, which needs a screen as much.
+  const bool bPicture = p->settings.bWindow || !p->settings.video.strPath.empty();
+  if (bPicture && p->iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
   return 0;
 }
 
@@ -262,9 +267,10 @@ struct SOutcome {
   bool bWindowFailed = false;
 };
 
-// Writes the summary, the rest of the files and the chart, and prints the readable summary.
-void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder, double dWallSeconds,
-               SOutcome* pOutcome) {
+// Writes the summary, the rest of the files, the chart and the end of the video, and prints the
+// readable summary.
+void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
+               double dWallSeconds, SOutcome* pOutcome) {
   const SStudyState& state = engine.State();
   SStudySummary summary;
   summary.u64Seed = prepared.model.u64Seed;
@@ -277,6 +283,9 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   for (uint8_t uFlags : state.vFlags) summary.u64EverInfected += (uFlags & FLAG_EVER_INFECTED) ? 1 : 0;
   summary.u64Dead = engine.Counts().u64Dead;
   summary.u64Vaccinated = engine.Counts().u64Vaccinated;
+  summary.bTesting = prepared.measures.bTesting;
+  summary.u64Found = engine.Counts().u64Found;
+  summary.u64Reached = engine.Counts().u64Reached;
   const STUDYENDING eEnding = pOutcome->eEnding;
   summary.bInterrupted = eEnding == ENDING_STOPPED || eEnding == ENDING_SIGNAL || eEnding == ENDING_WRITE_FAILED;
   summary.dWallSeconds = dWallSeconds;
@@ -289,7 +298,12 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
     summary.aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
   }
   std::string strProblem;
-  const long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
+  long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
+  if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
+    pOutcome->lFileResult = lResult;
+    pOutcome->strProblem = strProblem;
+  }
+  lResult = pVideo != nullptr ? pVideo->Finish(&strProblem) : ERR_NOERROR;
   if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
     pOutcome->lFileResult = lResult;
     pOutcome->strProblem = strProblem;
@@ -318,7 +332,8 @@ void SaveAtTheEnd(const SPrepared& prepared, const CStudyEngine& engine, CStudyR
   if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
 }
 
-void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
+void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
+                 SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
   SStudyRunParts parts;
@@ -326,19 +341,21 @@ void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   parts.pRecorder = pRecorder;
   parts.pControl = &control;
   parts.bProgress = isatty(STDERR_FILENO) == 1;
+  parts.pVideo = pVideo;
   AddSaving(prepared, pEngine, pRecorder, &parts);
   CStudyRun run(parts);
   pOutcome->eEnding = run.Run(&pOutcome->strProblem);
   SaveAtTheEnd(prepared, *pEngine, pRecorder, pOutcome);
   pEngine->ReleaseWorkspace();
-  FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
+  FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
   StopOnSignal(nullptr);
 }
 
 // The engine runs on its own thread while this one shows the window; a window closed early, its
 // time passed or a signal stops the run at the end of the tick it is in (a signal also closes the
 // window).
-void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
+void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
+                 SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
   CStudySnapshot snapshot;
@@ -354,6 +371,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   setup.lDurationSeconds = glb.PropertyBag.GetSimulationDuration();
   setup.pDescribeMeasures = DescribeMeasures;
   setup.pMeasureContext = pEngine;
+  setup.bTesting = prepared.measures.bTesting;
   CStudyView view(setup);
   if (view.Construct(prepared.iScreen, prepared.iScreen, 1, 1, false, false, false) != olc::OK) {
     pOutcome->bWindowFailed = true;
@@ -367,19 +385,34 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   parts.pControl = &control;
   parts.pSnapshot = &snapshot;
   parts.pHistory = &history;
+  parts.pVideo = pVideo;
   AddSaving(prepared, pEngine, pRecorder, &parts);
   std::thread engineThread([&] {
     CStudyRun run(parts);
     pOutcome->eEnding = run.Run(&pOutcome->strProblem);
     SaveAtTheEnd(prepared, *pEngine, pRecorder, pOutcome);
     pEngine->ReleaseWorkspace();
-    FinishRun(prepared, *pEngine, pRecorder, run.WallSeconds(), pOutcome);
+    FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
     control.MarkEnded();
   });
   pOutcome->bWindowFailed = view.Start() != olc::OK;
   control.RequestStop();
   engineThread.join();
   StopOnSignal(nullptr);
+}
+
+SStudyVideoSetup VideoSetup(const SPrepared& prepared, CStudyEngine* pEngine) {
+  SStudyVideoSetup setup;
+  setup.video = prepared.settings.video;
+  setup.vCities = CityRects(pEngine->State());
+  setup.fCountrySize = prepared.fCountrySize;
+  setup.u64Seed = prepared.model.u64Seed;
+  setup.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
+  setup.iScreen = prepared.iScreen;
+  setup.pDescribeMeasures = DescribeMeasures;
+  setup.pMeasureContext = pEngine;
+  setup.bTesting = prepared.measures.bTesting;
+  return setup;
 }
 
 // The exit status: a file that could not be written, then a window that failed, then a signal
@@ -409,11 +442,18 @@ int StudyMain() {
   CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads,
                       prepared.bLoaded ? &prepared.resume : nullptr);
   engine.SetKeepInfections(recorder.ListsInfections());
+  CStudyVideo video;
+  CStudyVideo* pVideo = prepared.settings.video.strPath.empty() ? nullptr : &video;
+  if (pVideo != nullptr) {
+    std::string strProblem;
+    const long lResult = video.Open(VideoSetup(prepared, &engine), &strProblem);
+    if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
+  }
   SOutcome outcome;
   if (prepared.settings.bWindow) {
-    RunInWindow(prepared, &engine, &recorder, &outcome);
+    RunInWindow(prepared, &engine, &recorder, pVideo, &outcome);
   } else {
-    RunHeadless(prepared, &engine, &recorder, &outcome);
+    RunHeadless(prepared, &engine, &recorder, pVideo, &outcome);
   }
   return ExitStatus(outcome);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/StudySignals.h"
+#include "app/StudyVideo.h"
 #include "frame/Management.h"
 #include "record/StudyRecorder.h"
 #include "study/CountHistory.h"
@@ -109,7 +110,11 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
     if (parts.bProgress) ShowProgress(false);
   }
   dWallSeconds = SecondsNow() - dStartedAt;
-  Publish(true);  // the picture that stays is that of the last tick
+  Publish(true);                // the picture that stays is that of the last tick
+  std::string strVideoProblem;  // a failure here is the video's own, said when it is finished
+  if (parts.pVideo != nullptr) {
+    parts.pVideo->Capture(engine, parts.pRecorder->Reproduction(), parts.pControl->Speed(), true, &strVideoProblem);
+  }
   if (parts.bProgress) ShowProgress(true);
   return eEnding;
 }
@@ -143,8 +148,24 @@ bool CStudyRun::Record(std::string* pProblem) {
              : parts.pRecorder->RecordInfections(u64Tick, engine.NewTally(), engine.NewInfections(), pProblem);
   if (lResult != ERR_NOERROR) return false;
   Publish(bFirst);
-  return parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
-                                     pProblem) == ERR_NOERROR;
+  if (parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
+                                  pProblem) != ERR_NOERROR) {
+    return false;
+  }
+  return parts.pVideo == nullptr ||
+         parts.pVideo->Capture(engine, parts.pRecorder->Reproduction(), parts.pControl->Speed(), false, pProblem);
+}
+
+void MakeStudyFrame(const CStudyEngine& engine, const CReproduction& reproduction, const SViewRect& rect,
+                    CFrameMaker* pMaker, SStudyFrame* pFrame) {
+  pFrame->u64Tick = engine.CurrentTick();
+  pFrame->counts = engine.Counts();
+  pFrame->uMeasures = engine.ActiveMeasures();
+  pFrame->dLastR = reproduction.LastCompleteR();
+  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
+    pFrame->aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
+  }
+  pMaker->Make(engine.State(), rect, engine.Threads(), pFrame);
 }
 
 // The tick just finished, as the view draws it, for the view it shows now. Unless forced, not
@@ -157,17 +178,9 @@ void CStudyRun::Publish(bool bForce) {
       (!parts.pSnapshot->Taken() || dNow - dLastPublishAt < std::max(MIN_FRAME_SECONDS, 3.0 * dPublishCost))) {
     return;
   }
-  const CStudyEngine& engine = *parts.pEngine;
   SStudyFrame& frame = parts.pSnapshot->Back();
-  frame.u64Tick = engine.CurrentTick();
-  frame.counts = engine.Counts();
-  frame.uMeasures = engine.ActiveMeasures();
-  const CReproduction& reproduction = parts.pRecorder->Reproduction();
-  frame.dLastR = reproduction.LastCompleteR();
-  for (int p = 0; p < INFECTION_PLACE_COUNT; ++p) {
-    frame.aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
-  }
-  frameMaker.Make(engine.State(), parts.pControl->ViewRect(&u64PublishedView), engine.Threads(), &frame);
+  MakeStudyFrame(*parts.pEngine, parts.pRecorder->Reproduction(), parts.pControl->ViewRect(&u64PublishedView),
+                 &frameMaker, &frame);
   parts.pSnapshot->Publish();
   u64PublishedTick = frame.u64Tick;
   dLastPublishAt = SecondsNow();

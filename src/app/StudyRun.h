@@ -17,6 +17,10 @@ class CStudyRecorder;
 class CStudyControl;
 class CStudySnapshot;
 class CCountHistory;
+class CStudyVideo;
+class CReproduction;
+struct SStudyFrame;
+struct SViewRect;
 
 enum STUDYENDING {
   ENDING_LENGTH,        // Study/Cycles reached
@@ -38,6 +42,7 @@ struct SStudyRunParts {
   uint64_t u64SaveEveryTicks = 0;       // 0: no saves during the run
   // Saves the state between ticks; 0 or an error code with the problem.
   std::function<long(std::string*)> fnSave;
+  CStudyVideo* pVideo = nullptr;        // null: no video
 };
 
 class CStudyRun {
@@ -68,6 +73,12 @@ class CStudyRun {
   double dLastProgressAt = -1.0;
   double dStartedAt = 0.0;
 };
+
+// The engine's tick as a view of rect draws it: the counts, the measures, R and the shares by place
+// from the run's reproduction figures, and the humans in view made by *pMaker. Uses the engine's
+// threads.
+void MakeStudyFrame(const CStudyEngine& engine, const CReproduction& reproduction, const SViewRect& rect,
+                    CFrameMaker* pMaker, SStudyFrame* pFrame);
 
 // Why a run ended, in words for the summary.
 const char* EndingText(STUDYENDING eEnding);

@@ -137,14 +137,26 @@ void CDrawTarget::FillSmallDiscInside(int32_t x, int32_t y, int32_t r, uint32_t 
 // square without its corners. The disc is filled row by row, each row one span.
 void CDrawTarget::FillCircle(int32_t x, int32_t y, int32_t radius, const Pixel& p) {
   if (!pData || radius < 0) return;
+  FillCircleWord(x, y, radius, Pack(p));
+}
+
+void CDrawTarget::FillCircles(const Disc* pDiscs, size_t uCount) {
+  if (!pData) return;
+  for (size_t i = 0; i < uCount; ++i) {
+    const Disc& disc = pDiscs[i];
+    if (disc.radius >= 0) FillCircleWord(disc.x, disc.y, disc.radius, disc.uWord);
+  }
+}
+
+// FillCircle's disc in a packed word; the radius is >= 0 and there is a picture.
+inline void CDrawTarget::FillCircleWord(int32_t x, int32_t y, int32_t radius, uint32_t u) {
   const int64_t r = radius;
   if (r <= SMALL_RADII && x >= r && y >= r && x + r < iWidth && y + r < iHeight) {
-    FillSmallDiscInside(x, y, static_cast<int32_t>(r), Pack(p));
+    FillSmallDiscInside(x, y, static_cast<int32_t>(r), u);
     return;
   }
   const int64_t y0 = std::max<int64_t>(int64_t{y} - r, 0);
   const int64_t y1 = std::min<int64_t>(int64_t{y} + r, int64_t{iHeight} - 1);
-  const uint32_t u = Pack(p);
   for (int64_t row = y0; row <= y1; ++row) {
     const int64_t hw = DiscHalfWidth(r, row - y);
     if (hw < 0) continue;

@@ -4,12 +4,14 @@
 // Not locked: one thread at a time draws into it (the engine thread while the loop runs).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace olc {
 
 struct Pixel;
+struct Disc;
 
 class CDrawTarget {
  public:
@@ -29,6 +31,7 @@ class CDrawTarget {
   bool Draw(int32_t x, int32_t y, const Pixel& p);  // false when (x, y) lies outside
   void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, const Pixel& p);
   void FillCircle(int32_t x, int32_t y, int32_t radius, const Pixel& p);
+  void FillCircles(const Disc* pDiscs, size_t uCount);
   Pixel Get(int32_t x, int32_t y) const;  // BLACK outside
 
   static uint32_t Pack(const Pixel& p);
@@ -43,6 +46,7 @@ class CDrawTarget {
   void FillSpan(int64_t y, int64_t x0, int64_t x1, uint32_t u);
   // A disc of radius r <= 16 that lies wholly on the picture.
   void FillSmallDiscInside(int32_t x, int32_t y, int32_t r, uint32_t u);
+  void FillCircleWord(int32_t x, int32_t y, int32_t radius, uint32_t u);
 
   int32_t iWidth = 0;
   int32_t iHeight = 0;

@@ -38,6 +38,8 @@ void PixelGameEngine::FillCircle(int32_t x, int32_t y, int32_t radius, Pixel p) 
   pImpl->target.FillCircle(x, y, radius, p);
 }
 
+void PixelGameEngine::FillCircles(const Disc* pDiscs, size_t uCount) { pImpl->target.FillCircles(pDiscs, uCount); }
+
 int32_t PixelGameEngine::ScreenWidth() const { return pImpl->target.Width(); }
 int32_t PixelGameEngine::ScreenHeight() const { return pImpl->target.Height(); }
 Pixel PixelGameEngine::GetDrawTargetPixel(int32_t x, int32_t y) const { return pImpl->target.Get(x, y); }

@@ -14,6 +14,12 @@
 
 namespace olc {
 
+// A disc for FillCircles: centre, radius and colour as a draw target word 0xAARRGGBB.
+struct Disc {
+  int32_t x = 0, y = 0, radius = 0;
+  uint32_t uWord = 0;
+};
+
 struct Pixel {
   uint8_t r = 0, g = 0, b = 0, a = 255;
   constexpr Pixel() = default;
@@ -99,6 +105,8 @@ class PixelGameEngine {
   // radius 0 is one pixel, 1 a 3 x 3 square, 2 a 5 x 5 square without its corners. Nothing for a
   // negative radius.
   void FillCircle(int32_t x, int32_t y, int32_t radius, Pixel p);
+  // Many discs, in order, each as FillCircle draws it: the dots of a frame without a call each.
+  void FillCircles(const Disc* pDiscs, size_t uCount);
 
   int32_t ScreenWidth() const;
   int32_t ScreenHeight() const;

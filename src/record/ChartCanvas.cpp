@@ -360,22 +360,55 @@ void ClipToPlot(cairo_t* pCr, const SChartPlot& plot, double dPad) {
 
 // ---- Legend ----
 
+namespace {
+
+constexpr double LEGEND_LINE = 15.0;  // from one line of a wrapped name to the next
+
+}  // namespace
+
+std::vector<std::string> LegendLines(cairo_t* pCr, const std::string& strName, double dWidth) {
+  std::vector<std::string> vLines;
+  size_t uStart = 0;
+  while (uStart < strName.size()) {
+    size_t uEnd = strName.size();
+    while (TextWidth(pCr, strName.substr(uStart, uEnd - uStart)) > dWidth) {
+      const size_t uComma = strName.rfind(", ", uEnd - 1);
+      if (uComma == std::string::npos || uComma <= uStart) break;
+      uEnd = uComma + 1;
+    }
+    vLines.push_back(FitText(pCr, strName.substr(uStart, uEnd - uStart), dWidth));
+    uStart = uEnd;
+    while (uStart < strName.size() && strName[uStart] == ' ') ++uStart;
+  }
+  if (vLines.empty()) vLines.push_back("");
+  return vLines;
+}
+
 void DrawLegend(cairo_t* pCr, const std::vector<SLegendEntry>& vEntries, double dX, double dY, double dWidth,
                 double dMaxHeight) {
-  const size_t uRows = static_cast<size_t>(std::max(1.0, std::floor(dMaxHeight / LEGEND_ROW)));
-  const size_t uShown = vEntries.size() <= uRows ? vEntries.size() : uRows - 1;
   SetFont(pCr, 12.0);
+  const double dTextX = dX + LEGEND_SWATCH + 8.0;
+  std::vector<std::vector<std::string>> vNames;
+  for (const SLegendEntry& entry : vEntries) vNames.push_back(LegendLines(pCr, entry.strName, dX + dWidth - dTextX));
+  auto height = [&](size_t i) { return LEGEND_ROW + static_cast<double>(vNames[i].size() - 1) * LEGEND_LINE; };
+  // As many entries as fit, keeping a row for the count of the others when not all do.
+  size_t uShown = 0;
+  double dUsed = 0.0;
+  while (uShown < vEntries.size() && dUsed + height(uShown) <= dMaxHeight) dUsed += height(uShown++);
+  while (uShown > 0 && uShown < vEntries.size() && dUsed + LEGEND_ROW > dMaxHeight) dUsed -= height(--uShown);
+  double dRowTop = dY;
   for (size_t i = 0; i < uShown; ++i) {
-    const double dRowTop = dY + static_cast<double>(i) * LEGEND_ROW;
     DrawLegendMark(pCr, vEntries[i], dX, dRowTop);
     SetColour(pCr, CHART_LABEL_INK);
-    const double dTextX = dX + LEGEND_SWATCH + 8.0;
-    DrawText(pCr, FitText(pCr, vEntries[i].strName, dX + dWidth - dTextX), dTextX, dRowTop + 14.5, ALIGN_LEFT);
+    for (size_t l = 0; l < vNames[i].size(); ++l) {
+      DrawText(pCr, vNames[i][l], dTextX, dRowTop + 14.5 + static_cast<double>(l) * LEGEND_LINE, ALIGN_LEFT);
+    }
+    dRowTop += height(i);
   }
   if (uShown < vEntries.size()) {
     SetColour(pCr, CHART_LABEL_INK);
     const std::string strMore = "+" + FormatCount(vEntries.size() - uShown) + " more";
-    DrawText(pCr, strMore, dX, dY + static_cast<double>(uShown) * LEGEND_ROW + 14.5, ALIGN_LEFT);
+    DrawText(pCr, strMore, dX, dRowTop + 14.5, ALIGN_LEFT);
   }
 }
 

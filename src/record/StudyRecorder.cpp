@@ -11,6 +11,7 @@
 
 const char* const TIME_SERIES_HEADER =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
+const char* const TIME_SERIES_TESTING_COLUMNS = "found,quarantined";
 const char* const CITY_SERIES_HEADER = "cycle,city,healthy,infected,sick,cured,dead";
 const char* const INFECTIONS_HEADER = "tick,human,infector,generation,place,city";
 const char* const REPRODUCTION_HEADER = "cycle,infected,caused,r,complete";
@@ -22,14 +23,15 @@ const char* const kRowTags[RECORDED_FILES] = {"rows.time_series", "rows.city_ser
                                               "rows.reproduction"};
 const char* const* kRowHeaders[RECORDED_FILES] = {&TIME_SERIES_HEADER, &CITY_SERIES_HEADER, &INFECTIONS_HEADER,
                                                   &REPRODUCTION_HEADER};
+constexpr int TIME_SERIES_ROWS = 0;  // in kRowTags
 
 // Creates one file if it is asked for, begun with strStart when that is not empty; a failure's
 // code by what failed.
-long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const char* szHeader, std::string* pProblem,
+long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const std::string& strHeader, std::string* pProblem,
                    const std::string& strStart = "") {
   if (strPath.empty()) return ERR_NOERROR;
   bool bCreated = false;
-  if (pFile->Create(strPath, szHeader, pProblem, &bCreated, strStart.empty() ? nullptr : &strStart)) {
+  if (pFile->Create(strPath, strHeader, pProblem, &bCreated, strStart.empty() ? nullptr : &strStart)) {
     return ERR_NOERROR;
   }
   return bCreated ? STUDY_FILE_WRITE : STUDY_FILE_CREATE;
@@ -79,6 +81,45 @@ std::string TimeOfTick(uint64_t u64Tick) {
   return szTime;
 }
 
+// The header followed by the testing columns when testing was set.
+std::string Header(const char* szHeader, bool bTesting, const char* szTesting) {
+  return bTesting ? std::string(szHeader) + "," + szTesting : std::string(szHeader);
+}
+
+// Rows of the time series (header first) in the shape of a run with or without testing: before
+// testing began nobody was found or in quarantine.
+std::string TimeSeriesShaped(const std::string& strRows, bool bTesting) {
+  const std::string strTesting = std::string(",") + TIME_SERIES_TESTING_COLUMNS;
+  const size_t uHeaderEnd = strRows.find('\n');
+  if (strRows.empty() || uHeaderEnd == std::string::npos) return strRows;
+  const bool bHasTesting = strRows.compare(0, uHeaderEnd, Header(TIME_SERIES_HEADER, true, TIME_SERIES_TESTING_COLUMNS)) == 0;
+  if (bHasTesting == bTesting) return strRows;
+  std::string strShaped = Header(TIME_SERIES_HEADER, bTesting, TIME_SERIES_TESTING_COLUMNS) + "\n";
+  strShaped.reserve(strRows.size() + (bTesting ? strRows.size() / 8 : 0));
+  for (size_t uAt = uHeaderEnd + 1; uAt < strRows.size();) {
+    size_t uEnd = strRows.find('\n', uAt);
+    if (uEnd == std::string::npos) uEnd = strRows.size();
+    size_t uKeep = uEnd;
+    // Without testing: the row less its last two fields (a row without them stays whole).
+    if (!bTesting) {
+      const size_t uLast = strRows.rfind(',', uEnd - 1);
+      const size_t uCut = uLast != std::string::npos && uLast > uAt ? strRows.rfind(',', uLast - 1) : uLast;
+      if (uCut != std::string::npos && uCut >= uAt) uKeep = uCut;
+    }
+    strShaped.append(strRows, uAt, uKeep - uAt);
+    strShaped += bTesting ? ",0,0\n" : "\n";
+    uAt = uEnd + 1;
+  }
+  return strShaped;
+}
+
+// Whether saved rows begin with their file's header line; the time series with or without testing.
+bool BeginsWithHeader(const std::string& strRows, int iFile) {
+  auto begins = [&](const std::string& strHeader) { return strRows.compare(0, strHeader.size() + 1, strHeader + "\n") == 0; };
+  if (iFile != TIME_SERIES_ROWS) return begins(*kRowHeaders[iFile]);
+  return begins(TIME_SERIES_HEADER) || begins(Header(TIME_SERIES_HEADER, true, TIME_SERIES_TESTING_COLUMNS));
+}
+
 std::string TimeSeriesRow(uint64_t u64Tick, uint64_t u64TicksPerCycle, const SStudyCounts& c, unsigned uMeasures) {
   return std::to_string(u64Tick) + "," + TimeOfTick(u64Tick) + "," + std::to_string(u64Tick / u64TicksPerCycle) + "," +
          std::to_string(c.u64Healthy) + "," + std::to_string(c.u64Infected) + "," + std::to_string(c.u64Sick) + "," +
@@ -96,16 +137,21 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   u64TicksPerCycle = u64TicksPerCycleIn > 0 ? u64TicksPerCycleIn : 1;
   // Every output in one check, before any file is touched.
   long lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
-                                   files.strInfections, files.strReproduction},
+                                   files.strInfections, files.strReproduction, files.strVideo},
                                   pProblem);
   if (lResult == ERR_NOERROR) lResult = CheckChartPath(files.strChart, pProblem);
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, TIME_SERIES_HEADER, pProblem, start(0));
+    const std::string strHeader = Header(TIME_SERIES_HEADER, files.bTesting, TIME_SERIES_TESTING_COLUMNS);
+    const std::string strPast = pPast != nullptr ? TimeSeriesShaped(pPast->aRows[0], files.bTesting) : "";
+    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, pProblem, strPast);
   }
   if (lResult == ERR_NOERROR) {
     lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, pProblem, start(1));
   }
-  if (lResult == ERR_NOERROR) lResult = CreateIfNamed(&summary, files.strSummary, SUMMARY_HEADER, pProblem);
+  if (lResult == ERR_NOERROR) {
+    lResult = CreateIfNamed(&summary, files.strSummary, Header(SUMMARY_HEADER, files.bTesting, SUMMARY_TESTING_COLUMNS),
+                            pProblem);
+  }
   if (lResult == ERR_NOERROR) {
     lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, pProblem, start(2));
   }
@@ -177,7 +223,11 @@ long CStudyRecorder::RecordTick(uint64_t u64Tick, const SStudyCounts& counts, un
     u64PeakTick = u64Tick;
   }
   if (bWriteFailed) return STUDY_FILE_WRITE;
-  if (timeSeries.IsOpen()) timeSeries.AppendRow(TimeSeriesRow(u64Tick, u64TicksPerCycle, counts, uMeasures));
+  if (timeSeries.IsOpen()) {
+    std::string strRow = TimeSeriesRow(u64Tick, u64TicksPerCycle, counts, uMeasures);
+    if (files.bTesting) strRow += "," + std::to_string(counts.u64Found) + "," + std::to_string(counts.u64Quarantined);
+    timeSeries.AppendRow(strRow);
+  }
   const bool bCycleEnd = NeedsCityCounts(u64Tick);
   if (bCycleEnd && pCities != nullptr) RecordCities(u64Tick / u64TicksPerCycle, *pCities);
   return bCycleEnd || FlushDue() ? Flush(pProblem) : ERR_NOERROR;
@@ -304,10 +354,8 @@ long CStudyRecorder::ReadPast(const std::vector<SStateSection>& vSections, const
                               const SStudyState& state, SRecorderPast* pPast, std::string* pProblem) {
   for (int f = 0; f < RECORDED_FILES; ++f) {
     const std::string* pRows = FindSection(vSections, kRowTags[f]);
-    const std::string strHeader = std::string(*kRowHeaders[f]) + "\n";
     // Empty (no such file), or whole lines beginning with this Morvex's header.
-    if (pRows == nullptr ||
-        (!pRows->empty() && (pRows->compare(0, strHeader.size(), strHeader) != 0 || pRows->back() != '\n'))) {
+    if (pRows == nullptr || (!pRows->empty() && (!BeginsWithHeader(*pRows, f) || pRows->back() != '\n'))) {
       *pProblem =
           strName + " is damaged: section " + kRowTags[f] + (pRows == nullptr ? " is missing" : " holds no rows");
       return STUDY_STATE_DAMAGED;

@@ -23,6 +23,8 @@
 #include "study/StudyState.h"
 
 extern const char* const TIME_SERIES_HEADER;
+// The columns after TIME_SERIES_HEADER's when testing was set.
+extern const char* const TIME_SERIES_TESTING_COLUMNS;
 extern const char* const CITY_SERIES_HEADER;
 extern const char* const INFECTIONS_HEADER;
 extern const char* const REPRODUCTION_HEADER;
@@ -37,6 +39,8 @@ struct SRecorderFiles {
   std::string strChart;
   std::string strInfections;
   std::string strReproduction;
+  std::string strVideo;  // only checked with the others: the video is written by its own writer
+  bool bTesting = false;  // testing was set: the TimeSeries and the Summary have its columns
 };
 
 // What a saved state keeps of the recorder: the rows each file held (empty: the saving run did

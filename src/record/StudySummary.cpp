@@ -5,6 +5,7 @@
 const char* const SUMMARY_HEADER =
     "seed,humans,cities,ticks,peak_sick,peak_tick,ever_infected,dead,interrupted,wall_seconds,vaccinated,r0,"
     "generation_ticks,home_share,work_share,way_share,loaded_from_tick";
+const char* const SUMMARY_TESTING_COLUMNS = "found,reached";
 
 namespace {
 
@@ -32,7 +33,8 @@ std::string SummaryRow(const SStudySummary& s) {
          std::to_string(s.u64EverInfected) + "," + std::to_string(s.u64Dead) + "," + (s.bInterrupted ? "1" : "0") +
          "," + szWall + "," + std::to_string(s.u64Vaccinated) + "," + Figure(s.dR0, 4) + "," +
          Figure(s.dGenerationTicks, 2) + "," + Figure(s.aPlaceShare[0], 4) + "," + Figure(s.aPlaceShare[1], 4) + "," +
-         Figure(s.aPlaceShare[2], 4) + "," + (s.i64LoadedFromTick >= 0 ? std::to_string(s.i64LoadedFromTick) : "");
+         Figure(s.aPlaceShare[2], 4) + "," + (s.i64LoadedFromTick >= 0 ? std::to_string(s.i64LoadedFromTick) : "") +
+         (s.bTesting ? "," + std::to_string(s.u64Found) + "," + std::to_string(s.u64Reached) : "");
 }
 
 std::string SummaryText(const SStudySummary& s) {
@@ -72,6 +74,7 @@ std::string SummaryText(const SStudySummary& s) {
              100.0 * s.aPlaceShare[0], 100.0 * s.aPlaceShare[1], 100.0 * s.aPlaceShare[2]);
     strText += szLine;
   }
+  if (s.bTesting) strText += "  found, reached " + Thousands(s.u64Found) + ", " + Thousands(s.u64Reached) + "\n";
   snprintf(szLine, sizeof(szLine), "  wall time      %.2f s, %.1f million human-ticks per second\n", s.dWallSeconds,
            static_cast<double>(s.u64Humans) * static_cast<double>(s.u64Ticks) / dSeconds / 1e6);
   strText += szLine;

@@ -21,12 +21,17 @@ struct SStudySummary {
   double dGenerationTicks = -1.0;
   double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // home, work, way
   int64_t i64LoadedFromTick = -1;              // the tick of the saved state the run went on from; -1: from tick 0
+  bool bTesting = false;  // testing was set: found and reached are written
+  uint64_t u64Found = 0;
+  uint64_t u64Reached = 0;
   bool bInterrupted = false;
   double dWallSeconds = 0.0;
   std::string strEnding;  // why the run ended, in words
 };
 
 extern const char* const SUMMARY_HEADER;
+// The columns after SUMMARY_HEADER's when testing was set.
+extern const char* const SUMMARY_TESTING_COLUMNS;
 std::string SummaryRow(const SStudySummary& summary);
 // The readable summary, several lines ending in a line feed.
 std::string SummaryText(const SStudySummary& summary);

@@ -16,6 +16,27 @@ bool Percent(const std::string& strValue, double* pValue) {
   return ParseReal(strValue, pValue) && *pValue >= 0.0 && *pValue <= 100.0;
 }
 
+bool NotNegative(const std::string& strValue, double* pValue) { return ParseReal(strValue, pValue) && *pValue >= 0.0; }
+
+const char* const kTracingKeys[] = {"TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
+                                    "TraceCapacity"};
+
+bool IsTracingKey(const std::string& strKey) {
+  return std::find(std::begin(kTracingKeys), std::end(kTracingKeys), strKey) != std::end(kTracingKeys);
+}
+
+// One key of testing and tracing into the settings; false with *pWhy when the value does not fit.
+bool StoreTracingKey(const std::string& strKey, const std::string& strValue, SMeasureSettings* p, const char** pWhy) {
+  *pWhy = "must be a percentage from 0 to 100";
+  if (strKey == "TestSick") return p->bTesting = Percent(strValue, &p->dTestSick);
+  if (strKey == "TraceContacts") return p->bTracing = Percent(strValue, &p->dTraceContacts);
+  *pWhy = "must be a number of cycles, 0 or more";
+  if (strKey == "TestDelayCycles") return NotNegative(strValue, &p->dTestDelayCycles);
+  *pWhy = "must be a whole number, 0 or more";
+  if (strKey == "QuarantineCycles") return ParseUnsigned(strValue, &p->u64QuarantineCycles);
+  return ParseUnsigned(strValue, &p->u64TraceCapacity);  // TraceCapacity
+}
+
 // One key into the settings; false with *pWhy when the value does not fit.
 bool StoreKey(const std::string& strKey, const std::string& strValue, SMeasureSettings* p, const char** pWhy) {
   *pWhy = "must be a percentage from 0 to 100";
@@ -27,9 +48,11 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SMeasureSe
   *pWhy = "must be a whole number, 0 or more";
   if (strKey == "VaccinateFromCycle") return ParseUnsigned(strValue, &p->u64VaccinateFromCycle);
   if (strKey == "VaccinatePerCycle") return p->bVaccinate = ParseUnsigned(strValue, &p->u64VaccinatePerCycle);
+  if (IsTracingKey(strKey)) return StoreTracingKey(strKey, strValue, p, pWhy);
   *pWhy =
       "is not a setting of the Interventions section (IsolateSick, StopCommuteAbove, CloseWorkAbove, "
-      "CloseWorkShare, VaccinateFromCycle, VaccinatePerCycle, VaccineEfficacy)";
+      "CloseWorkShare, VaccinateFromCycle, VaccinatePerCycle, VaccineEfficacy, TestSick, TestDelayCycles, "
+      "TraceContacts, QuarantineCycles, TraceCapacity)";
   return false;
 }
 
@@ -56,6 +79,12 @@ long ReadMeasureSettings(const CPropertyBag& bag, SMeasureSettings* pSettings, s
   }
   if (HasKey(section, "VaccinateFromCycle") && !HasKey(section, "VaccinatePerCycle")) {
     *pProblem = "Interventions/VaccinateFromCycle: needs Interventions/VaccinatePerCycle as well";
+    return STUDY_BAD_INTERVENTION;
+  }
+  // Only the found have contacts to trace.
+  if (HasKey(section, "TraceContacts") && !HasKey(section, "TestSick")) {
+    *pProblem = "Interventions/TraceContacts " + section.Properties().at("TraceContacts") +
+                ": needs Interventions/TestSick as well";
     return STUDY_BAD_INTERVENTION;
   }
   return ERR_NOERROR;
@@ -88,6 +117,9 @@ void CMeasures::Prepare(SStudyState* pState) {
     }
   }
   if (settings.bCloseWork) DrawClosure(pState);
+  // Testing and tracing are in force throughout; CTracing finds and reaches.
+  if (settings.Testing()) Switch(MEASURE_TESTING, true, 0);
+  if (settings.Tracing()) Switch(MEASURE_TRACING, true, 0);
   if (settings.bVaccinate) DrawVaccineOrder(uHumans, u64Seed);
 }
 
@@ -135,6 +167,8 @@ void CMeasures::Resume(const SMeasureState& saved, SStudyState* pState, uint64_t
   uVaccineCursor = static_cast<size_t>(std::min<uint64_t>(saved.u64VaccineCursor, pState->Size()));
   if (settings.bVaccinate) DrawVaccineOrder(pState->Size(), bOrderDrawn ? u64OrderSeed : u64Seed);
   Switch(MEASURE_ISOLATION, settings.dIsolateSick > 0.0, u64Tick);
+  Switch(MEASURE_TESTING, settings.Testing(), u64Tick);
+  Switch(MEASURE_TRACING, settings.Tracing(), u64Tick);
   if (!settings.bStopCommute) Switch(MEASURE_COMMUTE_STOP, false, u64Tick);
   if (!settings.bCloseWork) Switch(MEASURE_WORK_CLOSED, false, u64Tick);
   if (!settings.bVaccinate) Switch(MEASURE_VACCINATION, false, u64Tick);
@@ -145,7 +179,7 @@ void CMeasures::Switch(unsigned uMeasure, bool bOn, uint64_t u64Tick) {
   if (bOn == bWasOn) return;
   uActive = bOn ? (uActive | uMeasure) : (uActive & ~uMeasure);
   if (bOn) aStartTick[__builtin_ctz(uMeasure)] = u64Tick;
-  uHomeMask = FLAG_ISOLATING;
+  uHomeMask = FLAG_ISOLATING | FLAG_FOUND | FLAG_QUARANTINED;
   if (uActive & MEASURE_COMMUTE_STOP) uHomeMask |= FLAG_COMMUTER;
   if (uActive & MEASURE_WORK_CLOSED) uHomeMask |= FLAG_CLOSURE;
 }

@@ -1,7 +1,7 @@
 // Interventions of a study run: sick humans isolating at home, commuting stopped, work places
-// closed, vaccination. Measures switch at tick boundaries, from the counts at the end of the
-// previous tick, and every choice they make is a counter-based draw: they are part of the
-// deterministic state of the run.
+// closed, vaccination, testing and tracing (whose work is CTracing's). Measures switch at tick
+// boundaries, from the counts at the end of the previous tick, and every choice they make is a
+// counter-based draw: they are part of the deterministic state of the run.
 // Threads: the engine's thread calls BeginTick; the engine's parallel loops only read (StaysHome,
 // IsolatesWhenSick).
 #pragma once
@@ -20,10 +20,13 @@ enum MEASURE : unsigned {
   MEASURE_COMMUTE_STOP = 2,
   MEASURE_WORK_CLOSED = 4,
   MEASURE_VACCINATION = 8,
+  MEASURE_TESTING = 16,
+  MEASURE_TRACING = 32,
 };
-constexpr int MEASURE_COUNT = 4;
+constexpr int MEASURE_COUNT = 6;
 // Short names, in bit order, as the TimeSeries and the legends show them.
-constexpr const char* MEASURE_NAMES[MEASURE_COUNT] = {"isolation", "commute_stop", "work_closed", "vaccination"};
+constexpr const char* MEASURE_NAMES[MEASURE_COUNT] = {"isolation",   "commute_stop", "work_closed",
+                                                      "vaccination", "testing",      "tracing"};
 
 struct SMeasureSettings {
   double dIsolateSick = 0.0;  // percent of the sick who stay home
@@ -36,8 +39,17 @@ struct SMeasureSettings {
   uint64_t u64VaccinateFromCycle = 0;
   uint64_t u64VaccinatePerCycle = 0;
   double dVaccineEfficacy = 90.0;  // percent
+  bool bTesting = false;           // TestSick given: the files carry the counts of testing
+  double dTestSick = 0.0;          // percent of the humans falling sick who are found
+  double dTestDelayCycles = 0.5;   // from falling sick to the result
+  bool bTracing = false;           // TraceContacts given
+  double dTraceContacts = 0.0;     // percent of a found human's contacts who are reached
+  uint64_t u64QuarantineCycles = 4;
+  uint64_t u64TraceCapacity = 0;  // contacts reached per cycle at most; 0: no limit
 
-  bool Any() const { return dIsolateSick > 0.0 || bStopCommute || bCloseWork || bVaccinate; }
+  bool Any() const { return dIsolateSick > 0.0 || bStopCommute || bCloseWork || bVaccinate || Testing(); }
+  bool Testing() const { return dTestSick > 0.0; }
+  bool Tracing() const { return Testing() && bTracing && dTraceContacts > 0.0; }
 };
 
 // Reads and checks the Interventions section. 0, or STUDY_BAD_INTERVENTION with *pProblem naming
@@ -100,7 +112,7 @@ class CMeasures {
   uint64_t u64Seed;
   unsigned uActive = 0;
   uint8_t uHomeMask = 0;  // STUDYFLAG bits that keep a human home in work mode right now
-  uint64_t aStartTick[MEASURE_COUNT] = {0, 0, 0, 0};
+  uint64_t aStartTick[MEASURE_COUNT] = {};
   std::vector<uint32_t> vVaccineOrder;  // humans in the order they are offered the vaccine
   size_t uVaccineCursor = 0;            // everyone before it was vaccinated or passed over for good
   bool bClosureDrawn = false;

@@ -17,6 +17,9 @@ struct SStudyCounts {
   uint64_t u64NewInfected = 0;  // became INFECTED in this tick
   uint64_t u64NewDead = 0;      // died in this tick
   uint64_t u64Vaccinated = 0;   // vaccinated so far (interventions)
+  uint64_t u64Found = 0;        // test results that found a sick human, so far (interventions)
+  uint64_t u64Quarantined = 0;  // living humans at home in quarantine after this tick (interventions)
+  uint64_t u64Reached = 0;      // contacts reached by tracing, so far (interventions)
 
   uint64_t Total() const { return u64Healthy + u64Infected + u64Sick + u64Cured + u64Dead; }
   // Humans who still carry the disease: the run may end once there are none.

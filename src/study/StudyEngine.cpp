@@ -26,6 +26,7 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
                            unsigned uThreadsIn, const SEngineResume* pResume)
     : model(modelIn),
       measures(measureSettings, modelIn.u64Seed),
+      tracing(measureSettings, modelIn),
       pState(pStateIn),
       uThreads(std::max(1u, uThreadsIn)),
       grid(pStateIn->fCountrySize, pStateIn->Size()),
@@ -39,12 +40,16 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
   for (size_t w = 0; w < uHitWords; ++w) pHit[w].store(0, std::memory_order_relaxed);
   if (pResume == nullptr) {
     measures.Prepare(pState);
+    tracing.Prepare(pState, uThreads);
     CountAll();
+    tracing.CopyCounts(&counts);
     return;
   }
   u64Tick = pResume->u64Tick;
   measures.Resume(pResume->measures, pState, u64Tick);
+  tracing.Resume(pResume->tracing, pState, uThreads);
   counts = pResume->counts;
+  tracing.CopyCounts(&counts);
 }
 
 const SStudyCounts& CStudyEngine::Tick() {
@@ -60,7 +65,10 @@ const SStudyCounts& CStudyEngine::Tick() {
     bGridCurrent = bGridBuilt = true;
   }
   Spread();
+  tracing.BeginCommit(uThreads);
   Commit();
+  tracing.EndTick(u64Tick, pState);
+  tracing.CopyCounts(&counts);
   return counts;
 }
 
@@ -345,6 +353,8 @@ void CStudyEngine::Commit() {
           s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
         }
         if (uNext == DEAD) ++u64NewDead;
+        if (tracing.On())
+          tracing.NoteChange(omp_get_thread_num(), u64Tick, static_cast<uint32_t>(i), uStatus, uNext, &s.vFlags[i]);
         // Only this thread touches human i's place in the grid.
         grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
       }

@@ -20,14 +20,16 @@
 #include "study/StudyCounts.h"
 #include "study/StudySettings.h"
 #include "study/StudyState.h"
+#include "study/Tracing.h"
 #include "study/Transmission.h"
 
 // Where a loaded run goes on from: the tick its state was saved at, the counts after it, and the
-// measures then.
+// measures, testing and tracing then.
 struct SEngineResume {
   uint64_t u64Tick = 0;
   SStudyCounts counts;
   SMeasureState measures;
+  STracingState tracing;
 };
 
 class CStudyEngine {
@@ -57,6 +59,7 @@ class CStudyEngine {
   // The measures in force after the last tick (bits of MEASURE).
   unsigned ActiveMeasures() const { return measures.Active(); }
   const CMeasures& Measures() const { return measures; }
+  const CTracing& Tracing() const { return tracing; }
 
   // Humans per status and home city (cities x 5, in the order of STUDYSTATUS).
   void CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) const;
@@ -94,6 +97,7 @@ class CStudyEngine {
 
   SStudyModel model;
   CMeasures measures;
+  CTracing tracing;
   SStudyState* pState;
   unsigned uThreads;
   uint64_t u64Tick = 0;

@@ -17,6 +17,8 @@ enum DRAWPURPOSE : uint64_t {
   DRAW_VACCINE = 6,    // the order in which healthy humans are vaccinated
   DRAW_EFFICACY = 7,   // whether a vaccination protects
   DRAW_SEED = 8,       // a seed drawn for a run that was given none
+  DRAW_TEST = 9,       // whether a human falling sick is tested and found
+  DRAW_TRACE = 10,     // whether tracing reaches one contact of a found human
 };
 
 // The finaliser of SplitMix64: a bijection of 64-bit words that spreads every input bit over the

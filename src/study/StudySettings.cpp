@@ -41,6 +41,7 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
     *pWhy = "must be a whole number of cycles, 0 or more";
     return ParseUnsigned(strValue, &p->u64IncubationCycles);
   }
+  if (IsVideoKey(strKey)) return StoreVideoKey(strKey, strValue, &p->video, pWhy);
   if (strKey == "WindowSize") {
     *pWhy = "must be a whole number of pixels from 200 to 16384";
     return ParseUnsigned(strValue, &p->u64WindowSize) && p->u64WindowSize >= 200 && p->u64WindowSize <= 16384;
@@ -62,7 +63,7 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
   *pWhy =
       "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
       "WindowSize, TimeSeries, CitySeries, Summary, Chart, Infections, Reproduction, SaveState, SaveEvery, "
-      "LoadState)";
+      "LoadState, Video, VideoTicks, VideoRate, VideoPanel)";
   return false;
 }
 
@@ -109,6 +110,11 @@ long ReadStudySettings(const CPropertyBag& bag, SStudySettings* pSettings, std::
   if (pSettings->u64SaveEvery > 0 && pSettings->strSaveState.empty()) {
     *pProblem = "Study/SaveEvery " + std::to_string(pSettings->u64SaveEvery) + ": needs Study/SaveState as well";
     return STUDY_BAD_SETTING;
+  }
+  std::string strKey;
+  const char* szWhy = "";
+  if (!CheckVideoSettings(pSettings->video, &strKey, &szWhy)) {
+    return Refuse(strKey, it->second.Properties().at(strKey), szWhy, pProblem);
   }
   return ERR_NOERROR;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "study/VideoSettings.h"
+
 class CPropertyBag;
 class CMorvexPropertyBag;
 
@@ -28,6 +30,7 @@ struct SStudySettings {
   std::string strSaveState;   // empty: the state is not saved
   uint64_t u64SaveEvery = 0;  // cycles between saves; 0: at the end and on a signal only
   std::string strLoadState;   // empty: the run starts at tick 0
+  SVideoSettings video;
 };
 
 // What one run computes with; every duration in ticks.

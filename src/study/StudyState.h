@@ -21,7 +21,9 @@ enum STUDYFLAG : uint8_t {
   FLAG_ISOLATING = 4,      // sick and staying at home (interventions)
   FLAG_CLOSURE = 8,        // stays home while work places are closed (interventions)
   FLAG_VACCINATED = 16,
-  FLAG_PROTECTED = 32,  // vaccinated, and the vaccine took
+  FLAG_PROTECTED = 32,     // vaccinated, and the vaccine took
+  FLAG_FOUND = 64,         // tested and found in this sickness: stays at home until it ends (interventions)
+  FLAG_QUARANTINED = 128,  // reached by tracing: stays at home until its quarantine ends (interventions)
 };
 
 // A city: its square, its name, and where its humans and homes begin. Its humans are the indices

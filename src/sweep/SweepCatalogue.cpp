@@ -20,10 +20,12 @@ const std::vector<SCatalogueSection>& Catalogue() {
       {"Parallel", {"ThreadBase", "ThreadOverlapCheck", "SimulationDuration"}},
       {"Study",
        {"Seed", "Cycles", "Window", "Speed", "ImmuneCycles", "IncubationCycles", "WindowSize", "TimeSeries",
-        "CitySeries", "Summary", "Chart", "Infections", "Reproduction", "SaveState", "SaveEvery", "LoadState"}},
+        "CitySeries", "Summary", "Chart", "Infections", "Reproduction", "SaveState", "SaveEvery", "LoadState",
+        "Video", "VideoTicks", "VideoRate", "VideoPanel"}},
       {"Interventions",
        {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
-        "VaccinatePerCycle", "VaccineEfficacy"}},
+        "VaccinatePerCycle", "VaccineEfficacy", "TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
+        "TraceCapacity"}},
   };
   return vCatalogue;
 }
@@ -32,7 +34,10 @@ const std::vector<SCatalogueSection>& Catalogue() {
 // A sweep's runs save no state: they would all save into one file.
 const char* const kSetBySweep[] = {"Study/Window",       "Study/Speed",     "Study/WindowSize", "Study/TimeSeries",
                                    "Study/CitySeries",   "Study/Summary",   "Study/Chart",      "Study/Infections",
-                                   "Study/Reproduction", "Study/SaveState", "Study/SaveEvery"};
+                                   "Study/Reproduction", "Study/SaveState", "Study/SaveEvery",  "Study/Video"};
+// Known, but they change how the video looks and nothing of the outbreak: runs that differ only
+// there would be one run.
+const char* const kVideoOnly[] = {"Study/VideoTicks", "Study/VideoRate", "Study/VideoPanel"};
 
 std::string KeysOf(const SCatalogueSection& section) {
   std::string strKeys;
@@ -75,6 +80,12 @@ bool CheckSweepKey(const std::string& strName, std::string* pProblem) {
           *pProblem = "[Sweep] " + strName +
                       ": each run of a sweep sets this itself (no window, its files in its "
                       "own folder), so it cannot be swept";
+          return false;
+        }
+      }
+      for (const char* szVideo : kVideoOnly) {
+        if (strName == szVideo) {
+          *pProblem = "[Sweep] " + strName + ": it changes the video alone, never the outbreak, so it cannot be swept";
           return false;
         }
       }

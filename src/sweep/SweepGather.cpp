@@ -68,7 +68,11 @@ SGatheredRun LookAt(const CSweepDir& runs, const std::string& strId) {
   std::string strText, strProblem;
   const std::vector<CsvRow> vRows =
       folder.ReadFile(RUN_SUMMARY, &strText, &strProblem) ? ParseCsvText(strText) : std::vector<CsvRow>();
-  if (vRows.size() < 2 || JoinCsvRow(vRows[0]) != SUMMARY_HEADER || vRows[1].size() != vRows[0].size()) {
+  // Runs with testing have its columns at the end.
+  const std::string strHeader = vRows.empty() ? "" : JoinCsvRow(vRows[0]);
+  const bool bKnownHeader =
+      strHeader == SUMMARY_HEADER || strHeader == std::string(SUMMARY_HEADER) + "," + SUMMARY_TESTING_COLUMNS;
+  if (vRows.size() < 2 || !bKnownHeader || vRows[1].size() != vRows[0].size()) {
     run.strWhy = "ended, but its " + std::string(RUN_SUMMARY) + " is not of this Morvex";
     return run;
   }
@@ -89,14 +93,23 @@ std::string StatusText(const SGatheredRun& run) {
 bool WriteSummary(const CSweepDir& outdir, const SRunList& list, const std::vector<SGatheredRun>& vRuns,
                   std::string* pProblem) {
   CsvRow vHeader = list.vNames;
-  const CsvRow vSummaryHeader = SplitCsvLine(SUMMARY_HEADER);
+  CsvRow vSummaryHeader = SplitCsvLine(SUMMARY_HEADER);
+  // The testing columns when any run has them (empty for the others).
+  const size_t uPlain = vSummaryHeader.size();
+  for (const SGatheredRun& run : vRuns) {
+    if (run.vSummary.size() <= uPlain) continue;
+    const CsvRow vTesting = SplitCsvLine(SUMMARY_TESTING_COLUMNS);
+    vSummaryHeader.insert(vSummaryHeader.end(), vTesting.begin(), vTesting.end());
+    break;
+  }
   vHeader.insert(vHeader.end(), vSummaryHeader.begin(), vSummaryHeader.end());
   vHeader.push_back("run");
   vHeader.push_back("status");
   std::string strText = JoinCsvRow(vHeader) + "\n";
   for (size_t r = 0; r < vRuns.size(); ++r) {
     CsvRow vRow = list.vValues[r];
-    const CsvRow vSummary = vRuns[r].vSummary.empty() ? CsvRow(vSummaryHeader.size()) : vRuns[r].vSummary;
+    CsvRow vSummary = vRuns[r].vSummary;
+    vSummary.resize(vSummaryHeader.size());
     vRow.insert(vRow.end(), vSummary.begin(), vSummary.end());
     vRow.push_back(vRuns[r].strId);
     vRow.push_back(StatusText(vRuns[r]));

@@ -12,6 +12,7 @@
 
 #include "config/PropertyBag.h"
 #include "study/SettingText.h"
+#include "study/VideoSettings.h"
 #include "sweep/SweepCatalogue.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepSettings.h"
@@ -23,12 +24,14 @@ const char* const RUN_TIME_SERIES = "timeseries.csv";
 const char* const RUN_CITY_SERIES = "cities.csv";
 const char* const RUN_SUMMARY = "summary.csv";
 const char* const RUN_CHART = "chart.png";
+const char* const RUN_VIDEOS[3] = {"video.mp4", "video.webm", "video.gif"};
 const char* const RUN_REPRODUCTION = "reproduction.csv";
 const char* const RUN_INFECTIONS = "infections.csv";
 
 const std::vector<const char*>& RunOutputFiles() {
   static const std::vector<const char*> vFiles = {RUN_TIME_SERIES,  RUN_CITY_SERIES, RUN_SUMMARY,
-                                                  RUN_REPRODUCTION, RUN_CHART,       RUN_INFECTIONS};
+                                                  RUN_REPRODUCTION, RUN_CHART,       RUN_INFECTIONS,
+                                                  RUN_VIDEOS[0],    RUN_VIDEOS[1],   RUN_VIDEOS[2]};
   return vFiles;
 }
 
@@ -194,6 +197,10 @@ void CSweepPlan::MakeBase(const SettingMap& mapFile) {
   if (mapStudy.count("Infections") > 0) mapStudy["Infections"] = RUN_INFECTIONS;
   mapStudy.erase("SaveState");
   mapStudy.erase("SaveEvery");
+  // So does a video, of the kind asked for (a name of no known kind is left to be refused).
+  const auto itVideo = mapStudy.find("Video");
+  const VIDEOFORMAT eVideo = itVideo != mapStudy.end() ? VideoFormatOf(itVideo->second) : VIDEO_NONE;
+  if (eVideo != VIDEO_NONE) mapStudy["Video"] = std::string("video.") + VideoEnding(eVideo);
   // Without a seed Morvex would draw one; a sweep's runs are repeatable.
   if (mapStudy.count("Seed") == 0) mapStudy["Seed"] = "1";
 }

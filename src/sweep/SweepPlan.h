@@ -30,8 +30,10 @@ extern const char* const RUN_SUMMARY;       // summary.csv
 extern const char* const RUN_CHART;         // chart.png, when the sweep file asks for a chart
 extern const char* const RUN_REPRODUCTION;  // reproduction.csv
 extern const char* const RUN_INFECTIONS;    // infections.csv, when the sweep file asks for them
-extern const char* const RUN_STDOUT;        // stdout.txt
-extern const char* const RUN_STDERR;        // stderr.txt
+// video.mp4, video.webm or video.gif, when the sweep file asks for a video of that kind.
+extern const char* const RUN_VIDEOS[3];
+extern const char* const RUN_STDOUT;  // stdout.txt
+extern const char* const RUN_STDERR;  // stderr.txt
 
 struct SSweepKey {
   std::string strSection;
@@ -76,7 +78,8 @@ class CSweepPlan {
 // the same way). False with *pProblem.
 bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem);
 
-// The files a run leaves besides its Morvex.conf and its output (the last two may be missing).
+// The files a run leaves besides its Morvex.conf and its output (the chart, the infections and the
+// videos may be missing).
 const std::vector<const char*>& RunOutputFiles();
 // Those of them every run leaves.
 const std::vector<const char*>& RunRequiredFiles();

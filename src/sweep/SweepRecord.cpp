@@ -19,7 +19,7 @@ struct SFileMark {
   std::string strHash;
 };
 
-// Every run leaves these; the chart and the infections only when its settings ask for them.
+// Every run leaves these; the chart, the infections and a video only when its settings ask for them.
 std::vector<std::string> RequiredFiles() {
   std::vector<std::string> vFiles = {RUN_SETTINGS};
   vFiles.insert(vFiles.end(), RunRequiredFiles().begin(), RunRequiredFiles().end());

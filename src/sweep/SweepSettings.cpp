@@ -122,6 +122,11 @@ const std::map<std::string, TextReader>& StudyReaders() {
       {"Interventions/VaccineEfficacy", Decimal},
       {"Interventions/VaccinateFromCycle", Unsigned},
       {"Interventions/VaccinatePerCycle", Unsigned},
+      {"Interventions/TestSick", Decimal},
+      {"Interventions/TestDelayCycles", Decimal},
+      {"Interventions/TraceContacts", Decimal},
+      {"Interventions/QuarantineCycles", Unsigned},
+      {"Interventions/TraceCapacity", Unsigned},
   };
   return mapReaders;
 }

@@ -77,7 +77,8 @@ bool SOverlayInfo::operator==(const SOverlayInfo& o) const {
          bPaused == o.bPaused && bEnded == o.bEnded && strMeasures == o.strMeasures && a.u64Healthy == b.u64Healthy &&
          a.u64Infected == b.u64Infected && a.u64Sick == b.u64Sick && a.u64Cured == b.u64Cured &&
          a.u64Dead == b.u64Dead && a.u64Vaccinated == b.u64Vaccinated && dLastR == o.dLastR &&
-         aPlaceShare == o.aPlaceShare;
+         aPlaceShare == o.aPlaceShare && bTesting == o.bTesting && a.u64Found == b.u64Found &&
+         a.u64Quarantined == b.u64Quarantined;
 }
 
 CStudyOverlay::CStudyOverlay() = default;
@@ -169,6 +170,13 @@ void CStudyOverlay::DrawText(cairo_t* pCairo, const SOverlayInfo& info, double* 
   if (!info.strMeasures.empty()) {
     cairo_set_source_rgb(pCairo, 1.0, 0.9, 0.6);
     Text(pCairo, PAD, *pY, info.strMeasures);
+    *pY += LINE;
+  }
+  if (info.bTesting) {
+    cairo_set_source_rgb(pCairo, 1.0, 0.9, 0.6);
+    Text(pCairo, PAD, *pY,
+         "found " + Thousands(info.counts.u64Found) + "  \xC2\xB7  in quarantine " +
+             Thousands(info.counts.u64Quarantined));
     *pY += LINE;
   }
 }

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -50,7 +51,7 @@ uint32_t MixColour(const uint32_t* pCounts) {
 }  // namespace
 
 CStudyView::CStudyView(const SStudyViewSetup& setupIn)
-    : setup(setupIn), history(STUDY_COUNT_SERIES, COUNT_HISTORY_ENTRIES) {
+    : setup(setupIn), history(STUDY_COUNT_SERIES, COUNT_HISTORY_ENTRIES), bOverlay(setupIn.bPanel) {
   sAppName = "Morvex";
   sWindowTitle = "Morvex - Study - seed " + std::to_string(setup.u64Seed);
   iFrameRateLimit = FRAME_RATE_LIMIT;
@@ -87,8 +88,7 @@ void CStudyView::DrawFrame() {
   const SStudyFrame* pLatest = setup.pSnapshot->Latest();
   if (pLatest != nullptr) pFrame = pLatest;
   if (setup.pHistory != nullptr) setup.pHistory->CopyIfLonger(&history);
-  Clear(olc::BLACK);
-  DrawCities();
+  DrawBackground();
   if (pFrame == nullptr) return;
   u64ShownTick = pFrame->u64Tick;
   if (pFrame->bMix) {
@@ -100,6 +100,21 @@ void CStudyView::DrawFrame() {
     // The curve ends at the tick shown, even when the history has run ahead of the picture.
     overlay.Draw(GetDrawTargetData(), ScreenWidth(), ScreenHeight(), OverlayInfo(), history, pFrame->u64Tick + 1);
   }
+}
+
+// The black country and its cities, drawn once for each view and copied into every frame after.
+void CStudyView::DrawBackground() {
+  const SViewRect& r = zoom.Rect();
+  uint32_t* pPixels = GetDrawTargetData();
+  const size_t uPixels = static_cast<size_t>(ScreenWidth()) * static_cast<size_t>(ScreenHeight());
+  if (vBackground.size() == uPixels && r == backgroundRect) {
+    std::copy(vBackground.begin(), vBackground.end(), pPixels);
+    return;
+  }
+  Clear(olc::BLACK);
+  DrawCities();
+  vBackground.assign(pPixels, pPixels + uPixels);
+  backgroundRect = r;
 }
 
 void CStudyView::DrawCities() {
@@ -114,15 +129,26 @@ void CStudyView::DrawCities() {
   }
 }
 
-// Every human of the frame at its place in the view shown now, which may be newer than the frame.
+// Every human of the frame at its place in the view shown now, which may be newer than the frame;
+// the discs listed first and drawn in one call.
 void CStudyView::DrawDots() {
   const SViewRect& r = zoom.Rect();
   const size_t uDots = pFrame->vDotStatus.size();
+  std::array<olc::Disc, DEAD + 1> aLooks;
+  for (uint8_t s = 0; s <= DEAD; ++s) {
+    const olc::Pixel p = PixelOfStatus(s);
+    aLooks[s].radius = RadiusOfStatus(s);
+    aLooks[s].uWord = 0xFF000000u | uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b;
+  }
+  vDiscs.resize(uDots);
   for (size_t i = 0; i < uDots; ++i) {
     const uint8_t uStatus = pFrame->vDotStatus[i];
-    FillCircle(r.ScreenX(pFrame->vDotX[i]), r.ScreenY(pFrame->vDotY[i]), RadiusOfStatus(uStatus),
-               PixelOfStatus(uStatus));
+    olc::Disc& disc = vDiscs[i];
+    disc = uStatus <= DEAD ? aLooks[uStatus] : olc::Disc{0, 0, RadiusOfStatus(uStatus), aLooks[0].uWord};
+    disc.x = r.ScreenX(pFrame->vDotX[i]);
+    disc.y = r.ScreenY(pFrame->vDotY[i]);
   }
+  FillCircles(vDiscs.data(), uDots);
 }
 
 void CStudyView::DrawMix() {
@@ -169,6 +195,7 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.counts = pFrame->counts;
   info.dLastR = pFrame->dLastR;
   info.aPlaceShare = pFrame->aPlaceShare;
+  info.bTesting = setup.bTesting;
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;

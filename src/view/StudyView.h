@@ -44,6 +44,8 @@ struct SStudyViewSetup {
   // Names of the measures in force and since when, for the overlay (null: none).
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
+  bool bPanel = true;  // the overlay panel shows at first (O shows and hides it)
+  bool bTesting = false;  // the panel shows the found and the quarantined
 };
 
 class CStudyView : public olc::PixelGameEngine {
@@ -66,6 +68,7 @@ class CStudyView : public olc::PixelGameEngine {
   const SViewRect& ViewRect() const { return zoom.Rect(); }
 
  private:
+  void DrawBackground();
   void DrawCities();
   void DrawDots();
   void DrawMix();
@@ -76,6 +79,10 @@ class CStudyView : public olc::PixelGameEngine {
 
   SStudyViewSetup setup;
   CViewZoom zoom{1, 1, 1.0};
+  // The background of the view shown (the country and its cities), for the rect it was drawn for.
+  std::vector<uint32_t> vBackground;
+  SViewRect backgroundRect;
+  std::vector<olc::Disc> vDiscs;  // the dots of the frame drawn last
   // The mixed colours of the frame shown, one word a window pixel (0: nobody there), for the frame
   // and rect they were composed from.
   std::vector<uint32_t> vMixImage;

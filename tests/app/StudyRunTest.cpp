@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <ostream>
@@ -26,10 +27,10 @@ namespace {
 using morvex_test::CTempDir;
 using morvex_test::ParseCsv;
 using morvex_test::ReadFile;
+using morvex_test::Rows;
 using morvex_test::RunMorvex;
 using morvex_test::SRunResult;
 using morvex_test::WriteFile;
-using morvex_test::Rows;
 
 const char* const kTimeSeriesHeader =
     "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
@@ -138,6 +139,58 @@ TEST(StudyRun, OneSeedGivesTheSameFilesOnAnyThreadsWithOrWithoutAWindow) {
   EXPECT_EQ(ReadFile(dir.File("ts.csv")), strFirst);
 }
 
+// Every measure at once, testing and tracing (with a capacity) given as options.
+const char* const kEveryMeasure =
+    "[Interventions]\nIsolateSick 30\nStopCommuteAbove 3\nCloseWorkAbove 4\nCloseWorkShare 20\n"
+    "VaccinateFromCycle 2\nVaccinatePerCycle 100\nVaccineEfficacy 80\n";
+const std::vector<std::string> kTracingOptions = {"-it", "60", "-id=0.75", "-ir", "70", "-iq", "3", "-ia", "150"};
+
+TEST(StudyRun, EveryMeasureGivesTheSameFilesOnAnyThreads) {
+  const std::string strStudy =
+      std::string("Seed 5\nWindow off\nCycles 16\nInfections in.csv\nReproduction re.csv\n") + kFiles;
+  std::string strFirstSeries, strFirstCities, strFirstSummary, strFirstTree;
+  for (int iThreads : {1, 2, 5}) {
+    CTempDir dir;
+    WriteFile(dir.File("Morvex.conf"), StudyConf(strStudy, iThreads) + kEveryMeasure);
+    const SRunResult result = RunMorvex(kTracingOptions, dir.Path(), 90, {"DISPLAY="});
+    ASSERT_EQ(result.iExitStatus, 0) << result.strStdout;
+    const std::string strSeries = ReadFile(dir.File("ts.csv")), strCities = ReadFile(dir.File("cs.csv"));
+    const std::string strTree = ReadFile(dir.File("in.csv")) + ReadFile(dir.File("re.csv"));
+    Rows summary = ParseCsv(ReadFile(dir.File("su.csv")));
+    ASSERT_EQ(summary.size(), 2u);
+    summary[1][9] = "";  // wall_seconds
+    std::string strSummary;
+    for (const auto& vRow : summary) {
+      for (const std::string& str : vRow) strSummary += str + ",";
+    }
+    if (iThreads == 1) {
+      strFirstSeries = strSeries;
+      strFirstCities = strCities;
+      strFirstSummary = strSummary;
+      strFirstTree = strTree;
+      const Rows series = ParseCsv(strSeries);
+      EXPECT_EQ(strSeries.substr(0, strSeries.find('\n')), std::string(kTimeSeriesHeader) + ",found,quarantined");
+      EXPECT_EQ(summary[0].back(), "reached");
+      EXPECT_NE(series.back()[11].find("testing;tracing"), std::string::npos) << series.back()[11];
+      EXPECT_GT(Number(series.back()[12]), 0u) << "nobody found";
+      const size_t uFound =
+          static_cast<size_t>(std::find(summary[0].begin(), summary[0].end(), "found") - summary[0].begin());
+      ASSERT_EQ(uFound + 2, summary[0].size()) << "found and reached end the summary";
+      EXPECT_EQ(summary[1][uFound], series.back()[12]) << "the found of the summary are those of the last tick";
+      EXPECT_GT(Number(summary[1][uFound + 1]), 0u) << "nobody reached";
+      uint64_t u64MostQuarantined = 0;
+      for (size_t r = 1; r < series.size(); ++r)
+        u64MostQuarantined = std::max(u64MostQuarantined, Number(series[r][13]));
+      EXPECT_GT(u64MostQuarantined, 0u);
+      continue;
+    }
+    EXPECT_EQ(strSeries, strFirstSeries) << iThreads << " threads";
+    EXPECT_EQ(strCities, strFirstCities) << iThreads << " threads";
+    EXPECT_EQ(strSummary, strFirstSummary) << iThreads << " threads";
+    EXPECT_EQ(strTree, strFirstTree) << iThreads << " threads";
+  }
+}
+
 TEST(StudyRun, ARunWithoutSeedPrintsTheSeedThatRepeatsIt) {
   CTempDir dir;
   WriteFile(dir.File("Morvex.conf"), StudyConf(std::string("Window off\nCycles 3\n") + kFiles));
@@ -178,26 +231,53 @@ TEST_P(StudyRefused, BeforeTheRunWithItsCodeAndReasonTouchingNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StudyRefused,
-    ::testing::Values(SRefusedCase{"BadWindow", "Window maybe\n", 230, "Study/Window maybe: must be on, off, 1 or 0"},
-                      SRefusedCase{"BadIntervention", "[Interventions]\nIsolateSick 120\n", 233,
-                                   "Interventions/IsolateSick 120: must be a percentage from 0 to 100"},
-                      SRefusedCase{"NoSuchFolder", "TimeSeries nowhere/ts.csv\n", 231,
-                                   "cannot create nowhere/ts.csv: No such file or directory"},
-                      SRefusedCase{"ChartInNoSuchFolder", "Chart nowhere/c.png\n", 231,
-                                   "cannot create nowhere/c.png: No such file or directory"},
-                      SRefusedCase{"ADevice", "Summary /dev/full\n", 231,
-                                   "cannot create /dev/full: not a regular file (a device, a pipe or a socket)"},
-                      SRefusedCase{"APipe", "TimeSeries pipe.csv\n", 231,
-                                   "cannot create pipe.csv: not a regular file (a device, a pipe or a socket)"},
-                      SRefusedCase{"AFolder", "CitySeries .\n", 231, "cannot create .: Is a directory"},
-                      SRefusedCase{"OneFileTwice", "TimeSeries a.csv\nSummary ./a.csv\n", 231,
-                                   "one file named for two outputs: a.csv and ./a.csv"},
-                      SRefusedCase{"ChartOnACsvFile", "TimeSeries old.csv\nChart ./old.csv\n", 231,
-                                   "one file named for two outputs: old.csv and ./old.csv"},
-                      SRefusedCase{"MoreHumansThanAStudyTakes", "[Country]\nPopulation 100000001\n", 230,
-                                   "Country/Population 100000001: must be at most 100000000 in study mode"},
-                      SRefusedCase{"TwoNewNamesOfOneFile", "Summary new.png\nChart sub/../new.png\n", 231,
-                                   "one file named for two outputs: new.png and sub/../new.png"}),
+    ::testing::Values(
+        SRefusedCase{"BadWindow", "Window maybe\n", 230, "Study/Window maybe: must be on, off, 1 or 0"},
+        SRefusedCase{"BadIntervention", "[Interventions]\nIsolateSick 120\n", 233,
+                     "Interventions/IsolateSick 120: must be a percentage from 0 to 100"},
+        SRefusedCase{"TestSickAbove100", "[Interventions]\nTestSick 101\n", 233,
+                     "Interventions/TestSick 101: must be a percentage from 0 to 100"},
+        SRefusedCase{"TestSickAWord", "[Interventions]\nTestSick most\n", 233,
+                     "Interventions/TestSick most: must be a percentage from 0 to 100"},
+        SRefusedCase{"ANegativeDelay", "[Interventions]\nTestSick 50\nTestDelayCycles -0.5\n", 233,
+                     "Interventions/TestDelayCycles -0.5: must be a number of cycles, 0 or more"},
+        SRefusedCase{"ADelayAWord", "[Interventions]\nTestSick 50\nTestDelayCycles soon\n", 233,
+                     "Interventions/TestDelayCycles soon: must be a number of cycles, 0 or more"},
+        SRefusedCase{"TraceContactsBelow0", "[Interventions]\nTestSick 50\nTraceContacts -1\n", 233,
+                     "Interventions/TraceContacts -1: must be a percentage from 0 to 100"},
+        SRefusedCase{"TraceContactsWithoutTestSick", "[Interventions]\nTraceContacts 50\n", 233,
+                     "Interventions/TraceContacts 50: needs Interventions/TestSick as well"},
+        SRefusedCase{"ANegativeQuarantine", "[Interventions]\nTestSick 50\nTraceContacts 50\nQuarantineCycles -2\n",
+                     233, "Interventions/QuarantineCycles -2: must be a whole number, 0 or more"},
+        SRefusedCase{"ANegativeCapacity", "[Interventions]\nTestSick 50\nTraceContacts 50\nTraceCapacity -10\n", 233,
+                     "Interventions/TraceCapacity -10: must be a whole number, 0 or more"},
+        SRefusedCase{"ACapacityAWord", "[Interventions]\nTestSick 50\nTraceContacts 50\nTraceCapacity many\n", 233,
+                     "Interventions/TraceCapacity many: must be a whole number, 0 or more"},
+        SRefusedCase{"NoSuchFolder", "TimeSeries nowhere/ts.csv\n", 231,
+                     "cannot create nowhere/ts.csv: No such file or directory"},
+        SRefusedCase{"ChartInNoSuchFolder", "Chart nowhere/c.png\n", 231,
+                     "cannot create nowhere/c.png: No such file or directory"},
+        SRefusedCase{"ADevice", "Summary /dev/full\n", 231,
+                     "cannot create /dev/full: not a regular file (a device, a pipe or a socket)"},
+        SRefusedCase{"APipe", "TimeSeries pipe.csv\n", 231,
+                     "cannot create pipe.csv: not a regular file (a device, a pipe or a socket)"},
+        SRefusedCase{"AFolder", "CitySeries .\n", 231, "cannot create .: Is a directory"},
+        SRefusedCase{"OneFileTwice", "TimeSeries a.csv\nSummary ./a.csv\n", 231,
+                     "one file named for two outputs: a.csv and ./a.csv"},
+        SRefusedCase{"ChartOnACsvFile", "TimeSeries old.csv\nChart ./old.csv\n", 231,
+                     "one file named for two outputs: old.csv and ./old.csv"},
+        SRefusedCase{"MoreHumansThanAStudyTakes", "[Country]\nPopulation 100000001\n", 230,
+                     "Country/Population 100000001: must be at most 100000000 in study mode"},
+        SRefusedCase{"TwoNewNamesOfOneFile", "Summary new.png\nChart sub/../new.png\n", 231,
+                     "one file named for two outputs: new.png and sub/../new.png"},
+        SRefusedCase{"VideoOfAnUnknownKind", "Video old.avi\n", 230,
+                     "Study/Video old.avi: must be a file name ending in .mp4, .webm or .gif"},
+        SRefusedCase{"VideoInNoSuchFolder", "Video nowhere/v.webm\n", 231,
+                     "cannot create nowhere/v.webm: No such file or directory"},
+        SRefusedCase{"VideoAndSummaryOneFile", "Video ./old.csv.gif\nSummary old.csv.gif\n", 231,
+                     "one file named for two outputs: old.csv.gif and ./old.csv.gif"},
+        SRefusedCase{"GifTooFast", "Video v.gif\nVideoRate 60\n", 230,
+                     "Study/VideoRate 60: a GIF shows at most 50 frames a second"}),
     [](const testing::TestParamInfo<SRefusedCase>& info) { return info.param.szName; });
 
 // Writes fail once the TimeSeries passes 8 KiB (a file size limit, as a full disk would): the run

@@ -57,6 +57,10 @@ const SSetting kSettings[] = {
     {"Study", "WindowSize", EKIND::TEXT},
     {"Study", "Infections", EKIND::TEXT},
     {"Study", "Reproduction", EKIND::TEXT},
+    {"Study", "Video", EKIND::TEXT},
+    {"Study", "VideoTicks", EKIND::TEXT},
+    {"Study", "VideoRate", EKIND::TEXT},
+    {"Study", "VideoPanel", EKIND::TEXT},
     {"Interventions", "IsolateSick", EKIND::TEXT},
     {"Interventions", "StopCommuteAbove", EKIND::TEXT},
     {"Interventions", "CloseWorkAbove", EKIND::TEXT},
@@ -64,6 +68,11 @@ const SSetting kSettings[] = {
     {"Interventions", "VaccinateFromCycle", EKIND::TEXT},
     {"Interventions", "VaccinatePerCycle", EKIND::TEXT},
     {"Interventions", "VaccineEfficacy", EKIND::TEXT},
+    {"Interventions", "TestSick", EKIND::TEXT},
+    {"Interventions", "TestDelayCycles", EKIND::TEXT},
+    {"Interventions", "TraceContacts", EKIND::TEXT},
+    {"Interventions", "QuarantineCycles", EKIND::TEXT},
+    {"Interventions", "TraceCapacity", EKIND::TEXT},
 };
 
 const size_t kMaxArguments = 64;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "kit/PixelGameEngine.h"
 
@@ -170,6 +171,34 @@ TEST_F(ScreenTest, FillCircleIsClippedAtEveryEdge) {
     engine.Clear(olc::BLACK);
     engine.FillCircle(c.x, c.y, 2, olc::GREEN);
     EXPECT_EQ(Painted(engine), c.expected);
+  }
+}
+
+// Discs drawn in one call are those FillCircle draws one after another, overlaps in order: inside,
+// on every edge, far off, of radii 0 to 3 and a negative one that draws nothing.
+TEST_F(ScreenTest, FillCirclesDrawsWhatFillCircleDrawsInTurn) {
+  const olc::Pixel colours[] = {olc::RED, olc::GREEN, olc::Pixel(10, 20, 30)};
+  std::vector<olc::Disc> vDiscs;
+  for (int32_t i = 0; i < 60; ++i) {
+    const olc::Pixel& p = colours[i % 3];
+    vDiscs.push_back(
+        {(i * 7) % 25 - 2, (i * 5) % 14 - 2, i % 5 - 1, 0xFF000000u | uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b});
+  }
+  vDiscs.push_back({INT_MIN, INT_MAX, 2, 0xFFFFFFFFu});
+  olc::PixelGameEngine expected;
+  ASSERT_EQ(expected.Construct(20, 10, 1, 1, false, false, false), olc::OK);
+  for (size_t i = 0; i < vDiscs.size(); ++i) {
+    const uint32_t u = vDiscs[i].uWord;
+    expected.FillCircle(
+        vDiscs[i].x, vDiscs[i].y, vDiscs[i].radius,
+        olc::Pixel(static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u)));
+  }
+  engine.FillCircles(vDiscs.data(), vDiscs.size());
+  ASSERT_FALSE(Painted(engine).empty());
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      EXPECT_EQ(engine.GetDrawTargetPixel(x, y), expected.GetDrawTargetPixel(x, y)) << x << "," << y;
+    }
   }
 }
 

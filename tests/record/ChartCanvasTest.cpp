@@ -44,6 +44,24 @@ TEST(ChartCanvasTest, AxesGetRoundTicksWithReadableLabels) {
   EXPECT_EQ(FormatCount(UINT64_MAX), "18,446,744,073,709,551,615");
 }
 
+// A sweep's legend names a setting by all its swept keys: broken after commas, never cut mid-key
+// when a key fits a line.
+TEST(ChartCanvasTest, LegendNamesWrapAfterTheirCommas) {
+  cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+  cairo_t* pCr = cairo_create(pSurface);
+  SetFont(pCr, 12.0);
+  const std::string strKey1 = "TestDelayCycles=0.5", strKey2 = "TraceContacts=90";
+  const double dRoom = std::max(TextWidth(pCr, strKey1 + ","), TextWidth(pCr, strKey2)) + 1.0;
+  EXPECT_EQ(LegendLines(pCr, strKey1 + ", " + strKey2, dRoom), (std::vector<std::string>{strKey1 + ",", strKey2}));
+  EXPECT_EQ(LegendLines(pCr, strKey1 + ", " + strKey2, 1000.0), (std::vector<std::string>{strKey1 + ", " + strKey2}));
+  const std::vector<std::string> vCut = LegendLines(pCr, "IsolateSick=50", TextWidth(pCr, "Isolate"));
+  ASSERT_EQ(vCut.size(), 1u);
+  EXPECT_LE(TextWidth(pCr, vCut[0]), TextWidth(pCr, "Isolate"));
+  EXPECT_EQ(LegendLines(pCr, "", 50.0), std::vector<std::string>{""});
+  cairo_destroy(pCr);
+  cairo_surface_destroy(pSurface);
+}
+
 TEST(ChartCanvasTest, ReducedSeriesKeepTwoPointsPerColumnAndEveryExtreme) {
   // 80,000 ticks over 800 pixels: a one-tick spike and a one-tick dip in a flat series.
   std::vector<double> vValues(80000, 50.0);

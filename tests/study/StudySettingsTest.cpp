@@ -57,7 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
         SValueCase{"Interventions", "StopCommuteAbove", "-1", STUDY_BAD_INTERVENTION},
         SValueCase{"Interventions", "VaccinatePerCycle", "-5", STUDY_BAD_INTERVENTION},
         SValueCase{"Interventions", "VaccineEfficacy", "90", 0},
-        SValueCase{"Interventions", "Quarantine", "1", STUDY_BAD_INTERVENTION}),
+        SValueCase{"Interventions", "Quarantine", "1", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TestSick", "0", 0}, SValueCase{"Interventions", "TestSick", "12.5", 0},
+        SValueCase{"Interventions", "TestDelayCycles", "0", 0},
+        SValueCase{"Interventions", "TestDelayCycles", "2.25", 0},
+        SValueCase{"Interventions", "TestDelayCycles", "inf", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TraceContacts", "50", STUDY_BAD_INTERVENTION},  // without TestSick
+        SValueCase{"Interventions", "QuarantineCycles", "0", 0},
+        SValueCase{"Interventions", "QuarantineCycles", "1.5", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TraceCapacity", "0", 0},
+        SValueCase{"Interventions", "TraceCapacity", "1e3", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TestSick", "100.5", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TestSick", "-1", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TestSick", "some", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TestDelayCycles", "-0.5", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "QuarantineCycles", "-1", STUDY_BAD_INTERVENTION},
+        SValueCase{"Interventions", "TraceCapacity", "-3", STUDY_BAD_INTERVENTION}),
     [](const testing::TestParamInfo<SValueCase>& info) {
       std::string strName = std::string(info.param.szKey) + "_" + info.param.szValue;
       for (char& c : strName) {
@@ -126,7 +141,7 @@ TEST(StudySettings, RatesTakeDecimalsAndRefuseWhatIsNoRate) {
     float fRate;  // percent a tick; below 0: refused
   };
   const SCase cases[] = {
-      {"InfectionRate", "0.25", 0.25f}, {"InfectionRate", "0", 0.0f},     {"InfectionRate", "100", 100.0f},
+      {"InfectionRate", "0.25", 0.25f}, {"InfectionRate", "0", 0.0f},      {"InfectionRate", "100", 100.0f},
       {"InfectionRate", "7", 7.0f},     {"InfectionRate", "100.5", -1.0f}, {"InfectionRate", "-1", -1.0f},
       {"InfectionRate", "abc", -1.0f},  {"InfectionRate", "nan", -1.0f},   {"InfectionRate", "1e400", -1.0f},
       {"DeathRate", "0.5", 0.05f},      {"DeathRate", "1000", 100.0f},     {"DeathRate", "0", 0.0f},

@@ -64,10 +64,11 @@ TEST(SweepPlanTest, RunIdsAreZeroPaddedToOneWidth) {
 TEST(SweepPlanTest, ARunsSettingsAreTheWholeFileWithItsValuesAndItsOwnFiles) {
   CTempDir dir;
   WriteFile(dir.File("world.conf"), kBase);
-  const CSweepPlan plan = ReadPlan(dir,
-                                   "include world.conf\n[Human]\nInfectionRate 5\n[Study]\nCycles 3\nChart "
-                                   "/tmp/all.png\n[Sweep]\nCity/Names = \"A,B,C,D\", \"E,F,G,H\"\n"
-                                   "Human/InfectionRate = 30\n");
+  const CSweepPlan plan =
+      ReadPlan(dir,
+               "include world.conf\n[Human]\nInfectionRate 5\n[Study]\nCycles 3\nChart "
+               "/tmp/all.png\nVideo /tmp/all.GIF\nVideoRate 10\n[Sweep]\nCity/Names = \"A,B,C,D\", \"E,F,G,H\"\n"
+               "Human/InfectionRate = 30\n");
   ASSERT_EQ(plan.RunCount(), 2u);
   SettingMap mapRun = ReadBack(dir, plan.RunSettingsText(1));
   EXPECT_EQ(mapRun.count("Sweep"), 0u);
@@ -81,7 +82,9 @@ TEST(SweepPlanTest, ARunsSettingsAreTheWholeFileWithItsValuesAndItsOwnFiles) {
                                                        {"TimeSeries", "timeseries.csv"},
                                                        {"CitySeries", "cities.csv"},
                                                        {"Summary", "summary.csv"},
-                                                       {"Reproduction", "reproduction.csv"}};
+                                                       {"Reproduction", "reproduction.csv"},
+                                                       {"Video", "video.gif"},
+                                                       {"VideoRate", "10"}};
   EXPECT_EQ(mapRun["Study"], mapStudy);
 }
 

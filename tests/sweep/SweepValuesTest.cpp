@@ -85,18 +85,19 @@ TEST_P(SweepKeyTest, KnowsMorvexsSettings) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SweepKeyTest,
-                         ::testing::Values(SKeyCase{"Human/InfectionRate", true, ""}, SKeyCase{"Study/Seed", true, ""},
-                                           SKeyCase{"Country/Population", true, ""}, SKeyCase{"City/Names", true, ""},
-                                           SKeyCase{"Interventions/VaccineEfficacy", true, ""},
-                                           SKeyCase{"Parallel/ThreadBase", true, ""},
-                                           SKeyCase{"Human/InfectionRat", false, "InfectionRate, DeathRate"},
-                                           SKeyCase{"human/infectionrate", false, "did you mean Human/InfectionRate?"},
-                                           SKeyCase{"Weather/Rain", false, "no section [Weather]"},
-                                           SKeyCase{"InfectionRate", false, "Section/Key"},
-                                           SKeyCase{"Human/", false, "no such setting"},
-                                           SKeyCase{"Study/Window", false, "cannot be swept"},
-                                           SKeyCase{"Study/TimeSeries", false, "cannot be swept"},
-                                           SKeyCase{"Study/Chart", false, "cannot be swept"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, SweepKeyTest,
+    ::testing::Values(
+        SKeyCase{"Human/InfectionRate", true, ""}, SKeyCase{"Study/Seed", true, ""},
+        SKeyCase{"Country/Population", true, ""}, SKeyCase{"City/Names", true, ""},
+        SKeyCase{"Interventions/VaccineEfficacy", true, ""}, SKeyCase{"Interventions/TestSick", true, ""},
+        SKeyCase{"Interventions/TestDelayCycles", true, ""}, SKeyCase{"Interventions/TraceContacts", true, ""},
+        SKeyCase{"Interventions/QuarantineCycles", true, ""}, SKeyCase{"Interventions/TraceCapacity", true, ""},
+        SKeyCase{"Parallel/ThreadBase", true, ""}, SKeyCase{"Human/InfectionRat", false, "InfectionRate, DeathRate"},
+        SKeyCase{"human/infectionrate", false, "did you mean Human/InfectionRate?"},
+        SKeyCase{"Weather/Rain", false, "no section [Weather]"}, SKeyCase{"InfectionRate", false, "Section/Key"},
+        SKeyCase{"Human/", false, "no such setting"}, SKeyCase{"Study/Window", false, "cannot be swept"},
+        SKeyCase{"Study/TimeSeries", false, "cannot be swept"}, SKeyCase{"Study/Chart", false, "cannot be swept"},
+        SKeyCase{"Study/Video", false, "sets this itself"}, SKeyCase{"Study/VideoRate", false, "changes the video alone"}));
 
 }  // namespace

@@ -126,6 +126,37 @@ TEST_F(StudyViewTest, ThePanelShowsTheLastCompleteRAndTheSharesByPlace) {
   EXPECT_NE(panel(1.85, 0.40), vSome);
 }
 
+// With testing, the panel counts the found and the quarantined; without, those counts show nowhere.
+TEST_F(StudyViewTest, ThePanelCountsTheFoundAndTheQuarantinedWithTesting) {
+  setup.vCities = {{0.0f, 0.0f, 800.0f}};
+  int iX, iY, iW, iH;
+  CStudyOverlay::PanelRect(400, 400, &iX, &iY, &iW, &iH);
+  PublishRow(380);
+  for (bool bTesting : {false, true}) {
+    setup.bTesting = bTesting;
+    CStudyView view(setup);
+    ASSERT_EQ(view.Construct(400, 400, 1, 1, false, false, false), olc::OK);
+    auto panel = [&](uint64_t u64Found, uint64_t u64Quarantined) {
+      SStudyFrame& frame = snapshot.Back();
+      frame.u64Tick = 12;
+      frame.counts = SStudyCounts();
+      frame.counts.u64Healthy = 5;
+      frame.counts.u64Found = u64Found;
+      frame.counts.u64Quarantined = u64Quarantined;
+      snapshot.Publish();
+      view.DrawFrame();
+      std::vector<olc::Pixel> vPixels;
+      for (int y = iY; y < iY + iH; ++y) {
+        for (int x = iX; x < iX + iW; ++x) vPixels.push_back(view.GetDrawTargetPixel(x, y));
+      }
+      return vPixels;
+    };
+    const auto vNone = panel(0, 0);
+    EXPECT_EQ(panel(3, 0) != vNone, bTesting) << "found, testing " << bTesting;
+    EXPECT_EQ(panel(0, 7) != vNone, bTesting) << "quarantined, testing " << bTesting;
+  }
+}
+
 TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
   CStudyView view(setup);
   ASSERT_EQ(view.Construct(50, 50, 1, 1, false, false, false), olc::OK);

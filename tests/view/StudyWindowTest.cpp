@@ -1,5 +1,8 @@
 // The study window of build/morvex on a private Xvfb, read back and driven with morvex-grab:
-// the overlay, the palette, the live curve, the keys, and a server that goes away mid-run.
+// the overlay, the palette, the live curve, the keys, a server that goes away mid-run, and the
+// video's frames against the window's pictures.
+#include <cairo.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include "kit/GrabTool.h"
+#include "record/VideoFile.h"
 #include "study/StatusPalette.h"
 #include "support/TestSupport.h"
 #include "view/StudyOverlay.h"
@@ -193,6 +197,83 @@ TEST_F(StudyWindowTest, ASignalClosesTheWindowAndEndsTheRun) {
     EXPECT_LT(Clock::now() - tSignal, std::chrono::seconds(20)) << "the window stayed";
     EXPECT_EQ(morvex_test::ReadFile(folder.File("su.csv")).back(), '\n');
     EXPECT_GT(morvex_test::ReadFile(folder.File("chart.png")).size(), 1000u) << "no chart";
+  }
+}
+
+// The tick and path of the picture that S saved in the folder (-1 while there is none).
+long SavedPicture(const std::string& strFolder, std::string* pPath) {
+  DIR* pDir = opendir(strFolder.c_str());
+  long lTick = -1;
+  while (dirent* pEntry = pDir != nullptr ? readdir(pDir) : nullptr) {
+    const std::string strName = pEntry->d_name;
+    if (strName.rfind("morvex-tick-", 0) != 0 || strName.size() < 16) continue;
+    lTick = std::stol(strName.substr(12));
+    *pPath = strFolder + "/" + strName;
+  }
+  if (pDir != nullptr) closedir(pDir);
+  return lTick;
+}
+
+// A PNG's pixels as words 0x00RRGGBB (empty when it cannot be read whole yet).
+std::vector<uint32_t> PngPixels(const std::string& strPath, int* pWidth, int* pHeight) {
+  cairo_surface_t* pSurface = cairo_image_surface_create_from_png(strPath.c_str());
+  std::vector<uint32_t> vPixels;
+  if (cairo_surface_status(pSurface) == CAIRO_STATUS_SUCCESS) {
+    *pWidth = cairo_image_surface_get_width(pSurface);
+    *pHeight = cairo_image_surface_get_height(pSurface);
+    const int iStride = cairo_image_surface_get_stride(pSurface);
+    const unsigned char* pData = cairo_image_surface_get_data(pSurface);
+    for (int y = 0; y < *pHeight; ++y) {
+      const uint32_t* pRow = reinterpret_cast<const uint32_t*>(pData + static_cast<size_t>(y) * iStride);
+      for (int x = 0; x < *pWidth; ++x) vPixels.push_back(pRow[x] & 0x00FFFFFFu);
+    }
+  }
+  cairo_surface_destroy(pSurface);
+  return vPixels;
+}
+
+struct SVideoCase {
+  const char* szStudy;  // the video's keys
+  const char* szFile;
+  bool bPanel;
+  double dMinLuma;  // least PSNR in dB of the brightness (INFINITY: the very picture)
+};
+
+// A run paused at a tick, the window's picture saved with S and the window closed: the video's
+// frame of that tick is the window's picture, exactly as a GIF without the panel (hidden in the
+// window with O), and close as H.264 with it (whose panel lacks the window's "paused").
+TEST_F(StudyWindowTest, TheVideosFrameOfATickIsTheWindowsPictureOfIt) {
+  for (const SVideoCase& c : {SVideoCase{"Video v.gif\nVideoPanel off\n", "v.gif", false, INFINITY},
+                              SVideoCase{"Video v.mp4\n", "v.mp4", true, 28.0}}) {
+    SCOPED_TRACE(c.szFile);
+    morvex_test::WriteFile(folder.File("Morvex.conf"), Settings("20") + "VideoTicks 1\n" + c.szStudy);
+    Start();
+    WaitForTick(12);
+    ASSERT_TRUE(Keys(c.bPanel ? std::vector<std::string>{"space"} : std::vector<std::string>{"space", "o"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the window has shown the last tick
+    ASSERT_TRUE(Keys({"s"}));
+    std::vector<uint32_t> vWindow;
+    std::string strSaved;
+    long lTick = -1;
+    int iWidth = 0, iHeight = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (vWindow.empty() && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      lTick = SavedPicture(folder.Path(), &strSaved);
+      if (lTick >= 0) vWindow = PngPixels(strSaved, &iWidth, &iHeight);
+    }
+    ASSERT_EQ(vWindow.size(), static_cast<size_t>(SIDE * SIDE)) << "no picture of the paused tick";
+    ASSERT_TRUE(Keys({"q"}));
+    EXPECT_EQ(pRun->Wait(30).iExitStatus, 0);
+    unlink(strSaved.c_str());
+    const morvex_test::SDecodedVideo video = morvex_test::DecodeVideo(folder.File(c.szFile));
+    ASSERT_EQ(video.strError, "");
+    ASSERT_GT(video.vFrames.size(), static_cast<size_t>(lTick)) << "a frame for each tick up to the paused one";
+    const size_t uFrame = static_cast<size_t>(lTick);
+    EXPECT_GE(morvex_test::Psnr(video, uFrame, vWindow.data(), iWidth, iHeight, true), c.dMinLuma);
+    if (!c.bPanel) {
+      EXPECT_TRUE(video.vFrames[uFrame] == vWindow);
+    }
   }
 }
 
