@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -28,14 +30,18 @@ using morvex_test::WriteFile;
 
 const char* const kFiles[] = {"ts.csv", "cs.csv", "inf.csv", "rep.csv"};
 
+// Testing and tracing with a small capacity, so that found humans wait for their contacts across a save.
+const char* const kTracing = "TestSick 40\nTestDelayCycles 0.5\nTraceContacts 60\nQuarantineCycles 2\nTraceCapacity 30\n";
+
 // Cycles of 8 ticks, a cycle's incubation, immunity for four cycles, every measure, every file.
-std::string Conf(int iPopulation = 3000) {
+std::string Conf(int iPopulation = 3000, bool bTracing = true) {
   return "[Country]\nSize 300\nPopulation " + std::to_string(iPopulation) +
          "\nStartSick 30\nCycleDuration 2\nFamilyUnit 4\nRateOtherCities 10\n"
          "[City]\nCitiesAmount 4\nNames North,South,Ea\"st,West\n[Human]\nInfectionRate 10\nDeathRate 5\n"
          "[Parallel]\nThreadBase 2\n"
          "[Interventions]\nIsolateSick 30\nStopCommuteAbove 5\nCloseWorkAbove 8\nCloseWorkShare 40\n"
-         "VaccinateFromCycle 3\nVaccinatePerCycle 50\n"
+         "VaccinateFromCycle 3\nVaccinatePerCycle 50\n" +
+         std::string(bTracing ? kTracing : "") +
          "[Study]\nSeed 9\nWindow off\nIncubationCycles 1\nImmuneCycles 4\nTimeSeries ts.csv\nCitySeries cs.csv\n"
          "Summary su.csv\nInfections inf.csv\nReproduction rep.csv\n";
 }
@@ -57,15 +63,17 @@ SRun RunStudy(const std::vector<std::string>& vArgs,
   return run;
 }
 
-// The Summary row without wall_seconds and interrupted, and the last column (loaded_from_tick) apart.
+// The Summary row without wall_seconds and interrupted, and loaded_from_tick apart.
 std::vector<std::string> SummaryFigures(const SRun& run, std::string* pLoadedFrom) {
   const Rows rows = ParseCsv(run.File("su.csv"));
   EXPECT_EQ(rows.size(), 2u);
   if (rows.size() < 2) return {};
-  EXPECT_EQ(rows[0].back(), "loaded_from_tick");
+  const size_t uLoaded = std::find(rows[0].begin(), rows[0].end(), "loaded_from_tick") - rows[0].begin();
+  EXPECT_LT(uLoaded, rows[0].size());
   std::vector<std::string> v = rows[1];
-  *pLoadedFrom = v.back();
-  v.pop_back();
+  if (uLoaded >= v.size()) return {};
+  *pLoadedFrom = v[uLoaded];
+  v.erase(v.begin() + static_cast<std::ptrdiff_t>(uLoaded));
   v.erase(v.begin() + 8, v.begin() + 10);
   return v;
 }
@@ -105,8 +113,12 @@ TEST_P(StudyStateContinues, AsTheRunThatNeverStopped) {
   ASSERT_EQ(loaded.result.iExitStatus, 0) << loaded.result.strStdout;
   ExpectSameFiles(loaded, whole, std::to_string(c.iSavedCycles * 8));
   EXPECT_NE(loaded.result.strStdout.find("loaded from    tick "), std::string::npos);
-  // Every measure came into force.
-  EXPECT_NE(whole.File("ts.csv").find("isolation;commute_stop;work_closed;vaccination"), std::string::npos);
+  // Every measure came into force, and tracing reached contacts.
+  EXPECT_NE(whole.File("ts.csv").find("isolation;commute_stop;work_closed;vaccination;testing;tracing"),
+            std::string::npos);
+  const Rows summary = ParseCsv(whole.File("su.csv"));
+  ASSERT_EQ(summary[0].back(), "reached");
+  EXPECT_GT(std::stoll(summary[1].back()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StudyStateContinues,
@@ -154,7 +166,41 @@ TEST(StudyState, ANewSeedBranchesOffAtTheSavedTick) {
   EXPECT_GT(uDiffering, 100u) << "the branch runs as the first run did";
   const Rows summary = ParseCsv(branch.File("su.csv"));
   EXPECT_EQ(summary[1][0], "10");
-  EXPECT_EQ(summary[1].back(), "96");
+  std::string strLoadedFrom;
+  SummaryFigures(branch, &strLoadedFrom);
+  EXPECT_EQ(strLoadedFrom, "96");
+}
+
+// A branch that takes testing up, or leaves it, writes its time series in its own shape from
+// tick 0: before testing nobody was found or in quarantine; without it the two columns go.
+TEST(StudyState, ABranchKeepsItsPastInItsOwnShape) {
+  const std::string strHeader = "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
+  for (bool bSavedTesting : {false, true}) {
+    SCOPED_TRACE(bSavedTesting);
+    const SRun saved = RunStudy({"-yc", "12", "-yo", "st.bin"}, {}, Conf(3000, bSavedTesting));
+    ASSERT_EQ(saved.result.iExitStatus, 0) << saved.result.strStdout;
+    std::vector<std::string> vBranchArgs = {"-yc", "20", "-yl", "st.bin"};
+    if (!bSavedTesting) vBranchArgs.insert(vBranchArgs.end(), {"-it", "50"});
+    const SRun branch = RunStudy(vBranchArgs, {{"st.bin", saved.File("st.bin")}}, Conf(3000, false));
+    ASSERT_EQ(branch.result.iExitStatus, 0) << branch.result.strStdout;
+    const Rows vSaved = ParseCsv(saved.File("ts.csv")), vBranch = ParseCsv(branch.File("ts.csv"));
+    ASSERT_EQ(vSaved.size(), 1u + 97u);
+    ASSERT_EQ(vBranch.size(), 1u + 161u);
+    const std::string strBranchHeader = bSavedTesting ? strHeader : strHeader + ",found,quarantined";
+    EXPECT_EQ(branch.File("ts.csv").substr(0, strBranchHeader.size() + 1), strBranchHeader + "\n");
+    for (size_t r = 1; r < vSaved.size(); ++r) {
+      std::vector<std::string> vExpected = vSaved[r];
+      if (bSavedTesting) {
+        vExpected.resize(vExpected.size() - 2);
+      } else {
+        vExpected.insert(vExpected.end(), {"0", "0"});
+      }
+      ASSERT_EQ(vBranch[r], vExpected) << "tick " << r - 1;
+    }
+    if (!bSavedTesting) {
+      EXPECT_NE(vBranch.back()[12], "0") << "the branch found nobody";
+    }
+  }
 }
 
 struct SRefusal {

@@ -3,6 +3,7 @@
 // are refused; and only settings that build the world count as another world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -41,6 +42,14 @@ SMeasureSettings EveryMeasure() {
   m.bVaccinate = true;
   m.u64VaccinateFromCycle = 1;
   m.u64VaccinatePerCycle = 20;
+  // Testing and tracing with a small capacity, so that found humans wait across the save.
+  m.bTesting = true;
+  m.dTestSick = 70.0;
+  m.dTestDelayCycles = 0.5;
+  m.bTracing = true;
+  m.dTraceContacts = 80.0;
+  m.u64QuarantineCycles = 2;
+  m.u64TraceCapacity = 6;
   return m;
 }
 
@@ -75,14 +84,46 @@ TEST(StudyCheckpoint, ALoadedEngineGoesOnExactlyAsTheOne) {
       const SStudyCounts& b = goesOn.Tick();
       ASSERT_EQ(a.u64Sick, b.u64Sick) << "tick " << engine.CurrentTick();
       ASSERT_EQ(a.u64Vaccinated, b.u64Vaccinated);
+      ASSERT_EQ(a.u64Found, b.u64Found);
+      ASSERT_EQ(a.u64Reached, b.u64Reached);
+      ASSERT_EQ(a.u64Quarantined, b.u64Quarantined);
       ASSERT_EQ(engine.ActiveMeasures(), goesOn.ActiveMeasures());
     }
     EXPECT_NE(engine.Counts().u64Vaccinated, 0u);
+    EXPECT_GT(engine.Counts().u64Reached, resume.counts.u64Reached) << "tracing went on after the save";
     EXPECT_EQ(engine.State().vStatus, goesOn.State().vStatus);
     EXPECT_EQ(engine.State().vFlags, goesOn.State().vFlags);
     EXPECT_EQ(engine.State().vX, goesOn.State().vX);
     EXPECT_EQ(engine.State().vSince, goesOn.State().vSince);
     EXPECT_EQ(engine.State().vGeneration, goesOn.State().vGeneration);
+  }
+}
+
+// A branch without tracing sends the quarantined home; one without testing, the found as well.
+TEST(StudyCheckpoint, ABranchWithoutAMeasureReleasesThoseItHeld) {
+  SStudyState state = GridState();
+  CStudyEngine engine(Model(), EveryMeasure(), &state, 1);
+  auto count = [](const SStudyState& s, uint8_t uFlag) {
+    return std::count_if(s.vFlags.begin(), s.vFlags.end(), [uFlag](uint8_t u) { return (u & uFlag) != 0; });
+  };
+  for (int t = 0; t < 40 && (count(state, FLAG_QUARANTINED) == 0 || count(state, FLAG_FOUND) == 0); ++t) engine.Tick();
+  ASSERT_GT(count(state, FLAG_QUARANTINED), 0);
+  ASSERT_GT(count(state, FLAG_FOUND), 0);
+  std::vector<SStateSection> vSections;
+  SaveEngineSections(engine, "", &vSections);
+  for (bool bTesting : {false, true}) {
+    SCOPED_TRACE(bTesting);
+    SMeasureSettings measures = EveryMeasure();
+    measures.bTracing = false;
+    if (!bTesting) measures.dTestSick = 0.0;
+    SStudyState loaded;
+    SEngineResume resume;
+    std::string strSettings, strProblem;
+    ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR);
+    CStudyEngine branch(Model(), measures, &loaded, 1, &resume);
+    EXPECT_EQ(count(loaded, FLAG_QUARANTINED), 0);
+    EXPECT_EQ(branch.Counts().u64Quarantined, 0u);
+    EXPECT_EQ(count(loaded, FLAG_FOUND), bTesting ? count(state, FLAG_FOUND) : 0);
   }
 }
 
@@ -98,6 +139,36 @@ SStateSection* Section(std::vector<SStateSection>* p, const char* szTag) {
     if (section.strTag == szTag) return &section;
   }
   return nullptr;
+}
+
+// A tracing section whose list of contacts names uContact, the rest empty.
+std::string TracingWithContact(uint32_t uContact) {
+  CBytesOut out;
+  out.Put<uint64_t>(0);  // results
+  out.Put<uint64_t>(0);  // cases
+  out.PutVector(std::vector<uint32_t>{3, uContact});
+  out.Put<uint64_t>(0);  // the contact cursor
+  out.Put<uint8_t>(1);   // the contacts are listed
+  out.Put<uint64_t>(0);  // the budget's cycle
+  out.Put<uint64_t>(0);  // the budget
+  out.PutVector(std::vector<uint32_t>(400, 0));
+  for (int i = 0; i < 4; ++i) out.Put<uint64_t>(0);  // releases, found, reached, quarantined
+  return out.Bytes();
+}
+
+// The section the refusal below changes by one human is one that loads.
+TEST(StudyCheckpoint, ATracingSectionOfTheHumansLoads) {
+  SStudyState state = GridState();
+  CStudyEngine engine(Model(), EveryMeasure(), &state, 1);
+  std::vector<SStateSection> vSections;
+  SaveEngineSections(engine, "", &vSections);
+  Section(&vSections, "tracing")->strBytes = TracingWithContact(399);
+  SStudyState loaded;
+  SEngineResume resume;
+  std::string strSettings, strProblem;
+  ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR)
+      << strProblem;
+  EXPECT_EQ(resume.tracing.vContacts, (std::vector<uint32_t>{3, 399}));
 }
 
 class StudyCheckpointRefuses : public ::testing::TestWithParam<SBadSections> {};
@@ -143,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         SBadSections{"AStatusThatIsNone",
                      [](std::vector<SStateSection>* p) { Section(p, "humans.status")->strBytes[8 + 5] = 9; },
                      "s.bin is damaged: its humans and cities do not fit together"},
+        SBadSections{"NoTracing", [](std::vector<SStateSection>* p) { Section(p, "tracing")->strTag = "x"; },
+                     "s.bin is damaged: section tracing is missing"},
+        SBadSections{"ATracedHumanOutside",
+                     [](std::vector<SStateSection>* p) { Section(p, "tracing")->strBytes = TracingWithContact(400); },
+                     "s.bin is damaged: section tracing does not hold a state"},
         SBadSections{"CountsOfOtherHumans",
                      [](std::vector<SStateSection>* p) {
                        std::string& s = Section(p, "humans.status")->strBytes;
