@@ -112,9 +112,49 @@ void BM_LoadState(benchmark::State& benchState) {
   }
 }
 
+// What a run's saves do on the engine's thread, which the next tick waits for: the small sections
+// and a copy of what a tick changes of the humans.
+void BM_SaveOnTheEnginesThread(benchmark::State& benchState) {
+  const CStudyEngine& engine = *Run().pEngine;
+  for (auto _ : benchState) {
+    std::vector<SStateSection> vSections;
+    SHumansCopy copy;
+    TakeEngineSections(engine, "", &vSections, &copy);
+    benchmark::DoNotOptimize(copy.vX.data());
+  }
+}
+
+// What they do on the saving thread, before writing: the humans' sections made and every section
+// compressed and laid out, the world's arrays packed by the first save.
+void BM_SaveOnTheSavingThread(benchmark::State& benchState) {
+  const CStudyEngine& engine = *Run().pEngine;
+  WorldPacks world;
+  std::vector<SStateSection> vSections;
+  SHumansCopy copy;
+  TakeEngineSections(engine, "", &vSections, &copy);
+  MakeHumanSections(copy, engine.State(), &vSections, &world);
+  for (auto _ : benchState) {
+    std::vector<SStateSection> vMade = vSections;
+    vMade.resize(4);  // the small sections, as taken
+    MakeHumanSections(copy, engine.State(), &vMade, &world);
+    benchmark::DoNotOptimize(WriteStateFile(vMade, 1).size());
+  }
+}
+
+// The yardstick: a cycle of the engine on two threads, 16 ticks, which a save every cycle is set against.
+void BM_CycleOfTicks(benchmark::State& benchState) {
+  CStudyEngine& engine = *Run().pEngine;
+  for (auto _ : benchState) {
+    for (int t = 0; t < 16; ++t) engine.Tick();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveState)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadState)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveOnTheEnginesThread)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveOnTheSavingThread)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CycleOfTicks)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -13,10 +13,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "app/StudyRun.h"
+#include "app/StudySaver.h"
 #include "app/StudySignals.h"
 #include "app/StudyVideo.h"
 #include "frame/Helper.h"
@@ -180,32 +182,6 @@ long LoadSavedState(SPrepared* p, SStudyState* pState, std::string* pProblem) {
   return ERR_NOERROR;
 }
 
-// The state between ticks into Study/SaveState, written beside it and renamed over it, so a save
-// cut short leaves the last whole one. 0 or STUDY_FILE_WRITE with *pProblem.
-long SaveState(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder,
-               std::string* pProblem) {
-  const std::string& strPath = prepared.settings.strSaveState;
-  std::vector<SStateSection> vSections;
-  SaveEngineSections(engine, prepared.strSettingsText, &vSections);
-  const long lResult = pRecorder->SaveState(&vSections, pProblem);
-  if (lResult != ERR_NOERROR) return lResult;
-  std::string strFile = WriteStateFile(vSections, engine.Threads());
-  vSections.clear();
-  CAtomicFile file;
-  std::string strWhy;
-  bool bOk = file.Open(strPath, &strWhy);
-  if (bOk) {
-    bOk = fwrite(strFile.data(), 1, strFile.size(), file.File()) == strFile.size() && fflush(file.File()) == 0;
-    // On the disk before it takes the old save's name: a lost machine leaves one whole save.
-    if (bOk) bOk = fsync(fileno(file.File())) == 0;
-    if (!bOk) strWhy = strerror(errno);
-    if (bOk) bOk = file.Commit(&strWhy);
-  }
-  if (bOk) return ERR_NOERROR;
-  *pProblem = "cannot write " + strPath + ": " + strWhy;
-  return STUDY_FILE_WRITE;
-}
-
 // The window's side: Study/WindowSize, else the country size rounded (as in the normal run) up to
 // WINDOW_DEFAULT_MAX; 0 when no screen can have it.
 constexpr float WINDOW_DEFAULT_MAX = 1000.0f;
@@ -312,28 +288,36 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   fflush(stdout);
 }
 
-void AddSaving(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, SStudyRunParts* pParts) {
+void AddSaving(const SPrepared& prepared, CStudySaver* pSaver, CStudyEngine* pEngine, CStudyRecorder* pRecorder,
+               SStudyRunParts* pParts) {
   pParts->bResumed = prepared.bLoaded;
-  if (prepared.settings.strSaveState.empty()) return;
+  if (pSaver == nullptr) return;
   pParts->u64SaveEveryTicks = prepared.settings.u64SaveEvery * prepared.model.u64TicksPerCycle;
-  pParts->fnSave = [&prepared, pEngine, pRecorder](std::string* pProblem) {
-    return SaveState(prepared, *pEngine, pRecorder, pProblem);
+  pParts->fnSave = [pSaver, pEngine, pRecorder](std::string* pProblem) {
+    return pSaver->Save(*pEngine, pRecorder, pProblem);
   };
 }
 
 // Whatever ended the run (its length, a signal, the window), but not after a file failed: the
-// state is saved once more, as it is after the last tick.
-void SaveAtTheEnd(const SPrepared& prepared, const CStudyEngine& engine, CStudyRecorder* pRecorder,
-                  SOutcome* pOutcome) {
-  if (pOutcome->eEnding != ENDING_WRITE_FAILED && !prepared.settings.strSaveState.empty()) {
-    const long lResult = SaveState(prepared, engine, pRecorder, &pOutcome->strProblem);
-    if (lResult != ERR_NOERROR) pOutcome->eEnding = ENDING_WRITE_FAILED;
+// state is saved once more, as it is after the last tick, and is on the disk before the run ends.
+void SaveAtTheEnd(CStudySaver* pSaver, const CStudyEngine& engine, CStudyRecorder* pRecorder, SOutcome* pOutcome) {
+  if (pSaver != nullptr) {
+    std::string strProblem;
+    long lResult = pSaver->Wait(&strProblem);  // the save under way, if any, first
+    if (lResult == ERR_NOERROR && pOutcome->eEnding != ENDING_WRITE_FAILED) {
+      lResult = pSaver->Save(engine, pRecorder, &strProblem);
+      if (lResult == ERR_NOERROR) lResult = pSaver->Wait(&strProblem);
+    }
+    if (lResult != ERR_NOERROR && pOutcome->eEnding != ENDING_WRITE_FAILED) {
+      pOutcome->eEnding = ENDING_WRITE_FAILED;
+      pOutcome->strProblem = strProblem;
+    }
   }
   if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
 }
 
 void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
-                 SOutcome* pOutcome) {
+                 CStudySaver* pSaver, SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
   SStudyRunParts parts;
@@ -342,10 +326,10 @@ void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   parts.pControl = &control;
   parts.bProgress = isatty(STDERR_FILENO) == 1;
   parts.pVideo = pVideo;
-  AddSaving(prepared, pEngine, pRecorder, &parts);
+  AddSaving(prepared, pSaver, pEngine, pRecorder, &parts);
   CStudyRun run(parts);
   pOutcome->eEnding = run.Run(&pOutcome->strProblem);
-  SaveAtTheEnd(prepared, *pEngine, pRecorder, pOutcome);
+  SaveAtTheEnd(pSaver, *pEngine, pRecorder, pOutcome);
   pEngine->ReleaseWorkspace();
   FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
   StopOnSignal(nullptr);
@@ -355,7 +339,7 @@ void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
 // time passed or a signal stops the run at the end of the tick it is in (a signal also closes the
 // window).
 void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorder* pRecorder, CStudyVideo* pVideo,
-                 SOutcome* pOutcome) {
+                 CStudySaver* pSaver, SOutcome* pOutcome) {
   CStudyControl control(prepared.settings.dSpeed);
   StopOnSignal(&control);
   CStudySnapshot snapshot;
@@ -386,11 +370,11 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   parts.pSnapshot = &snapshot;
   parts.pHistory = &history;
   parts.pVideo = pVideo;
-  AddSaving(prepared, pEngine, pRecorder, &parts);
+  AddSaving(prepared, pSaver, pEngine, pRecorder, &parts);
   std::thread engineThread([&] {
     CStudyRun run(parts);
     pOutcome->eEnding = run.Run(&pOutcome->strProblem);
-    SaveAtTheEnd(prepared, *pEngine, pRecorder, pOutcome);
+    SaveAtTheEnd(pSaver, *pEngine, pRecorder, pOutcome);
     pEngine->ReleaseWorkspace();
     FinishRun(prepared, *pEngine, pRecorder, pVideo, run.WallSeconds(), pOutcome);
     control.MarkEnded();
@@ -449,11 +433,15 @@ int StudyMain() {
     const long lResult = video.Open(VideoSetup(prepared, &engine), &strProblem);
     if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   }
+  std::unique_ptr<CStudySaver> pSaver;
+  if (!prepared.settings.strSaveState.empty()) {
+    pSaver.reset(new CStudySaver(prepared.settings.strSaveState, prepared.strSettingsText));
+  }
   SOutcome outcome;
   if (prepared.settings.bWindow) {
-    RunInWindow(prepared, &engine, &recorder, pVideo, &outcome);
+    RunInWindow(prepared, &engine, &recorder, pVideo, pSaver.get(), &outcome);
   } else {
-    RunHeadless(prepared, &engine, &recorder, pVideo, &outcome);
+    RunHeadless(prepared, &engine, &recorder, pVideo, pSaver.get(), &outcome);
   }
   return ExitStatus(outcome);
 }

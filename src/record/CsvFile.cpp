@@ -69,12 +69,12 @@ bool CCsvFile::WriteAll(const std::string& strData, std::string* pError) {
   return true;
 }
 
-bool CCsvFile::ReadWritten(std::string* pText, std::string* pError) const {
-  pText->assign(static_cast<size_t>(llWritten), '\0');
+bool CCsvFile::ReadWritten(long long llFrom, std::string* pText, std::string* pError) const {
+  pText->assign(static_cast<size_t>(llFrom < llWritten ? llWritten - llFrom : 0), '\0');
   const int iRead = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
   size_t uDone = 0;
   while (iRead >= 0 && uDone < pText->size()) {
-    const ssize_t n = pread(iRead, &(*pText)[uDone], pText->size() - uDone, static_cast<off_t>(uDone));
+    const ssize_t n = pread(iRead, &(*pText)[uDone], pText->size() - uDone, static_cast<off_t>(llFrom + uDone));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     uDone += static_cast<size_t>(n);

@@ -29,8 +29,10 @@ class CCsvFile {
   // Writes the rows collected so far. False with *pError once a write failed; later calls do
   // nothing and stay false.
   bool Flush(std::string* pError);
-  // What the file holds of complete rows (after a Flush, every row so far), read back from it.
-  bool ReadWritten(std::string* pText, std::string* pError) const;
+  // What the file holds of complete rows (after a Flush, every row so far) from byte llFrom on,
+  // read back from it.
+  bool ReadWritten(long long llFrom, std::string* pText, std::string* pError) const;
+  long long Written() const { return llWritten; }
   // Flush, then close.
   bool Close(std::string* pError);
 

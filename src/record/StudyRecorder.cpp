@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "frame/Management.h"
 #include "record/AtomicFile.h"
@@ -92,7 +93,8 @@ std::string TimeSeriesShaped(const std::string& strRows, bool bTesting) {
   const std::string strTesting = std::string(",") + TIME_SERIES_TESTING_COLUMNS;
   const size_t uHeaderEnd = strRows.find('\n');
   if (strRows.empty() || uHeaderEnd == std::string::npos) return strRows;
-  const bool bHasTesting = strRows.compare(0, uHeaderEnd, Header(TIME_SERIES_HEADER, true, TIME_SERIES_TESTING_COLUMNS)) == 0;
+  const bool bHasTesting =
+      strRows.compare(0, uHeaderEnd, Header(TIME_SERIES_HEADER, true, TIME_SERIES_TESTING_COLUMNS)) == 0;
   if (bHasTesting == bTesting) return strRows;
   std::string strShaped = Header(TIME_SERIES_HEADER, bTesting, TIME_SERIES_TESTING_COLUMNS) + "\n";
   strShaped.reserve(strRows.size() + (bTesting ? strRows.size() / 8 : 0));
@@ -115,7 +117,9 @@ std::string TimeSeriesShaped(const std::string& strRows, bool bTesting) {
 
 // Whether saved rows begin with their file's header line; the time series with or without testing.
 bool BeginsWithHeader(const std::string& strRows, int iFile) {
-  auto begins = [&](const std::string& strHeader) { return strRows.compare(0, strHeader.size() + 1, strHeader + "\n") == 0; };
+  auto begins = [&](const std::string& strHeader) {
+    return strRows.compare(0, strHeader.size() + 1, strHeader + "\n") == 0;
+  };
   if (iFile != TIME_SERIES_ROWS) return begins(*kRowHeaders[iFile]);
   return begins(TIME_SERIES_HEADER) || begins(Header(TIME_SERIES_HEADER, true, TIME_SERIES_TESTING_COLUMNS));
 }
@@ -320,11 +324,15 @@ long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::strin
     if (pProblem->empty()) *pProblem = "an output file could not be written";
     return STUDY_FILE_WRITE;
   }
+  // The rows so far are those packed at the last save and what the files have gained since.
   const CCsvFile* pFiles[RECORDED_FILES] = {&timeSeries, &citySeries, &infections, &reproductionFile};
   for (int f = 0; f < RECORDED_FILES; ++f) {
     std::string strRows;
-    if (pFiles[f]->IsOpen() && !pFiles[f]->ReadWritten(&strRows, pProblem)) return STUDY_FILE_WRITE;
-    pSections->push_back({kRowTags[f], std::move(strRows)});
+    const long long llPacked = static_cast<long long>(aPackedRows[f].RawSize());
+    if (pFiles[f]->IsOpen() && !pFiles[f]->ReadWritten(llPacked, &strRows, pProblem)) return STUDY_FILE_WRITE;
+    aPackedRows[f].Append(strRows.data(), strRows.size());
+    // A copy: the saving thread may still write it while the rows grow.
+    pSections->push_back({kRowTags[f], std::make_shared<const CPackedBytes>(aPackedRows[f])});
   }
   CBytesOut out;
   out.Put(u64PeakSick);

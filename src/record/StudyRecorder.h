@@ -39,7 +39,7 @@ struct SRecorderFiles {
   std::string strChart;
   std::string strInfections;
   std::string strReproduction;
-  std::string strVideo;  // only checked with the others: the video is written by its own writer
+  std::string strVideo;   // only checked with the others: the video is written by its own writer
   bool bTesting = false;  // testing was set: the TimeSeries and the Summary have its columns
 };
 
@@ -118,6 +118,9 @@ class CStudyRecorder {
   std::vector<size_t> vChartCities;  // up to 16 largest cities, in city order
   std::vector<uint64_t> vChartCityPopulation;
   CBoundedSeries chartCitySick{0, CHART_CITY_ENTRIES};  // per cycle, a series per chart city
+  // The files' rows as far as the last save took them, kept packed: a save reads and packs only
+  // the rows added since, and a file's rows never change once written.
+  CPackedBytes aPackedRows[RECORDED_FILES];
   uint64_t u64TicksPerCycle = 1;
   CBoundedSeries history{STUDY_COUNT_SERIES, CHART_HISTORY_ENTRIES};  // per tick, the measures as bits
   std::chrono::steady_clock::time_point tLastFlush;

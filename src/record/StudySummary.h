@@ -21,7 +21,7 @@ struct SStudySummary {
   double dGenerationTicks = -1.0;
   double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // home, work, way
   int64_t i64LoadedFromTick = -1;              // the tick of the saved state the run went on from; -1: from tick 0
-  bool bTesting = false;  // testing was set: found and reached are written
+  bool bTesting = false;                       // testing was set: found and reached are written
   uint64_t u64Found = 0;
   uint64_t u64Reached = 0;
   bool bInterrupted = false;

@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "frame/Management.h"
 #include "study/StateBytes.h"
@@ -14,6 +15,10 @@ namespace {
 
 constexpr uint8_t STORED_RAW = 0;
 constexpr uint8_t STORED_ZSTD = 1;
+// Elements of 2 or 4 bytes, compressed as byte planes: a zstd frame for the first bytes of every
+// element, one for the second, and so on; the value is the width.
+constexpr uint8_t STORED_PLANES_2 = 2;
+constexpr uint8_t STORED_PLANES_4 = 4;
 // Fast over small: a save every cycle must not slow the run much.
 constexpr int ZSTD_LEVEL = 1;
 // Compressed bytes are kept only when they save a tenth at least.
@@ -24,9 +29,9 @@ constexpr size_t MAX_TAG = 32;
 constexpr uint64_t MAX_EXPANSION = 1u << 16;
 const char* const kEndTag = "end";
 
-uint32_t Crc(const std::string& strBytes, size_t uFirst, size_t uCount) {
-  uLong uCrc = crc32(0L, Z_NULL, 0);
-  const Bytef* p = reinterpret_cast<const Bytef*>(strBytes.data() + uFirst);
+uint32_t CrcGoingOn(uint32_t uFrom, const char* pBytes, size_t uCount) {
+  uLong uCrc = uFrom;
+  const Bytef* p = reinterpret_cast<const Bytef*>(pBytes);
   // zlib takes at most 4 GiB at a time.
   while (uCount > 0) {
     const uInt uPart = static_cast<uInt>(uCount > (1u << 30) ? (1u << 30) : uCount);
@@ -37,20 +42,78 @@ uint32_t Crc(const std::string& strBytes, size_t uFirst, size_t uCount) {
   return static_cast<uint32_t>(uCrc);
 }
 
+uint32_t Crc(const std::string& strBytes, size_t uFirst, size_t uCount) {
+  return CrcGoingOn(static_cast<uint32_t>(crc32(0L, Z_NULL, 0)), strBytes.data() + uFirst, uCount);
+}
+
 struct SStored {
   uint8_t uHow = STORED_RAW;
   std::string strBytes;
+  const CPackedBytes* pPacked = nullptr;  // these instead of strBytes
+  const std::string& Bytes() const { return pPacked != nullptr ? pPacked->Packed() : strBytes; }
 };
 
-SStored Store(const std::string& strRaw) {
+// Whether compressing bytes this large is worth its time: a sample from their middle must shrink to
+// SAMPLE_RATIO at most. Positions, for one, hardly shrink, and cost zstd the most time a byte.
+constexpr size_t SAMPLE_FROM = 1 << 20;
+constexpr size_t SAMPLE_BYTES = 1 << 16;
+constexpr double SAMPLE_RATIO = 0.8;
+bool WorthCompressing(const std::string& strRaw) {
+  if (strRaw.size() < SAMPLE_FROM) return true;
+  std::string strSample(ZSTD_compressBound(SAMPLE_BYTES), '\0');
+  const size_t uSize = ZSTD_compress(&strSample[0], strSample.size(),
+                                     strRaw.data() + strRaw.size() / 2 - SAMPLE_BYTES / 2, SAMPLE_BYTES, ZSTD_LEVEL);
+  return !ZSTD_isError(uSize) && static_cast<double>(uSize) <= SAMPLE_RATIO * static_cast<double>(SAMPLE_BYTES);
+}
+
+// The bytes as byte planes of uWidth-byte elements; the size must be a multiple of the width.
+std::string Planes(const std::string& strRaw, size_t uWidth) {
+  const size_t uCount = strRaw.size() / uWidth;
+  std::string strPlanes(strRaw.size(), '\0');
+  for (size_t b = 0; b < uWidth; ++b) {
+    char* pPlane = &strPlanes[b * uCount];
+    const char* pFrom = strRaw.data() + b;
+    for (size_t i = 0; i < uCount; ++i) pPlane[i] = pFrom[i * uWidth];
+  }
+  return strPlanes;
+}
+
+// The elements back from their byte planes.
+void FromPlanes(const std::string& strPlanes, size_t uWidth, std::string* pRaw) {
+  const size_t uCount = strPlanes.size() / uWidth;
+  pRaw->resize(strPlanes.size());
+  for (size_t b = 0; b < uWidth; ++b) {
+    const char* pPlane = strPlanes.data() + b * uCount;
+    char* pTo = &(*pRaw)[b];
+    for (size_t i = 0; i < uCount; ++i) pTo[i * uWidth] = pPlane[i];
+  }
+}
+
+// Appends the bytes as one zstd frame; false when zstd fails.
+bool AppendFrame(const char* pBytes, size_t uCount, std::string* pOut) {
+  const size_t uAt = pOut->size();
+  pOut->resize(uAt + ZSTD_compressBound(uCount));
+  const size_t uSize = ZSTD_compress(&(*pOut)[uAt], pOut->size() - uAt, pBytes, uCount, ZSTD_LEVEL);
+  pOut->resize(ZSTD_isError(uSize) ? uAt : uAt + uSize);
+  return !ZSTD_isError(uSize);
+}
+
+SStored Store(const std::string& strRaw, uint8_t uWidth) {
   SStored stored;
-  if (strRaw.size() >= 64) {
-    stored.strBytes.resize(ZSTD_compressBound(strRaw.size()));
-    const size_t uSize =
-        ZSTD_compress(&stored.strBytes[0], stored.strBytes.size(), strRaw.data(), strRaw.size(), ZSTD_LEVEL);
-    if (!ZSTD_isError(uSize) && static_cast<double>(uSize) < KEEP_RATIO * static_cast<double>(strRaw.size())) {
-      stored.strBytes.resize(uSize);
-      stored.uHow = STORED_ZSTD;
+  const bool bPlanes = (uWidth == STORED_PLANES_2 || uWidth == STORED_PLANES_4) && strRaw.size() % uWidth == 0;
+  if (strRaw.size() >= 64 && (bPlanes || WorthCompressing(strRaw))) {
+    bool bOk = true;
+    if (bPlanes) {
+      // A frame a plane: zstd passes over a plane that does not shrink at once.
+      const std::string strPlanes = Planes(strRaw, uWidth);
+      const size_t uPlane = strRaw.size() / uWidth;
+      for (size_t b = 0; b < uWidth && bOk; ++b)
+        bOk = AppendFrame(strPlanes.data() + b * uPlane, uPlane, &stored.strBytes);
+    } else {
+      bOk = AppendFrame(strRaw.data(), strRaw.size(), &stored.strBytes);
+    }
+    if (bOk && static_cast<double>(stored.strBytes.size()) < KEEP_RATIO * static_cast<double>(strRaw.size())) {
+      stored.uHow = bPlanes ? uWidth : STORED_ZSTD;
       return stored;
     }
   }
@@ -58,16 +121,43 @@ SStored Store(const std::string& strRaw) {
   return stored;
 }
 
+// What the zstd frames end to end in these bytes unpack to, each frame saying its size; UINT64_MAX
+// when they are not such frames.
+uint64_t FramesContentSize(const char* pBytes, size_t uCount) {
+  uint64_t u64Total = 0;
+  while (uCount > 0) {
+    const size_t uFrame = ZSTD_findFrameCompressedSize(pBytes, uCount);
+    const unsigned long long ullContent = ZSTD_getFrameContentSize(pBytes, uCount);
+    if (ZSTD_isError(uFrame) || uFrame > uCount || ullContent == ZSTD_CONTENTSIZE_UNKNOWN ||
+        ullContent == ZSTD_CONTENTSIZE_ERROR || ullContent > UINT64_MAX - u64Total) {
+      return UINT64_MAX;
+    }
+    u64Total += ullContent;
+    pBytes += uFrame;
+    uCount -= uFrame;
+  }
+  return u64Total;
+}
+
+// Packed bytes as stored: zstd frames, or nothing at all.
+SStored Stored(const CPackedBytes& packed) {
+  SStored stored;
+  stored.uHow = packed.RawSize() > 0 ? STORED_ZSTD : STORED_RAW;
+  stored.pPacked = &packed;  // lives as long as its section
+  return stored;
+}
+
 void PutSection(const std::string& strTag, const SStored& stored, uint64_t u64RawSize, CBytesOut* pOut) {
+  const std::string& strBytes = stored.Bytes();
   const size_t uStart = pOut->Bytes().size();
   pOut->Put<uint8_t>(static_cast<uint8_t>(strTag.size()));
   pOut->Bytes() += strTag;
   pOut->Put<uint8_t>(stored.uHow);
   pOut->Put<uint64_t>(u64RawSize);
-  pOut->Put<uint64_t>(stored.strBytes.size());
+  pOut->Put<uint64_t>(strBytes.size());
   pOut->Put<uint32_t>(Crc(pOut->Bytes(), uStart, pOut->Bytes().size() - uStart));
-  pOut->Put<uint32_t>(Crc(stored.strBytes, 0, stored.strBytes.size()));
-  pOut->Bytes() += stored.strBytes;
+  pOut->Put<uint32_t>(stored.pPacked != nullptr ? stored.pPacked->PackedCrc() : Crc(strBytes, 0, strBytes.size()));
+  pOut->Bytes() += strBytes;
 }
 
 // Reads the section at *pAt; 0 or a code with *pProblem.
@@ -112,32 +202,57 @@ long ReadSection(const std::string& strFile, const std::string& strName, size_t*
     pSection->strBytes = strFile.substr(uBytes, static_cast<size_t>(u64Stored));
     return ERR_NOERROR;
   }
-  if (uHow != STORED_ZSTD || u64Raw > u64Stored * MAX_EXPANSION ||
-      ZSTD_getFrameContentSize(strFile.data() + uBytes, static_cast<size_t>(u64Stored)) != u64Raw) {
+  // One frame, or several end to end (packed bytes), each saying its size.
+  const bool bPlanes = uHow == STORED_PLANES_2 || uHow == STORED_PLANES_4;
+  if ((uHow != STORED_ZSTD && !bPlanes) || (bPlanes && u64Raw % uHow != 0) || u64Raw > u64Stored * MAX_EXPANSION ||
+      FramesContentSize(strFile.data() + uBytes, static_cast<size_t>(u64Stored)) != u64Raw) {
     return damaged(strSection + " does not unpack");
   }
-  pSection->strBytes.resize(static_cast<size_t>(u64Raw));
-  const size_t uSize = ZSTD_decompress(&pSection->strBytes[0], pSection->strBytes.size(), strFile.data() + uBytes,
-                                       static_cast<size_t>(u64Stored));
+  std::string strUnpacked(static_cast<size_t>(u64Raw), '\0');
+  const size_t uSize =
+      ZSTD_decompress(&strUnpacked[0], strUnpacked.size(), strFile.data() + uBytes, static_cast<size_t>(u64Stored));
   if (ZSTD_isError(uSize) || uSize != u64Raw) return damaged(strSection + " does not unpack");
+  if (bPlanes) {
+    FromPlanes(strUnpacked, uHow, &pSection->strBytes);
+  } else {
+    pSection->strBytes = std::move(strUnpacked);
+  }
   return ERR_NOERROR;
 }
 
 }  // namespace
 
+void CPackedBytes::Append(const char* pBytes, size_t uCount) {
+  if (uCount == 0) return;
+  const size_t uAt = strPacked.size();
+  strPacked.resize(uAt + ZSTD_compressBound(uCount));
+  const size_t uSize = ZSTD_compress(&strPacked[uAt], strPacked.size() - uAt, pBytes, uCount, ZSTD_LEVEL);
+  // Only a bound too small fails, which compressBound rules out.
+  strPacked.resize(uAt + (ZSTD_isError(uSize) ? 0 : uSize));
+  u64Raw += uCount;
+  uCrc = CrcGoingOn(uAt == 0 ? static_cast<uint32_t>(crc32(0L, Z_NULL, 0)) : uCrc, strPacked.data() + uAt,
+                    strPacked.size() - uAt);
+}
+
 std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads) {
   std::vector<SStored> vStored(vSections.size());
   const int64_t iSections = static_cast<int64_t>(vSections.size());
 #pragma omp parallel for num_threads(uThreads > 0 ? uThreads : 1) schedule(dynamic, 1)
-  for (int64_t s = 0; s < iSections; ++s) vStored[static_cast<size_t>(s)] = Store(vSections[s].strBytes);
+  for (int64_t s = 0; s < iSections; ++s) {
+    const SStateSection& section = vSections[static_cast<size_t>(s)];
+    vStored[static_cast<size_t>(s)] =
+        section.pPacked != nullptr ? Stored(*section.pPacked) : Store(section.strBytes, section.uWidth);
+  }
   size_t uTotal = 16;
-  for (const SStored& stored : vStored) uTotal += stored.strBytes.size() + 64;
+  for (const SStored& stored : vStored) uTotal += stored.Bytes().size() + 64;
   CBytesOut out;
   out.Bytes().reserve(uTotal);
   out.Bytes().append(STATE_MAGIC, sizeof(STATE_MAGIC));
   out.Put<uint32_t>(STATE_VERSION);
   for (size_t s = 0; s < vSections.size(); ++s) {
-    PutSection(vSections[s].strTag, vStored[s], vSections[s].strBytes.size(), &out);
+    const SStateSection& section = vSections[s];
+    PutSection(section.strTag, vStored[s],
+               section.pPacked != nullptr ? section.pPacked->RawSize() : section.strBytes.size(), &out);
   }
   PutSection(kEndTag, SStored(), 0, &out);
   return std::move(out.Bytes());

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // "MRVXSTAT": the first eight bytes of every saved state.
@@ -18,9 +20,37 @@ extern const char STATE_MAGIC[8];
 // The layout of the sections' contents; a reader takes only its own.
 constexpr uint32_t STATE_VERSION = 1;
 
+// Bytes that only grow from save to save (the rows of a file) or never change (the world's
+// arrays), kept compressed between saves: each Append compresses only what it adds, as a zstd
+// frame of its own, and a section of them holds the frames end to end, which unpack as one.
+// A plain value; one thread at a time.
+class CPackedBytes {
+ public:
+  void Append(const char* pBytes, size_t uCount);
+  uint64_t RawSize() const { return u64Raw; }
+  const std::string& Packed() const { return strPacked; }
+  uint32_t PackedCrc() const { return uCrc; }
+
+ private:
+  std::string strPacked;
+  uint64_t u64Raw = 0;
+  uint32_t uCrc = 0;  // CRC-32 of strPacked, grown with it
+};
+
 struct SStateSection {
   std::string strTag;  // 1 to 32 characters
   std::string strBytes;
+  // The size of the elements the bytes are made of: numbers of 2 or 4 bytes are compressed by
+  // byte planes (all their first bytes, then all their second bytes...), smaller and faster.
+  uint8_t uWidth = 1;
+  // When set, the section's bytes are these instead (strBytes is left empty), shared with whoever
+  // packed them and no longer changed by them.
+  std::shared_ptr<const CPackedBytes> pPacked;
+  SStateSection() = default;
+  SStateSection(std::string strTagIn, std::string strBytesIn, uint8_t uWidthIn = 1)
+      : strTag(std::move(strTagIn)), strBytes(std::move(strBytesIn)), uWidth(uWidthIn) {}
+  SStateSection(std::string strTagIn, std::shared_ptr<const CPackedBytes> pPackedIn)
+      : strTag(std::move(strTagIn)), pPacked(std::move(pPackedIn)) {}
 };
 
 // The whole file for the sections, in their order; their bytes are compressed on the threads given.

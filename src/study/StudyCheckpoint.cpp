@@ -1,7 +1,9 @@
 #include "study/StudyCheckpoint.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "config/PropertyBag.h"
@@ -18,22 +20,113 @@ using SettingMap = std::map<std::pair<std::string, std::string>, std::string>;
 const char* const kCountryKeys[] = {"Size",          "Population", "StartSick",
                                     "CycleDuration", "FamilyUnit", "RateOtherCities"};
 
-// Every array of the humans by its section's tag; the homes' arrays are the world's.
+// Every array of the humans by its section's tag but those in humans.state (see HumanBytes); the
+// homes' arrays are the world's.
 template <typename F>
 void ForEachArray(SStudyState* p, F&& f) {
-  f("humans.x", &p->vX);
-  f("humans.y", &p->vY);
   f("humans.work_x", &p->vWorkX);
   f("humans.work_y", &p->vWorkY);
   f("homes.x", &p->vHomeX);
   f("homes.y", &p->vHomeY);
-  f("humans.status", &p->vStatus);
-  f("humans.moving", &p->vMoving);
-  f("humans.at_work", &p->vAtWork);
   f("humans.flags", &p->vFlags);
   f("humans.since", &p->vSince);
   f("humans.journey", &p->vJourneyStart);
   f("humans.generation", &p->vGeneration);
+}
+
+// Where a human stands: most stand at home or at work, exactly, and need no position saved.
+enum : uint8_t { STANDS_AT_HOME = 0, STANDS_AT_WORK = 1, STANDS_ELSEWHERE = 2 };
+
+// A human's byte of the section humans.state: its status, its walk, whether its goal is its work
+// place, and where it stands. Four arrays in one, which packs in a quarter of the time.
+uint8_t HumanByte(uint8_t uStatus, uint8_t uMoving, uint8_t uAtWork, uint8_t uStands) {
+  return static_cast<uint8_t>(uStatus | uMoving << 3 | uAtWork << 5 | uStands << 6);
+}
+
+bool SameFloat(float a, float b) { return memcmp(&a, &b, sizeof(float)) == 0; }
+
+// Calls f(human, home) for every human, the homes found city by city; the cities must fit the humans.
+template <typename F>
+void ForEachHome(const SStudyState& s, F&& f) {
+  size_t uCity = 0;
+  for (size_t i = 0; i < s.Size(); ++i) {
+    while (i >= s.CityEnd(uCity)) ++uCity;
+    f(i, s.HomeOf(i, uCity));
+  }
+}
+
+// The humans' bytes (HumanBytes) from a copy of their arrays in the world, and the positions of
+// those who stand neither at home nor at work (on their way, or dead on it) in order, x then y.
+void HumanBytes(const SHumansCopy& c, const SStudyState& world, std::string* pHumans, std::string* pElsewhere) {
+  std::vector<uint8_t> vBytes(world.Size());
+  std::vector<float> vElsewhere;
+  ForEachHome(world, [&](size_t i, size_t uHome) {
+    const float fX = c.vX[i], fY = c.vY[i];
+    uint8_t uStands = STANDS_ELSEWHERE;
+    if (SameFloat(fX, world.vHomeX[uHome]) && SameFloat(fY, world.vHomeY[uHome])) {
+      uStands = STANDS_AT_HOME;
+    } else if (SameFloat(fX, world.vWorkX[i]) && SameFloat(fY, world.vWorkY[i])) {
+      uStands = STANDS_AT_WORK;
+    } else {
+      vElsewhere.push_back(fX);
+      vElsewhere.push_back(fY);
+    }
+    vBytes[i] = HumanByte(c.vStatus[i], c.vMoving[i], c.vAtWork[i], uStands);
+  });
+  CBytesOut humans, elsewhere;
+  humans.PutVector(vBytes);
+  elsewhere.PutVector(vElsewhere);
+  *pHumans = std::move(humans.Bytes());
+  *pElsewhere = std::move(elsewhere.Bytes());
+}
+
+// The statuses, walks and goals from HumanBytes' sections, and where each stands; false when the
+// sections do not hold a byte of those values for each human and a position for each elsewhere.
+bool ReadHumanBytes(const std::string& strHumans, const std::string& strElsewhere, SStudyState* p,
+                    std::vector<uint8_t>* pStands, std::vector<float>* pElsewhere) {
+  CBytesIn humans(strHumans), elsewhere(strElsewhere);
+  std::vector<uint8_t> vBytes;
+  if (!humans.GetVector(&vBytes) || !humans.Done() || !elsewhere.GetVector(pElsewhere) || !elsewhere.Done()) {
+    return false;
+  }
+  const size_t uHumans = vBytes.size();
+  p->vStatus.resize(uHumans);
+  p->vMoving.resize(uHumans);
+  p->vAtWork.resize(uHumans);
+  pStands->resize(uHumans);
+  size_t uElsewhere = 0;
+  for (size_t i = 0; i < uHumans; ++i) {
+    const uint8_t u = vBytes[i];
+    p->vStatus[i] = u & 7;
+    p->vMoving[i] = (u >> 3) & 3;
+    p->vAtWork[i] = (u >> 5) & 1;
+    (*pStands)[i] = u >> 6;
+    if (p->vStatus[i] < HEALTHY || p->vStatus[i] > DEAD || p->vMoving[i] < NOTMOVING ||
+        (*pStands)[i] > STANDS_ELSEWHERE) {
+      return false;
+    }
+    uElsewhere += (*pStands)[i] == STANDS_ELSEWHERE;
+  }
+  return pElsewhere->size() == 2 * uElsewhere;
+}
+
+// The positions from where each human stands, for humans and cities that fit together.
+void PlaceHumans(const std::vector<uint8_t>& vStands, const std::vector<float>& vElsewhere, SStudyState* p) {
+  p->vX.resize(p->Size());
+  p->vY.resize(p->Size());
+  size_t uNext = 0;
+  ForEachHome(*p, [&](size_t i, size_t uHome) {
+    if (vStands[i] == STANDS_AT_HOME) {
+      p->vX[i] = p->vHomeX[uHome];
+      p->vY[i] = p->vHomeY[uHome];
+    } else if (vStands[i] == STANDS_AT_WORK) {
+      p->vX[i] = p->vWorkX[i];
+      p->vY[i] = p->vWorkY[i];
+    } else {
+      p->vX[i] = vElsewhere[uNext++];
+      p->vY[i] = vElsewhere[uNext++];
+    }
+  });
 }
 
 std::string RunBytes(const CStudyEngine& engine) {
@@ -199,7 +292,7 @@ bool ReadCities(const std::string& strBytes, SStudyState* p) {
 bool Consistent(const SStudyState& s) {
   const size_t uHumans = s.Size();
   if (uHumans > STUDY_MAX_POPULATION || s.vCities.empty() || s.vCities[0].u64FirstHuman != 0) return false;
-  for (const std::vector<float>* pArray : {&s.vX, &s.vY, &s.vWorkX, &s.vWorkY}) {
+  for (const std::vector<float>* pArray : {&s.vWorkX, &s.vWorkY}) {
     if (pArray->size() != uHumans) return false;
   }
   for (const std::vector<uint8_t>* pArray : {&s.vMoving, &s.vAtWork, &s.vFlags}) {
@@ -275,18 +368,90 @@ std::string SettingsText(const CPropertyBag& bag) {
   return strText;
 }
 
-void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
-                        std::vector<SStateSection>* pSections) {
+void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
+                        std::vector<SStateSection>* pSections, SHumansCopy* pCopy) {
   pSections->push_back({"settings", strSettings});
   pSections->push_back({"run", RunBytes(engine)});
   pSections->push_back({"cities", CityBytes(engine.State())});
   pSections->push_back({"tracing", TracingBytes(engine.Tracing().State())});
-  SStudyState& state = const_cast<SStudyState&>(engine.State());
-  ForEachArray(&state, [&](const char* szTag, auto* pArray) {
+  const SStudyState& s = engine.State();
+  // At memory's pace on the engine's threads: the next tick waits for it.
+#pragma omp parallel for num_threads(engine.Threads()) schedule(dynamic, 1)
+  for (int k = 0; k < 9; ++k) {
+    switch (k) {
+      case 0:
+        pCopy->vX = s.vX;
+        break;
+      case 1:
+        pCopy->vY = s.vY;
+        break;
+      case 2:
+        pCopy->vStatus = s.vStatus;
+        break;
+      case 3:
+        pCopy->vMoving = s.vMoving;
+        break;
+      case 4:
+        pCopy->vAtWork = s.vAtWork;
+        break;
+      case 5:
+        pCopy->vFlags = s.vFlags;
+        break;
+      case 6:
+        pCopy->vSince = s.vSince;
+        break;
+      case 7:
+        pCopy->vJourneyStart = s.vJourneyStart;
+        break;
+      default:
+        pCopy->vGeneration = s.vGeneration;
+        break;
+    }
+  }
+}
+
+void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::vector<SStateSection>* pSections,
+                       WorldPacks* pWorld) {
+  std::string strHumans, strElsewhere;
+  HumanBytes(copy, world, &strHumans, &strElsewhere);
+  pSections->push_back({"humans.state", std::move(strHumans)});
+  pSections->push_back({"humans.elsewhere", std::move(strElsewhere)});
+  auto plain = [pSections](const char* szTag, const auto& vArray) {
     CBytesOut out;
-    out.PutVector(*pArray);
-    pSections->push_back({szTag, std::move(out.Bytes())});
-  });
+    out.PutVector(vArray);
+    pSections->push_back({szTag, std::move(out.Bytes()), static_cast<uint8_t>(sizeof(vArray[0]))});
+  };
+  plain("humans.flags", copy.vFlags);
+  plain("humans.since", copy.vSince);
+  plain("humans.journey", copy.vJourneyStart);
+  plain("humans.generation", copy.vGeneration);
+  // The world's arrays, set when it was built and never changed by a tick.
+  const std::pair<const char*, const std::vector<float>*> aWorld[] = {{"humans.work_x", &world.vWorkX},
+                                                                      {"humans.work_y", &world.vWorkY},
+                                                                      {"homes.x", &world.vHomeX},
+                                                                      {"homes.y", &world.vHomeY}};
+  for (const auto& array : aWorld) {
+    if (pWorld == nullptr) {
+      plain(array.first, *array.second);
+      continue;
+    }
+    std::shared_ptr<const CPackedBytes>& pPacked = (*pWorld)[array.first];
+    if (pPacked == nullptr) {
+      CBytesOut out;
+      out.PutVector(*array.second);
+      auto pNew = std::make_shared<CPackedBytes>();
+      pNew->Append(out.Bytes().data(), out.Bytes().size());
+      pPacked = std::move(pNew);
+    }
+    pSections->push_back({array.first, pPacked});
+  }
+}
+
+void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
+                        std::vector<SStateSection>* pSections, WorldPacks* pWorld) {
+  SHumansCopy copy;
+  TakeEngineSections(engine, strSettings, pSections, &copy);
+  MakeHumanSections(copy, engine.State(), pSections, pWorld);
 }
 
 long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::string& strName, SStudyState* pState,
@@ -326,7 +491,18 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
     *pProblem = strName + " is damaged: " + strFailed;
     return STUDY_STATE_DAMAGED;
   }
+  const std::string* pHumans = FindSection(vSections, "humans.state");
+  const std::string* pElsewhere = FindSection(vSections, "humans.elsewhere");
+  if (pHumans == nullptr || pElsewhere == nullptr) {
+    return bad(pHumans == nullptr ? "section humans.state" : "section humans.elsewhere", "is missing");
+  }
+  std::vector<uint8_t> vStands;
+  std::vector<float> vElsewhere;
+  if (!ReadHumanBytes(*pHumans, *pElsewhere, pState, &vStands, &vElsewhere)) {
+    return bad("sections humans.state and humans.elsewhere", "do not hold a state");
+  }
   if (!Consistent(*pState)) return bad("its humans and cities", "do not fit together");
+  PlaceHumans(vStands, vElsewhere, pState);
   if (!CountsMatch(*pState, pResume->counts)) return bad("its counts", "are not those of its humans");
   pBytes = FindSection(vSections, "tracing");
   if (pBytes == nullptr) return bad("section tracing", "is missing");

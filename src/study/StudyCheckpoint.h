@@ -6,6 +6,9 @@
 // Main thread (or the engine's thread, between ticks).
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +21,30 @@ class CPropertyBag;
 // The settings as text, section by section ("[Country]\nPopulation 3000\n..."), as saved.
 std::string SettingsText(const CPropertyBag& bag);
 
-// The engine's sections for a save between ticks, and the settings the run was made with.
+// The arrays of the world that never change in a run (homes and work places) by their tags:
+// packed at a run's first save, taken as they are by the later ones.
+using WorldPacks = std::map<std::string, std::shared_ptr<const CPackedBytes>>;
+
+// The arrays of the humans that a tick changes, as a save copies them.
+struct SHumansCopy {
+  std::vector<float> vX, vY;
+  std::vector<uint8_t> vStatus, vMoving, vAtWork, vFlags;
+  std::vector<uint32_t> vSince, vJourneyStart;
+  std::vector<uint16_t> vGeneration;
+};
+
+// A save in two halves. Between ticks, on the engine's thread: the sections of the settings the
+// run was made with, of the tick, counts, measures and tracing, of the cities, and a copy of what
+// a tick changes of the humans (on the engine's threads). Then on any thread, while the world
+// stays as it is (it never changes in a run): the humans' sections from that copy and the world.
+// With pWorld, the world's arrays come packed from there (and are packed into it the first time).
+void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
+                        std::vector<SStateSection>* pSections, SHumansCopy* pCopy);
+void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::vector<SStateSection>* pSections,
+                       WorldPacks* pWorld);
+// Both halves at once.
 void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
-                        std::vector<SStateSection>* pSections);
+                        std::vector<SStateSection>* pSections, WorldPacks* pWorld = nullptr);
 
 // From the sections of a read file: the state, where the engine goes on from, and the settings it
 // was saved with. 0 or STUDY_STATE_DAMAGED (a section missing or not holding a state) with

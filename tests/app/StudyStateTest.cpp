@@ -31,7 +31,8 @@ using morvex_test::WriteFile;
 const char* const kFiles[] = {"ts.csv", "cs.csv", "inf.csv", "rep.csv"};
 
 // Testing and tracing with a small capacity, so that found humans wait for their contacts across a save.
-const char* const kTracing = "TestSick 40\nTestDelayCycles 0.5\nTraceContacts 60\nQuarantineCycles 2\nTraceCapacity 30\n";
+const char* const kTracing =
+    "TestSick 40\nTestDelayCycles 0.5\nTraceContacts 60\nQuarantineCycles 2\nTraceCapacity 30\n";
 
 // Cycles of 8 ticks, a cycle's incubation, immunity for four cycles, every measure, every file.
 std::string Conf(int iPopulation = 3000, bool bTracing = true) {
@@ -174,7 +175,8 @@ TEST(StudyState, ANewSeedBranchesOffAtTheSavedTick) {
 // A branch that takes testing up, or leaves it, writes its time series in its own shape from
 // tick 0: before testing nobody was found or in quarantine; without it the two columns go.
 TEST(StudyState, ABranchKeepsItsPastInItsOwnShape) {
-  const std::string strHeader = "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
+  const std::string strHeader =
+      "tick,time,cycle,healthy,infected,sick,cured,dead,new_infected,new_dead,vaccinated,measures";
   for (bool bSavedTesting : {false, true}) {
     SCOPED_TRACE(bSavedTesting);
     const SRun saved = RunStudy({"-yc", "12", "-yo", "st.bin"}, {}, Conf(3000, bSavedTesting));

@@ -16,16 +16,15 @@
 namespace {
 
 const char* const kTags[] = {"settings",         "run",
-                             "cities",           "humans.x",
-                             "humans.y",         "humans.work_x",
-                             "humans.work_y",    "homes.x",
-                             "homes.y",          "humans.status",
-                             "humans.moving",    "humans.at_work",
+                             "cities",           "tracing",
+                             "humans.state",     "humans.elsewhere",
+                             "humans.work_x",    "humans.work_y",
+                             "homes.x",          "homes.y",
                              "humans.flags",     "humans.since",
                              "humans.journey",   "humans.generation",
                              "rows.time_series", "rows.city_series",
                              "rows.infections",  "rows.reproduction",
-                             "recorder",         "tracing"};
+                             "recorder"};
 constexpr size_t TAGS = sizeof(kTags) / sizeof(kTags[0]);
 
 // Sections from the bytes: a tag's number, a length byte, that many bytes; again and again.

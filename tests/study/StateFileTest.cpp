@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,6 +62,40 @@ TEST(StateFile, SectionsComeBackAsWrittenAndCompressedWhereItPays) {
   ASSERT_NE(FindSection(vRead, "run"), nullptr);
   EXPECT_EQ(*FindSection(vRead, "run"), "tick 96");
   EXPECT_EQ(FindSection(vRead, "tracing"), nullptr);
+}
+
+// Numbers of 4 and 2 bytes go by byte planes; bytes that are not whole numbers of that size, as
+// they are; packed bytes, added to in pieces, come back as the pieces end to end.
+TEST(StateFile, PlanesAndPackedBytesComeBackAsWritten) {
+  std::string strTicks, strGenerations;
+  for (uint32_t i = 0; i < 50000; ++i) {
+    const uint32_t uTick = 960 + i / 7;
+    const uint16_t uGeneration = static_cast<uint16_t>(i % 300);
+    strTicks.append(reinterpret_cast<const char*>(&uTick), 4);
+    strGenerations.append(reinterpret_cast<const char*>(&uGeneration), 2);
+  }
+  auto pRows = std::make_shared<CPackedBytes>();
+  std::string strRows;
+  for (const char* szPart : {"tick,sick\n0,5\n", "", "1,7\n2,9\n", "3,12\n"}) {
+    pRows->Append(szPart, strlen(szPart));
+    strRows += szPart;
+  }
+  const std::vector<SStateSection> vWritten = {{"humans.since", strTicks, 4},
+                                               {"humans.generation", strGenerations, 2},
+                                               {"odd", strGenerations + "x", 2},
+                                               {"rows", pRows},
+                                               {"empty", std::make_shared<CPackedBytes>()}};
+  const std::string strFile = WriteStateFile(vWritten, 1);
+  EXPECT_LT(strFile.size(), (strTicks.size() + strGenerations.size()) / 4) << "the numbers are compressed";
+  std::vector<SStateSection> vRead;
+  std::string strProblem;
+  ASSERT_EQ(ReadStateFile(strFile, "s.bin", &vRead, &strProblem), ERR_NOERROR) << strProblem;
+  ASSERT_EQ(vRead.size(), vWritten.size());
+  EXPECT_EQ(vRead[0].strBytes, strTicks);
+  EXPECT_EQ(vRead[1].strBytes, strGenerations);
+  EXPECT_EQ(vRead[2].strBytes, strGenerations + "x");
+  EXPECT_EQ(vRead[3].strBytes, strRows);
+  EXPECT_EQ(vRead[4].strBytes, "");
 }
 
 struct SDamage {

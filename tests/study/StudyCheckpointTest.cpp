@@ -212,8 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "s.bin is damaged: its humans and cities do not fit together"},
         SBadSections{"AStatusThatIsNone",
-                     [](std::vector<SStateSection>* p) { Section(p, "humans.status")->strBytes[8 + 5] = 9; },
-                     "s.bin is damaged: its humans and cities do not fit together"},
+                     [](std::vector<SStateSection>* p) { Section(p, "humans.state")->strBytes[8 + 5] |= 7; },
+                     "s.bin is damaged: sections humans.state and humans.elsewhere do not hold a state"},
+        SBadSections{"APositionTooFew",
+                     [](std::vector<SStateSection>* p) {
+                       // The first human stands elsewhere, its position not there.
+                       Section(p, "humans.state")->strBytes[8] |= 0x80;
+                     },
+                     "s.bin is damaged: sections humans.state and humans.elsewhere do not hold a state"},
         SBadSections{"NoTracing", [](std::vector<SStateSection>* p) { Section(p, "tracing")->strTag = "x"; },
                      "s.bin is damaged: section tracing is missing"},
         SBadSections{"ATracedHumanOutside",
@@ -221,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "s.bin is damaged: section tracing does not hold a state"},
         SBadSections{"CountsOfOtherHumans",
                      [](std::vector<SStateSection>* p) {
-                       std::string& s = Section(p, "humans.status")->strBytes;
-                       s[8 + 5] = static_cast<char>(s[8 + 5] == DEAD ? HEALTHY : DEAD);
+                       char& c = Section(p, "humans.state")->strBytes[8 + 5];
+                       c = static_cast<char>((c & ~7) | ((c & 7) == DEAD ? HEALTHY : DEAD));
                      },
                      "s.bin is damaged: its counts are not those of its humans"}),
     [](const testing::TestParamInfo<SBadSections>& info) { return info.param.szName; });
