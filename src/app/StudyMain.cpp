@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "app/StudyRun.h"
-#include "app/StudySaver.h"
 #include "app/StudySignals.h"
 #include "app/StudyVideo.h"
 #include "frame/Helper.h"
@@ -26,6 +25,7 @@
 #include "record/AtomicFile.h"
 #include "record/OutputFiles.h"
 #include "record/StudyRecorder.h"
+#include "record/StudySaver.h"
 #include "study/CountHistory.h"
 #include "study/Measures.h"
 #include "study/StateFile.h"

@@ -1,4 +1,4 @@
-#include "app/StudySaver.h"
+#include "record/StudySaver.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,86 @@
+// Saving while a run goes on: saves handed over back to back leave the file holding the last of
+// them once waited for (a waiting one dropped for a newer), and a save that cannot be written is
+// reported by the wait and by every save after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/Management.h"
+#include "record/StudyRecorder.h"
+#include "record/StudySaver.h"
+#include "study/StateFile.h"
+#include "study/StudyCheckpoint.h"
+#include "study/StudyEngine.h"
+#include "study/StudyFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using morvex_test::CTempDir;
+
+// 300 humans on a grid, some working across it, a few sick.
+SStudyState GridState() {
+  std::vector<morvex_test::SPlacedHuman> v;
+  for (int i = 0; i < 300; ++i) {
+    const float fX = 10.0f + 2.0f * static_cast<float>(i % 20), fY = 10.0f + 2.0f * static_cast<float>(i / 20);
+    v.push_back({fX, fY, i % 29 == 0 ? SICK : HEALTHY, i % 3 == 0 ? 90.0f - fX : -1.0f, fY});
+  }
+  return morvex_test::MakeStudyState(v);
+}
+
+struct SSaving {
+  SStudyState state = GridState();
+  CStudyEngine engine{morvex_test::CertainModel(3), SMeasureSettings(), &state, 2};
+  CStudyRecorder recorder;
+  SSaving() {
+    std::string strProblem;
+    EXPECT_EQ(recorder.Open(SRecorderFiles(), 8, &strProblem), ERR_NOERROR) << strProblem;
+    recorder.SetCities(state);
+  }
+};
+
+TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
+  CTempDir dir;
+  SSaving run;
+  CStudySaver saver(dir.File("s.bin"), "[Country]\nSize 100\n");
+  std::string strProblem;
+  for (int c = 0; c < 6; ++c) {
+    for (int t = 0; t < 8; ++t) run.engine.Tick();
+    ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+  }
+  ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
+
+  std::vector<SStateSection> vSections;
+  ASSERT_EQ(ReadStateFile(morvex_test::ReadFile(dir.File("s.bin")), "s.bin", &vSections, &strProblem), ERR_NOERROR)
+      << strProblem;
+  SStudyState loaded;
+  SEngineResume resume;
+  std::string strSettings;
+  ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR)
+      << strProblem;
+  EXPECT_EQ(resume.u64Tick, 48u);
+  EXPECT_EQ(strSettings, "[Country]\nSize 100\n");
+  EXPECT_EQ(loaded.vStatus, run.state.vStatus);
+  EXPECT_EQ(loaded.vX, run.state.vX);
+  EXPECT_EQ(loaded.vSince, run.state.vSince);
+  EXPECT_EQ(loaded.vHomeX, run.state.vHomeX);
+}
+
+TEST(StudySaver, AFailedSaveEndsTheSavesAfterIt) {
+  CTempDir dir;
+  SSaving run;
+  CStudySaver saver(dir.File("no-such-folder/s.bin"), "");
+  std::string strProblem;
+  run.engine.Tick();
+  // Handed over; the saving thread finds the folder missing.
+  ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR);
+  EXPECT_EQ(saver.Wait(&strProblem), STUDY_FILE_WRITE);
+  EXPECT_EQ(strProblem.rfind("cannot write " + dir.File("no-such-folder/s.bin") + ": ", 0), 0u) << strProblem;
+  strProblem.clear();
+  run.engine.Tick();
+  EXPECT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), STUDY_FILE_WRITE);
+  EXPECT_NE(strProblem.find("cannot write"), std::string::npos);
+}
+
+}  // namespace
