@@ -19,15 +19,7 @@ namespace {
 
 using morvex_test::CTempDir;
 
-// 300 humans on a grid, some working across it, a few sick.
-SStudyState GridState() {
-  std::vector<morvex_test::SPlacedHuman> v;
-  for (int i = 0; i < 300; ++i) {
-    const float fX = 10.0f + 2.0f * static_cast<float>(i % 20), fY = 10.0f + 2.0f * static_cast<float>(i / 20);
-    v.push_back({fX, fY, i % 29 == 0 ? SICK : HEALTHY, i % 3 == 0 ? 90.0f - fX : -1.0f, fY});
-  }
-  return morvex_test::MakeStudyState(v);
-}
+SStudyState GridState() { return morvex_test::GridOfHumans(300, 29); }
 
 struct SSaving {
   SStudyState state = GridState();

@@ -19,17 +19,8 @@
 namespace {
 
 using morvex_test::CertainModel;
-using morvex_test::MakeStudyState;
 
-// 400 humans on a grid 2 units apart, a few sick, some working elsewhere.
-SStudyState GridState() {
-  std::vector<morvex_test::SPlacedHuman> v;
-  for (int i = 0; i < 400; ++i) {
-    const float fX = 10.0f + 2.0f * static_cast<float>(i % 20), fY = 10.0f + 2.0f * static_cast<float>(i / 20);
-    v.push_back({fX, fY, i % 37 == 0 ? SICK : HEALTHY, i % 3 == 0 ? 90.0f - fX : -1.0f, fY});
-  }
-  return MakeStudyState(v);
-}
+SStudyState GridState() { return morvex_test::GridOfHumans(400, 37); }
 
 SMeasureSettings EveryMeasure() {
   SMeasureSettings m;

@@ -55,4 +55,15 @@ inline SStudyModel CertainModel(uint64_t u64Seed = 1) {
   return m;
 }
 
+// iHumans on a grid 2 units apart, 20 to a row, every iSickEvery-th sick, every third working on
+// the grid's other side.
+inline SStudyState GridOfHumans(int iHumans, int iSickEvery) {
+  std::vector<SPlacedHuman> v;
+  for (int i = 0; i < iHumans; ++i) {
+    const float fX = 10.0f + 2.0f * static_cast<float>(i % 20), fY = 10.0f + 2.0f * static_cast<float>(i / 20);
+    v.push_back({fX, fY, i % iSickEvery == 0 ? SICK : HEALTHY, i % 3 == 0 ? 90.0f - fX : -1.0f, fY});
+  }
+  return MakeStudyState(v);
+}
+
 }  // namespace morvex_test
