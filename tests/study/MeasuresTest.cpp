@@ -7,9 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/Helper.h"
 #include "study/StudyFixture.h"
-#include "world/Country.h"
 
 namespace {
 
@@ -169,21 +167,7 @@ TEST(Measures, TheProtectedAreNeverInfected) {
 // A world from Morvex's own generator, one human a home, so that infection happens at work: over
 // 20 seeds, isolating 90 % of the sick lowers the median peak of the sick well below none.
 uint64_t PeakSick(uint64_t u64Seed, double dIsolate) {
-  glb.PropertyBag.RemoveProperties(nullptr, nullptr);
-  for (auto kv : {std::pair<const char*, const char*>{"Size", "300"},
-                  {"Population", "3000"},
-                  {"StartSick", "20"},
-                  {"FamilyUnit", "1"},
-                  {"RateOtherCities", "5"}}) {
-    glb.PropertyBag.SetValueString("Country", kv.first, kv.second);
-  }
-  glb.PropertyBag.SetValueString("City", "CitiesAmount", "4");
-  CCountry land;
-  EXPECT_EQ(land.SetCities(), 0);
-  EXPECT_EQ(land.SetPopulation(u64Seed), 0);
-  EXPECT_EQ(land.SetLivingStatuses(), 0);
-  SStudyState state;
-  LoadStudyState(&land, 300.0f, &state);
+  SStudyState state = morvex_test::SmallCountry(u64Seed, "1");
   SMeasureSettings measures;
   measures.dIsolateSick = dIsolate;
   SStudyModel model = EpidemicModel(u64Seed);

@@ -1,12 +1,18 @@
 // Small study worlds made by hand: humans placed where a test wants them, with the statuses it
-// wants, and a model whose durations are easy to count.
+// wants, and a model whose durations are easy to count; and a small country of Morvex's own.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
+#include "frame/Helper.h"
 #include "study/StudyEngine.h"
 #include "study/StudySettings.h"
 #include "study/StudyState.h"
+#include "study/StudyWorld.h"
+#include "world/Country.h"
 #include "world/Humans.h"
 
 namespace morvex_test {
@@ -53,6 +59,26 @@ inline SStudyModel CertainModel(uint64_t u64Seed = 1) {
   m.i64ImmuneTicks = 1;
   m.u64MaxTicks = 1000000;
   return m;
+}
+
+// Morvex's own world for the seed: 3,000 humans in 4 cities on 300 × 300, 20 of them sick, in
+// families of szFamilyUnit, one in twenty working in another city.
+inline SStudyState SmallCountry(uint64_t u64Seed, const char* szFamilyUnit) {
+  glb.PropertyBag.RemoveProperties(nullptr, nullptr);
+  for (auto kv : {std::pair<const char*, const char*>{"Size", "300"},
+                  {"Population", "3000"},
+                  {"StartSick", "20"},
+                  {"FamilyUnit", szFamilyUnit},
+                  {"RateOtherCities", "5"}}) {
+    glb.PropertyBag.SetValueString("Country", kv.first, kv.second);
+  }
+  glb.PropertyBag.SetValueString("City", "CitiesAmount", "4");
+  CCountry land;
+  EXPECT_EQ(land.SetCities(), 0);
+  SStudyState state;
+  std::string strProblem;
+  EXPECT_EQ(BuildStudyWorld(&land, &glb.PropertyBag, u64Seed, 300.0f, &state, &strProblem), 0) << strProblem;
+  return state;
 }
 
 // iHumans on a grid 2 units apart, 20 to a row, every iSickEvery-th sick, every third working on

@@ -11,10 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "frame/Helper.h"
 #include "study/StudyFixture.h"
-#include "study/StudyWorld.h"
-#include "world/Country.h"
 
 namespace {
 
@@ -285,20 +282,7 @@ TEST(Tracing, ACapacityIsKeptAndTheEarliestFoundComeFirst) {
 // A world from Morvex's own generator (families of 2; the sick fall sick a cycle after being
 // infected): the peak of the sick for one seed under one setting.
 uint64_t PeakSick(uint64_t u64Seed, double dTestSick, double dTraceContacts) {
-  glb.PropertyBag.RemoveProperties(nullptr, nullptr);
-  for (auto kv : {std::pair<const char*, const char*>{"Size", "300"},
-                  {"Population", "3000"},
-                  {"StartSick", "20"},
-                  {"FamilyUnit", "2"},
-                  {"RateOtherCities", "5"}}) {
-    glb.PropertyBag.SetValueString("Country", kv.first, kv.second);
-  }
-  glb.PropertyBag.SetValueString("City", "CitiesAmount", "4");
-  CCountry land;
-  EXPECT_EQ(land.SetCities(), 0);
-  SStudyState state;
-  std::string strProblem;
-  EXPECT_EQ(BuildStudyWorld(&land, &glb.PropertyBag, u64Seed, 300.0f, &state, &strProblem), 0) << strProblem;
+  SStudyState state = morvex_test::SmallCountry(u64Seed, "2");
   SMeasureSettings measures;
   measures.bTesting = dTestSick > 0.0;
   measures.dTestSick = dTestSick;
