@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "study/HumanSections.h"
 #include "study/StateFile.h"
 #include "study/StudyEngine.h"
 #include "study/StudyState.h"
@@ -24,14 +25,6 @@ std::string SettingsText(const CPropertyBag& bag);
 // The arrays of the world that never change in a run (homes and work places) by their tags:
 // packed at a run's first save, taken as they are by the later ones.
 using WorldPacks = std::map<std::string, std::shared_ptr<const CPackedBytes>>;
-
-// The arrays of the humans that a tick changes, as a save copies them.
-struct SHumansCopy {
-  std::vector<float> vX, vY;
-  std::vector<uint8_t> vStatus, vMoving, vAtWork, vFlags;
-  std::vector<uint32_t> vSince, vJourneyStart;
-  std::vector<uint16_t> vGeneration;
-};
 
 // A save in two halves. Between ticks, on the engine's thread: the sections of the settings the
 // run was made with, of the tick, counts, measures and tracing, of the cities, and a copy of what
