@@ -125,7 +125,7 @@ void BM_SaveOnTheEnginesThread(benchmark::State& benchState) {
 }
 
 // What they do on the saving thread, before writing: the humans' sections made and every section
-// compressed and laid out, the world's arrays packed by the first save.
+// compressed and handed on piece by piece, the world's arrays packed by the first save.
 void BM_SaveOnTheSavingThread(benchmark::State& benchState) {
   const CStudyEngine& engine = *Run().pEngine;
   WorldPacks world;
@@ -137,7 +137,12 @@ void BM_SaveOnTheSavingThread(benchmark::State& benchState) {
     std::vector<SStateSection> vMade = vSections;
     vMade.resize(4);  // the small sections, as taken
     MakeHumanSections(copy, engine.State(), &vMade, &world);
-    benchmark::DoNotOptimize(WriteStateFile(vMade, 1).size());
+    size_t uBytes = 0;
+    WriteStateFile(vMade, 1, [&uBytes](const char*, size_t uCount) {
+      uBytes += uCount;  // as the saver hands them to the file
+      return true;
+    });
+    benchmark::DoNotOptimize(uBytes);
   }
 }
 

@@ -79,14 +79,16 @@ void CStudySaver::WriteLoop() {
 long CStudySaver::Write(SJob* pJob, std::string* pProblem) {
   MakeHumanSections(pJob->humans, *pJob->pWorld, &pJob->vSections, &worldPacks);
   pJob->humans = SHumansCopy();
-  // One thread: the engine's threads have the cores.
-  const std::string strFile = WriteStateFile(pJob->vSections, 1);
-  pJob->vSections.clear();
   CAtomicFile file;
   std::string strWhy;
   bool bOk = file.Open(strPath, &strWhy);
   if (bOk) {
-    bOk = fwrite(strFile.data(), 1, strFile.size(), file.File()) == strFile.size() && fflush(file.File()) == 0;
+    // One thread: the engine's threads have the cores. Written as it is laid out, never whole in memory.
+    bOk = WriteStateFile(pJob->vSections, 1,
+                         [&file](const char* pBytes, size_t uCount) {
+                           return fwrite(pBytes, 1, uCount, file.File()) == uCount;
+                         }) &&
+          fflush(file.File()) == 0;
     // On the disk before it takes the old save's name: a lost machine leaves one whole save.
     if (bOk) bOk = fsync(fileno(file.File())) == 0;
     if (!bOk) strWhy = strerror(errno);

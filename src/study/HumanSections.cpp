@@ -37,6 +37,7 @@ void ForEachHome(const SStudyState& s, F&& f) {
 void HumanBytes(const SHumansCopy& c, const SStudyState& world, std::string* pHumans, std::string* pElsewhere) {
   std::vector<uint8_t> vBytes(world.Size());
   std::vector<float> vElsewhere;
+  vElsewhere.reserve(2 * world.Size());  // at the end of a cycle nearly everyone is on the way
   ForEachHome(world, [&](size_t i, size_t uHome) {
     const float fX = c.vX[i], fY = c.vY[i];
     uint8_t uStands = STANDS_ELSEWHERE;

@@ -10,12 +10,11 @@
 
 #include "study/StudyState.h"
 
-// The arrays of the humans that a tick changes, as a save copies them.
+// The arrays of the humans that humans.state and humans.elsewhere are made of, as a save copies
+// them between ticks.
 struct SHumansCopy {
   std::vector<float> vX, vY;
-  std::vector<uint8_t> vStatus, vMoving, vAtWork, vFlags;
-  std::vector<uint32_t> vSince, vJourneyStart;
-  std::vector<uint16_t> vGeneration;
+  std::vector<uint8_t> vStatus, vMoving, vAtWork;
 };
 
 // The two sections' bytes from a copy of the humans in the world they live in.

@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "frame/Management.h"
@@ -50,12 +51,16 @@ struct SStored {
   uint8_t uHow = STORED_RAW;
   std::string strBytes;
   const CPackedBytes* pPacked = nullptr;  // these instead of strBytes
-  const std::string& Bytes() const { return pPacked != nullptr ? pPacked->Packed() : strBytes; }
+  const std::string* pRaw = nullptr;      // or a section's own bytes, stored as they are
+  const std::string& Bytes() const {
+    if (pPacked != nullptr) return pPacked->Packed();
+    return pRaw != nullptr ? *pRaw : strBytes;
+  }
 };
 
 // Whether compressing bytes this large is worth its time: a sample from their middle must shrink to
 // SAMPLE_RATIO at most. Positions, for one, hardly shrink, and cost zstd the most time a byte.
-constexpr size_t SAMPLE_FROM = 1 << 20;
+constexpr size_t SAMPLE_FROM = 1 << 18;
 constexpr size_t SAMPLE_BYTES = 1 << 16;
 constexpr double SAMPLE_RATIO = 0.8;
 bool WorthCompressing(const std::string& strRaw) {
@@ -67,15 +72,17 @@ bool WorthCompressing(const std::string& strRaw) {
 }
 
 // The bytes as byte planes of uWidth-byte elements; the size must be a multiple of the width.
-std::string Planes(const std::string& strRaw, size_t uWidth) {
+// Left uninitialised before the planes fill it: a save's bytes are many, and zeroing them first
+// would cost as much as the shuffle.
+std::unique_ptr<char[]> Planes(const std::string& strRaw, size_t uWidth) {
   const size_t uCount = strRaw.size() / uWidth;
-  std::string strPlanes(strRaw.size(), '\0');
+  std::unique_ptr<char[]> pPlanes(new char[strRaw.size()]);
   for (size_t b = 0; b < uWidth; ++b) {
-    char* pPlane = &strPlanes[b * uCount];
+    char* pPlane = pPlanes.get() + b * uCount;
     const char* pFrom = strRaw.data() + b;
     for (size_t i = 0; i < uCount; ++i) pPlane[i] = pFrom[i * uWidth];
   }
-  return strPlanes;
+  return pPlanes;
 }
 
 // The elements back from their byte planes.
@@ -89,13 +96,24 @@ void FromPlanes(const std::string& strPlanes, size_t uWidth, std::string* pRaw) 
   }
 }
 
-// Appends the bytes as one zstd frame; false when zstd fails.
+// Appends the bytes as one zstd frame; false when zstd fails. zstd writes into a buffer of its
+// own, which is not zeroed first.
 bool AppendFrame(const char* pBytes, size_t uCount, std::string* pOut) {
-  const size_t uAt = pOut->size();
-  pOut->resize(uAt + ZSTD_compressBound(uCount));
-  const size_t uSize = ZSTD_compress(&(*pOut)[uAt], pOut->size() - uAt, pBytes, uCount, ZSTD_LEVEL);
-  pOut->resize(ZSTD_isError(uSize) ? uAt : uAt + uSize);
-  return !ZSTD_isError(uSize);
+  // A context for each thread, kept: making one anew for every frame would allocate and fault in
+  // its tables each time, which costs as much as compressing a small world's sections.
+  struct SContext {
+    ZSTD_CCtx* p = ZSTD_createCCtx();
+    ~SContext() { ZSTD_freeCCtx(p); }
+  };
+  thread_local SContext context;
+  const size_t uBound = ZSTD_compressBound(uCount);
+  std::unique_ptr<char[]> pFrame(new char[uBound]);
+  const size_t uSize = context.p != nullptr
+                           ? ZSTD_compressCCtx(context.p, pFrame.get(), uBound, pBytes, uCount, ZSTD_LEVEL)
+                           : ZSTD_compress(pFrame.get(), uBound, pBytes, uCount, ZSTD_LEVEL);
+  if (ZSTD_isError(uSize)) return false;
+  pOut->append(pFrame.get(), uSize);
+  return true;
 }
 
 SStored Store(const std::string& strRaw, uint8_t uWidth) {
@@ -105,10 +123,10 @@ SStored Store(const std::string& strRaw, uint8_t uWidth) {
     bool bOk = true;
     if (bPlanes) {
       // A frame a plane: zstd passes over a plane that does not shrink at once.
-      const std::string strPlanes = Planes(strRaw, uWidth);
+      const std::unique_ptr<char[]> pPlanes = Planes(strRaw, uWidth);
       const size_t uPlane = strRaw.size() / uWidth;
       for (size_t b = 0; b < uWidth && bOk; ++b)
-        bOk = AppendFrame(strPlanes.data() + b * uPlane, uPlane, &stored.strBytes);
+        bOk = AppendFrame(pPlanes.get() + b * uPlane, uPlane, &stored.strBytes);
     } else {
       bOk = AppendFrame(strRaw.data(), strRaw.size(), &stored.strBytes);
     }
@@ -117,7 +135,8 @@ SStored Store(const std::string& strRaw, uint8_t uWidth) {
       return stored;
     }
   }
-  stored.strBytes = strRaw;
+  stored.strBytes.clear();
+  stored.pRaw = &strRaw;  // the section outlives the writing
   return stored;
 }
 
@@ -147,17 +166,18 @@ SStored Stored(const CPackedBytes& packed) {
   return stored;
 }
 
-void PutSection(const std::string& strTag, const SStored& stored, uint64_t u64RawSize, CBytesOut* pOut) {
+// The section's header and its stored bytes through fnWrite; false when a write fails.
+bool PutSection(const std::string& strTag, const SStored& stored, uint64_t u64RawSize, const StateWriter& fnWrite) {
   const std::string& strBytes = stored.Bytes();
-  const size_t uStart = pOut->Bytes().size();
-  pOut->Put<uint8_t>(static_cast<uint8_t>(strTag.size()));
-  pOut->Bytes() += strTag;
-  pOut->Put<uint8_t>(stored.uHow);
-  pOut->Put<uint64_t>(u64RawSize);
-  pOut->Put<uint64_t>(strBytes.size());
-  pOut->Put<uint32_t>(Crc(pOut->Bytes(), uStart, pOut->Bytes().size() - uStart));
-  pOut->Put<uint32_t>(stored.pPacked != nullptr ? stored.pPacked->PackedCrc() : Crc(strBytes, 0, strBytes.size()));
-  pOut->Bytes() += strBytes;
+  CBytesOut header;
+  header.Put<uint8_t>(static_cast<uint8_t>(strTag.size()));
+  header.Bytes() += strTag;
+  header.Put<uint8_t>(stored.uHow);
+  header.Put<uint64_t>(u64RawSize);
+  header.Put<uint64_t>(strBytes.size());
+  header.Put<uint32_t>(Crc(header.Bytes(), 0, header.Bytes().size()));
+  header.Put<uint32_t>(stored.pPacked != nullptr ? stored.pPacked->PackedCrc() : Crc(strBytes, 0, strBytes.size()));
+  return fnWrite(header.Bytes().data(), header.Bytes().size()) && fnWrite(strBytes.data(), strBytes.size());
 }
 
 // Reads the section at *pAt; 0 or a code with *pProblem.
@@ -225,16 +245,14 @@ long ReadSection(const std::string& strFile, const std::string& strName, size_t*
 void CPackedBytes::Append(const char* pBytes, size_t uCount) {
   if (uCount == 0) return;
   const size_t uAt = strPacked.size();
-  strPacked.resize(uAt + ZSTD_compressBound(uCount));
-  const size_t uSize = ZSTD_compress(&strPacked[uAt], strPacked.size() - uAt, pBytes, uCount, ZSTD_LEVEL);
   // Only a bound too small fails, which compressBound rules out.
-  strPacked.resize(uAt + (ZSTD_isError(uSize) ? 0 : uSize));
+  AppendFrame(pBytes, uCount, &strPacked);
   u64Raw += uCount;
   uCrc = CrcGoingOn(uAt == 0 ? static_cast<uint32_t>(crc32(0L, Z_NULL, 0)) : uCrc, strPacked.data() + uAt,
                     strPacked.size() - uAt);
 }
 
-std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads) {
+bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite) {
   std::vector<SStored> vStored(vSections.size());
   const int64_t iSections = static_cast<int64_t>(vSections.size());
 #pragma omp parallel for num_threads(uThreads > 0 ? uThreads : 1) schedule(dynamic, 1)
@@ -243,19 +261,25 @@ std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned
     vStored[static_cast<size_t>(s)] =
         section.pPacked != nullptr ? Stored(*section.pPacked) : Store(section.strBytes, section.uWidth);
   }
-  size_t uTotal = 16;
-  for (const SStored& stored : vStored) uTotal += stored.Bytes().size() + 64;
-  CBytesOut out;
-  out.Bytes().reserve(uTotal);
-  out.Bytes().append(STATE_MAGIC, sizeof(STATE_MAGIC));
-  out.Put<uint32_t>(STATE_VERSION);
+  CBytesOut start;
+  start.Bytes().append(STATE_MAGIC, sizeof(STATE_MAGIC));
+  start.Put<uint32_t>(STATE_VERSION);
+  if (!fnWrite(start.Bytes().data(), start.Bytes().size())) return false;
   for (size_t s = 0; s < vSections.size(); ++s) {
     const SStateSection& section = vSections[s];
-    PutSection(section.strTag, vStored[s],
-               section.pPacked != nullptr ? section.pPacked->RawSize() : section.strBytes.size(), &out);
+    const uint64_t u64Raw = section.pPacked != nullptr ? section.pPacked->RawSize() : section.strBytes.size();
+    if (!PutSection(section.strTag, vStored[s], u64Raw, fnWrite)) return false;
   }
-  PutSection(kEndTag, SStored(), 0, &out);
-  return std::move(out.Bytes());
+  return PutSection(kEndTag, SStored(), 0, fnWrite);
+}
+
+std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads) {
+  std::string strFile;
+  WriteStateFile(vSections, uThreads, [&strFile](const char* pBytes, size_t uCount) {
+    strFile.append(pBytes, uCount);
+    return true;
+  });
+  return strFile;
 }
 
 long ReadStateFile(const std::string& strFile, const std::string& strName, std::vector<SStateSection>* pSections,

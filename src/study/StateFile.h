@@ -9,7 +9,9 @@
 // Plain functions; any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,7 +55,12 @@ struct SStateSection {
       : strTag(std::move(strTagIn)), pPacked(std::move(pPackedIn)) {}
 };
 
-// The whole file for the sections, in their order; their bytes are compressed on the threads given.
+// Takes the file's bytes piece by piece, in order; false when they could not be written.
+using StateWriter = std::function<bool(const char* pBytes, size_t uCount)>;
+
+// The whole file for the sections, in their order; their bytes are compressed on the threads
+// given. Through fnWrite (false when a write failed, the rest not written), or as one string.
+bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite);
 std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads);
 
 // The sections of a file's bytes, in file order. 0, or one of the codes above with *pProblem

@@ -193,9 +193,12 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
   pSections->push_back({"cities", CityBytes(engine.State())});
   pSections->push_back({"tracing", TracingBytes(engine.Tracing().State())});
   const SStudyState& s = engine.State();
-  // At memory's pace on the engine's threads: the next tick waits for it.
+  // At memory's pace on the engine's threads, which the next tick waits for: the arrays of a
+  // section of their own straight into their sections' bytes, those of humans.state into the copy.
+  std::string aBytes[4];
 #pragma omp parallel for num_threads(engine.Threads()) schedule(dynamic, 1)
   for (int k = 0; k < 9; ++k) {
+    CBytesOut out;
     switch (k) {
       case 0:
         pCopy->vX = s.vX;
@@ -213,19 +216,24 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
         pCopy->vAtWork = s.vAtWork;
         break;
       case 5:
-        pCopy->vFlags = s.vFlags;
+        out.PutVector(s.vFlags);
         break;
       case 6:
-        pCopy->vSince = s.vSince;
+        out.PutVector(s.vSince);
         break;
       case 7:
-        pCopy->vJourneyStart = s.vJourneyStart;
+        out.PutVector(s.vJourneyStart);
         break;
       default:
-        pCopy->vGeneration = s.vGeneration;
+        out.PutVector(s.vGeneration);
         break;
     }
+    if (k >= 5) aBytes[k - 5] = std::move(out.Bytes());
   }
+  pSections->push_back({"humans.flags", std::move(aBytes[0]), sizeof(s.vFlags[0])});
+  pSections->push_back({"humans.since", std::move(aBytes[1]), sizeof(s.vSince[0])});
+  pSections->push_back({"humans.journey", std::move(aBytes[2]), sizeof(s.vJourneyStart[0])});
+  pSections->push_back({"humans.generation", std::move(aBytes[3]), sizeof(s.vGeneration[0])});
 }
 
 void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::vector<SStateSection>* pSections,
@@ -239,10 +247,6 @@ void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::v
     out.PutVector(vArray);
     pSections->push_back({szTag, std::move(out.Bytes()), static_cast<uint8_t>(sizeof(vArray[0]))});
   };
-  plain("humans.flags", copy.vFlags);
-  plain("humans.since", copy.vSince);
-  plain("humans.journey", copy.vJourneyStart);
-  plain("humans.generation", copy.vGeneration);
   // The world's arrays, set when it was built and never changed by a tick.
   const std::pair<const char*, const std::vector<float>*> aWorld[] = {{"humans.work_x", &world.vWorkX},
                                                                       {"humans.work_y", &world.vWorkY},

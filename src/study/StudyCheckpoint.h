@@ -27,9 +27,10 @@ std::string SettingsText(const CPropertyBag& bag);
 using WorldPacks = std::map<std::string, std::shared_ptr<const CPackedBytes>>;
 
 // A save in two halves. Between ticks, on the engine's thread: the sections of the settings the
-// run was made with, of the tick, counts, measures and tracing, of the cities, and a copy of what
-// a tick changes of the humans (on the engine's threads). Then on any thread, while the world
-// stays as it is (it never changes in a run): the humans' sections from that copy and the world.
+// run was made with, of the tick, counts, measures and tracing, of the cities and of the humans'
+// flags, ticks and generations, and a copy of the rest a tick changes (on the engine's threads).
+// Then on any thread, while the world stays as it is (it never changes in a run): the humans'
+// states and positions from that copy, and the world's sections.
 // With pWorld, the world's arrays come packed from there (and are packed into it the first time).
 void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
                         std::vector<SStateSection>* pSections, SHumansCopy* pCopy);

@@ -98,6 +98,23 @@ TEST(StateFile, PlanesAndPackedBytesComeBackAsWritten) {
   EXPECT_EQ(vRead[4].strBytes, "");
 }
 
+// Written piece by piece, the file is the one laid out whole; a write that fails stops the rest.
+TEST(StateFile, WrittenPieceByPieceAsWholeAndStoppedByAFailedWrite) {
+  const std::string strWhole = WriteStateFile(Sections(), 1);
+  std::string strPieces;
+  size_t uPieces = 0;
+  ASSERT_TRUE(WriteStateFile(Sections(), 1, [&](const char* pBytes, size_t uCount) {
+    strPieces.append(pBytes, uCount);
+    ++uPieces;
+    return true;
+  }));
+  EXPECT_EQ(strPieces, strWhole);
+  size_t uCalls = 0;
+  EXPECT_FALSE(WriteStateFile(Sections(), 1, [&](const char*, size_t) { return ++uCalls < 3; }));
+  EXPECT_EQ(uCalls, 3u) << "no piece after the failed one";
+  EXPECT_GT(uPieces, 3u);
+}
+
 struct SDamage {
   const char* szName;
   std::function<void(std::string*)> fnDamage;
