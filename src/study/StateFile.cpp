@@ -58,19 +58,6 @@ struct SStored {
   }
 };
 
-// Whether compressing bytes this large is worth its time: a sample from their middle must shrink to
-// SAMPLE_RATIO at most. Positions, for one, hardly shrink, and cost zstd the most time a byte.
-constexpr size_t SAMPLE_FROM = 1 << 18;
-constexpr size_t SAMPLE_BYTES = 1 << 16;
-constexpr double SAMPLE_RATIO = 0.8;
-bool WorthCompressing(const std::string& strRaw) {
-  if (strRaw.size() < SAMPLE_FROM) return true;
-  std::string strSample(ZSTD_compressBound(SAMPLE_BYTES), '\0');
-  const size_t uSize = ZSTD_compress(&strSample[0], strSample.size(),
-                                     strRaw.data() + strRaw.size() / 2 - SAMPLE_BYTES / 2, SAMPLE_BYTES, ZSTD_LEVEL);
-  return !ZSTD_isError(uSize) && static_cast<double>(uSize) <= SAMPLE_RATIO * static_cast<double>(SAMPLE_BYTES);
-}
-
 // The bytes as byte planes of uWidth-byte elements; the size must be a multiple of the width.
 // Left uninitialised before the planes fill it: a save's bytes are many, and zeroing them first
 // would cost as much as the shuffle.
@@ -114,6 +101,18 @@ bool AppendFrame(const char* pBytes, size_t uCount, std::string* pOut) {
   if (ZSTD_isError(uSize)) return false;
   pOut->append(pFrame.get(), uSize);
   return true;
+}
+
+// Whether compressing bytes this large is worth its time: a sample from their middle must shrink to
+// SAMPLE_RATIO at most. Positions, for one, hardly shrink, and cost zstd the most time a byte.
+constexpr size_t SAMPLE_FROM = 1 << 18;
+constexpr size_t SAMPLE_BYTES = 1 << 16;
+constexpr double SAMPLE_RATIO = 0.8;
+bool WorthCompressing(const std::string& strRaw) {
+  if (strRaw.size() < SAMPLE_FROM) return true;
+  std::string strSample;
+  return AppendFrame(strRaw.data() + strRaw.size() / 2 - SAMPLE_BYTES / 2, SAMPLE_BYTES, &strSample) &&
+         static_cast<double>(strSample.size()) <= SAMPLE_RATIO * static_cast<double>(SAMPLE_BYTES);
 }
 
 SStored Store(const std::string& strRaw, uint8_t uWidth) {
