@@ -18,15 +18,29 @@ uint8_t HumanByte(uint8_t uStatus, uint8_t uMoving, uint8_t uAtWork, uint8_t uSt
   return static_cast<uint8_t>(uStatus | uMoving << 3 | uAtWork << 5 | uStands << 6);
 }
 
-bool SameFloat(float a, float b) { return memcmp(&a, &b, sizeof(float)) == 0; }
+// Bit for bit: a position is saved only when it is not exactly a home or a work place.
+bool SameFloat(float a, float b) {
+  uint32_t uA = 0, uB = 0;
+  memcpy(&uA, &a, sizeof(a));
+  memcpy(&uB, &b, sizeof(b));
+  return uA == uB;
+}
 
-// Calls f(human, home) for every human, the homes found city by city; the cities must fit the humans.
+// Calls f(human, home) for every human in order, city by city and family by family (as HomeOf
+// counts them, without a division a human); the cities must fit the humans.
 template <typename F>
 void ForEachHome(const SStudyState& s, F&& f) {
-  size_t uCity = 0;
-  for (size_t i = 0; i < s.Size(); ++i) {
-    while (i >= s.CityEnd(uCity)) ++uCity;
-    f(i, s.HomeOf(i, uCity));
+  for (size_t c = 0; c < s.vCities.size(); ++c) {
+    const SStudyCity& city = s.vCities[c];
+    const size_t uEnd = static_cast<size_t>(s.CityEnd(c));
+    size_t uHome = static_cast<size_t>(city.u64FirstHome), uInFamily = 0;
+    for (size_t i = static_cast<size_t>(city.u64FirstHuman); i < uEnd; ++i) {
+      f(i, uHome);
+      if (++uInFamily == city.uFamilyUnit) {
+        uInFamily = 0;
+        ++uHome;
+      }
+    }
   }
 }
 
@@ -35,27 +49,36 @@ void ForEachHome(const SStudyState& s, F&& f) {
 // The humans' bytes (HumanBytes) from a copy of their arrays in the world, and the positions of
 // those who stand neither at home nor at work (on their way, or dead on it) in order, x then y.
 void HumanBytes(const SHumansCopy& c, const SStudyState& world, std::string* pHumans, std::string* pElsewhere) {
-  std::vector<uint8_t> vBytes(world.Size());
-  std::vector<float> vElsewhere;
-  vElsewhere.reserve(2 * world.Size());  // at the end of a cycle nearly everyone is on the way
+  // Laid out as CBytesOut::PutVector lays them (a count, then the values), filled in place: a
+  // vector copied into the section afterwards would cost as much again.
+  const size_t uHumans = world.Size();
+  const uint64_t u64Count = uHumans;
+  pHumans->assign(sizeof(u64Count) + uHumans, '\0');
+  memcpy(&(*pHumans)[0], &u64Count, sizeof(u64Count));
+  uint8_t* pBytes = reinterpret_cast<uint8_t*>(&(*pHumans)[sizeof(u64Count)]);
+  // Room for everyone, cut to those elsewhere after: every position is written and the count moves
+  // on only for those elsewhere, which spares a branch that half the humans take at random.
+  pElsewhere->assign(sizeof(u64Count) + 2 * sizeof(float) * uHumans, '\0');
+  char* pPositions = &(*pElsewhere)[sizeof(u64Count)];
+  size_t uElsewhere = 0;
+  // The arrays in locals: the stores through char pointers would make the compiler load them anew
+  // for every human.
+  const float *pX = c.vX.data(), *pY = c.vY.data(), *pHomeX = world.vHomeX.data(), *pHomeY = world.vHomeY.data();
+  const float *pWorkX = world.vWorkX.data(), *pWorkY = world.vWorkY.data();
+  const uint8_t *pStatus = c.vStatus.data(), *pMoving = c.vMoving.data(), *pAtWork = c.vAtWork.data();
   ForEachHome(world, [&](size_t i, size_t uHome) {
-    const float fX = c.vX[i], fY = c.vY[i];
-    uint8_t uStands = STANDS_ELSEWHERE;
-    if (SameFloat(fX, world.vHomeX[uHome]) && SameFloat(fY, world.vHomeY[uHome])) {
-      uStands = STANDS_AT_HOME;
-    } else if (SameFloat(fX, world.vWorkX[i]) && SameFloat(fY, world.vWorkY[i])) {
-      uStands = STANDS_AT_WORK;
-    } else {
-      vElsewhere.push_back(fX);
-      vElsewhere.push_back(fY);
-    }
-    vBytes[i] = HumanByte(c.vStatus[i], c.vMoving[i], c.vAtWork[i], uStands);
+    const float fX = pX[i], fY = pY[i];
+    const bool bHome = SameFloat(fX, pHomeX[uHome]) & SameFloat(fY, pHomeY[uHome]);
+    const bool bWork = SameFloat(fX, pWorkX[i]) & SameFloat(fY, pWorkY[i]);
+    const unsigned uStands = bHome ? STANDS_AT_HOME : STANDS_ELSEWHERE - bWork;
+    const float aPosition[2] = {fX, fY};
+    memcpy(pPositions + uElsewhere * sizeof(float), aPosition, sizeof(aPosition));
+    uElsewhere += 2 * (uStands == STANDS_ELSEWHERE);
+    pBytes[i] = HumanByte(pStatus[i], pMoving[i], pAtWork[i], static_cast<uint8_t>(uStands));
   });
-  CBytesOut humans, elsewhere;
-  humans.PutVector(vBytes);
-  elsewhere.PutVector(vElsewhere);
-  *pHumans = std::move(humans.Bytes());
-  *pElsewhere = std::move(elsewhere.Bytes());
+  const uint64_t u64Floats = uElsewhere;
+  memcpy(&(*pElsewhere)[0], &u64Floats, sizeof(u64Floats));
+  pElsewhere->resize(sizeof(u64Floats) + uElsewhere * sizeof(float));
 }
 
 // The statuses, walks and goals from HumanBytes' sections, and where each stands; false when the

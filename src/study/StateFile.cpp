@@ -1,6 +1,6 @@
 #include "study/StateFile.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 #include <zstd.h>
 
 #include <cstring>
@@ -30,21 +30,13 @@ constexpr size_t MAX_TAG = 32;
 constexpr uint64_t MAX_EXPANSION = 1u << 16;
 const char* const kEndTag = "end";
 
+// The standard CRC-32 (that of zlib and gzip), going on from uFrom; 0 starts one.
 uint32_t CrcGoingOn(uint32_t uFrom, const char* pBytes, size_t uCount) {
-  uLong uCrc = uFrom;
-  const Bytef* p = reinterpret_cast<const Bytef*>(pBytes);
-  // zlib takes at most 4 GiB at a time.
-  while (uCount > 0) {
-    const uInt uPart = static_cast<uInt>(uCount > (1u << 30) ? (1u << 30) : uCount);
-    uCrc = crc32(uCrc, p, uPart);
-    p += uPart;
-    uCount -= uPart;
-  }
-  return static_cast<uint32_t>(uCrc);
+  return libdeflate_crc32(uFrom, pBytes, uCount);
 }
 
 uint32_t Crc(const std::string& strBytes, size_t uFirst, size_t uCount) {
-  return CrcGoingOn(static_cast<uint32_t>(crc32(0L, Z_NULL, 0)), strBytes.data() + uFirst, uCount);
+  return CrcGoingOn(0, strBytes.data() + uFirst, uCount);
 }
 
 struct SStored {
@@ -61,13 +53,51 @@ struct SStored {
 // The bytes as byte planes of uWidth-byte elements; the size must be a multiple of the width.
 // Left uninitialised before the planes fill it: a save's bytes are many, and zeroing them first
 // would cost as much as the shuffle.
-std::unique_ptr<char[]> Planes(const std::string& strRaw, size_t uWidth) {
+// One pass over the elements, the width known to the compiler: a pass a plane with the width in a
+// variable reads every byte uWidth times and is not vectorised.
+template <size_t W>
+void ToPlanes(const char* pRaw, size_t uCount, char* pPlanes) {
+  for (size_t i = 0; i < uCount; ++i) {
+    for (size_t b = 0; b < W; ++b) pPlanes[b * uCount + i] = pRaw[i * W + b];
+  }
+}
+
+// A buffer for each thread, kept from save to save: buffers of a few MiB, allocated anew, come from
+// the kernel each time and fault in page by page. Left uninitialised; what uses it fills it. Larger
+// ones are given back after use (Trim), so a country's save holds no memory between saves.
+class CScratch {
+ public:
+  char* Get(size_t uBytes) {
+    if (uBytes > uCapacity) {
+      p.reset(new char[uBytes]);
+      uCapacity = uBytes;
+    }
+    return p.get();
+  }
+  void Trim() {
+    if (uCapacity > KEEP_BYTES) {
+      p.reset();
+      uCapacity = 0;
+    }
+  }
+
+ private:
+  static constexpr size_t KEEP_BYTES = size_t{16} << 20;
+  std::unique_ptr<char[]> p;
+  size_t uCapacity = 0;
+};
+
+thread_local CScratch planesScratch;
+
+// The bytes as byte planes of uWidth-byte elements (2 or 4), in planesScratch; the size must be a
+// multiple of the width.
+const char* Planes(const std::string& strRaw, size_t uWidth) {
   const size_t uCount = strRaw.size() / uWidth;
-  std::unique_ptr<char[]> pPlanes(new char[strRaw.size()]);
-  for (size_t b = 0; b < uWidth; ++b) {
-    char* pPlane = pPlanes.get() + b * uCount;
-    const char* pFrom = strRaw.data() + b;
-    for (size_t i = 0; i < uCount; ++i) pPlane[i] = pFrom[i * uWidth];
+  char* pPlanes = planesScratch.Get(strRaw.size());
+  if (uWidth == 2) {
+    ToPlanes<2>(strRaw.data(), uCount, pPlanes);
+  } else {
+    ToPlanes<4>(strRaw.data(), uCount, pPlanes);
   }
   return pPlanes;
 }
@@ -93,13 +123,14 @@ bool AppendFrame(const char* pBytes, size_t uCount, std::string* pOut) {
     ~SContext() { ZSTD_freeCCtx(p); }
   };
   thread_local SContext context;
+  thread_local CScratch scratch;
   const size_t uBound = ZSTD_compressBound(uCount);
-  std::unique_ptr<char[]> pFrame(new char[uBound]);
-  const size_t uSize = context.p != nullptr
-                           ? ZSTD_compressCCtx(context.p, pFrame.get(), uBound, pBytes, uCount, ZSTD_LEVEL)
-                           : ZSTD_compress(pFrame.get(), uBound, pBytes, uCount, ZSTD_LEVEL);
+  char* pFrame = scratch.Get(uBound);
+  const size_t uSize = context.p != nullptr ? ZSTD_compressCCtx(context.p, pFrame, uBound, pBytes, uCount, ZSTD_LEVEL)
+                                            : ZSTD_compress(pFrame, uBound, pBytes, uCount, ZSTD_LEVEL);
   if (ZSTD_isError(uSize)) return false;
-  pOut->append(pFrame.get(), uSize);
+  pOut->append(pFrame, uSize);
+  scratch.Trim();
   return true;
 }
 
@@ -122,10 +153,11 @@ SStored Store(const std::string& strRaw, uint8_t uWidth) {
     bool bOk = true;
     if (bPlanes) {
       // A frame a plane: zstd passes over a plane that does not shrink at once.
-      const std::unique_ptr<char[]> pPlanes = Planes(strRaw, uWidth);
+      const char* pPlanes = Planes(strRaw, uWidth);
       const size_t uPlane = strRaw.size() / uWidth;
-      for (size_t b = 0; b < uWidth && bOk; ++b)
-        bOk = AppendFrame(pPlanes.get() + b * uPlane, uPlane, &stored.strBytes);
+      stored.strBytes.reserve(strRaw.size() / 2);  // most shrink to less than half; saves copies as frames come
+      for (size_t b = 0; b < uWidth && bOk; ++b) bOk = AppendFrame(pPlanes + b * uPlane, uPlane, &stored.strBytes);
+      planesScratch.Trim();
     } else {
       bOk = AppendFrame(strRaw.data(), strRaw.size(), &stored.strBytes);
     }
@@ -247,8 +279,7 @@ void CPackedBytes::Append(const char* pBytes, size_t uCount) {
   // Only a bound too small fails, which compressBound rules out.
   AppendFrame(pBytes, uCount, &strPacked);
   u64Raw += uCount;
-  uCrc = CrcGoingOn(uAt == 0 ? static_cast<uint32_t>(crc32(0L, Z_NULL, 0)) : uCrc, strPacked.data() + uAt,
-                    strPacked.size() - uAt);
+  uCrc = CrcGoingOn(uAt == 0 ? 0 : uCrc, strPacked.data() + uAt, strPacked.size() - uAt);
 }
 
 bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite) {

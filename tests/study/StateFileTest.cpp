@@ -64,6 +64,17 @@ TEST(StateFile, SectionsComeBackAsWrittenAndCompressedWhereItPays) {
   EXPECT_EQ(FindSection(vRead, "tracing"), nullptr);
 }
 
+// The checksums are the standard CRC-32 (that of zlib and gzip), whichever library computes them:
+// files written before keep loading. "123456789" has the standard's check value.
+TEST(StateFile, ChecksumsAreTheStandardCrc32) {
+  const std::string strFile = WriteStateFile({{"run", "123456789"}}, 1);
+  const SLayout run = Layout(strFile).at(0);
+  uint32_t uCrc = 0;
+  memcpy(&uCrc, strFile.data() + run.uBytes - 4, 4);
+  EXPECT_EQ(uCrc, 0xCBF43926u);
+  EXPECT_EQ(strFile.substr(run.uBytes, run.uEnd - run.uBytes), "123456789") << "short bytes are kept as they are";
+}
+
 // Numbers of 4 and 2 bytes go by byte planes; bytes that are not whole numbers of that size, as
 // they are; packed bytes, added to in pieces, come back as the pieces end to end.
 TEST(StateFile, PlanesAndPackedBytesComeBackAsWritten) {
