@@ -54,6 +54,9 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
 
 const SStudyCounts& CStudyEngine::Tick() {
   ++u64Tick;
+  // Once a tick: every sick human's death is drawn twice a tick (in the search and the commit), and
+  // the key's two mixes were most of each draw.
+  u64DeathKey = DrawTickKey(model.u64Seed, u64Tick, DRAW_DEATH);
   measures.BeginTick(u64Tick, model.u64TicksPerCycle, pState, &counts);
   if (bGridBuilt) {
     for (uint32_t u : measures.JustVaccinated()) grid.SetMark(u, pState->vX[u], pState->vY[u], MarkOf(u));
@@ -79,7 +82,8 @@ uint8_t CStudyEngine::MarkOf(uint32_t uHuman) const {
 }
 
 bool CStudyEngine::DiesThisTick(uint64_t u64Human) const {
-  return HappensBelow(iDeathThreshold, DrawBits(model.u64Seed, u64Tick, u64Human, 0, DRAW_DEATH));
+  // The same bits as DrawBits(seed, tick, human, 0, DRAW_DEATH), from the tick's key.
+  return HappensBelow(iDeathThreshold, DrawBitsFromPrefix(DrawPrefixFromTickKey(u64DeathKey, u64Human), 0));
 }
 
 // The daily switch: home mode in even phases, work mode in odd ones, a phase lasting one cycle.
@@ -235,24 +239,6 @@ void CStudyEngine::SpreadByPull() {
       }
     }
   }
-}
-
-// The slots of [uFirst, uEnd) closer than 3 units to (fX, fY) whose mark has a bit of uMask, into
-// pClose; how many. Without a branch: about half the slots scanned are close, so a branch on it
-// would be mispredicted all the time (a version testing four slots at once and walking their bits
-// was slower for that reason).
-uint32_t CStudyEngine::CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask,
-                                   uint32_t* pClose) const {
-  const float* pX = grid.SortedX();
-  const float* pY = grid.SortedY();
-  const uint8_t* pMark = grid.SortedMark();
-  uint32_t uClose = 0;
-  for (uint32_t k = uFirst; k < uEnd; ++k) {
-    const float fDX = fX - pX[k], fDY = fY - pY[k];
-    pClose[uClose] = k;
-    uClose += static_cast<uint32_t>((fDX * fDX + fDY * fDY < 9.0f) & ((pMark[k] & uMask) != 0));
-  }
-  return uClose;
 }
 
 // Where a human stands: at its home, at its work place, or anywhere else (on the way).

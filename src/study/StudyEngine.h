@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "study/CloseSearch.h"
 #include "study/Measures.h"
 #include "study/SpatialGrid.h"
 #include "study/StudyCounts.h"
@@ -88,7 +89,9 @@ class CStudyEngine {
   void SpreadByPush();
   void Hit(uint32_t uHuman, uint32_t uSick);
   void SpreadByPull();
-  uint32_t CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask, uint32_t* pClose) const;
+  uint32_t CloseMarked(float fX, float fY, uint32_t uFirst, uint32_t uEnd, uint8_t uMask, uint32_t* pClose) const {
+    return ::CloseMarked(grid.SortedX(), grid.SortedY(), grid.SortedMark(), fX, fY, uFirst, uEnd, uMask, pClose);
+  }
   void Commit();
   void RecordInfections(SInfectionTally* pTally, std::vector<SInfection>* pOwn) const;
   SInfection InfectionOf(uint32_t uHuman, uint32_t uInfector) const;
@@ -123,4 +126,5 @@ class CStudyEngine {
   int64_t iInfectionThreshold;
   int64_t iDeathThreshold;
   uint64_t u64InfectionKey = 0;  // the infection draws' key of the current tick
+  uint64_t u64DeathKey = 0;      // the death draws' key of the current tick, set as the tick begins
 };
