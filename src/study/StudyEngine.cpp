@@ -173,26 +173,34 @@ __attribute__((noinline)) void CStudyEngine::Hit(uint32_t uHuman, uint32_t uSick
   }
 }
 
+// The sick are taken in the grid's order, not by number: one after the other they search the same
+// cells, which are then still in the cache. Which pairs are drawn does not depend on the order, and
+// the lowest infector wins whoever tries first.
 void CStudyEngine::SpreadByPush() {
   const SStudyState& s = *pState;
   // Kept in locals: the stores of a hit could otherwise make the compiler read them anew.
   const uint32_t* pIndex = grid.SortedIndex();
+  const uint8_t* pMark = grid.SortedMark();
+  const float *pSortedX = grid.SortedX(), *pSortedY = grid.SortedY();
   const int64_t iThreshold = iInfectionThreshold;
 #pragma omp parallel num_threads(uThreads)
   {
     std::vector<uint32_t> vClose(CLOSE_BATCH);
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
-    for (int64_t i = 0; i < Signed(s.Size()); ++i) {
-      if (s.vStatus[i] != SICK || DiesThisTick(static_cast<uint64_t>(i))) continue;
-      const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, static_cast<uint64_t>(i));
-      const float fX = s.vX[i], fY = s.vY[i];
+    for (int64_t iSlot = 0; iSlot < Signed(s.Size()); ++iSlot) {
+      // The grid marks every sick human, and only them, as sick.
+      if (!(pMark[iSlot] & MARK_SICK)) continue;
+      const uint32_t i = pIndex[iSlot];
+      if (DiesThisTick(i)) continue;
+      const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, i);
+      const float fX = pSortedX[iSlot], fY = pSortedY[iSlot];
       grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
         for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
           const uint32_t uClose =
               CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
           for (uint32_t c = 0; c < uClose; ++c) {
             const uint32_t h = pIndex[vClose[c]];
-            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) Hit(h, static_cast<uint32_t>(i));
+            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) Hit(h, i);
           }
         }
       });
@@ -202,7 +210,8 @@ void CStudyEngine::SpreadByPush() {
 
 // Each healthy human looks for the sick close by whose draw infects it, and keeps the lowest number
 // of them; a sick one with a number above the lowest found needs no draw. Those who die this tick
-// are marked first, so a search does not draw their death again and again.
+// are marked first, so a search does not draw their death again and again. The healthy are taken in
+// the grid's order, as the sick are in SpreadByPush.
 void CStudyEngine::SpreadByPull() {
   SStudyState& s = *pState;
 #pragma omp parallel num_threads(uThreads)
@@ -216,9 +225,11 @@ void CStudyEngine::SpreadByPull() {
     }
     std::vector<uint32_t> vClose(CLOSE_BATCH);
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
-    for (int64_t h = 0; h < Signed(s.Size()); ++h) {
-      if (s.vStatus[h] != HEALTHY || (s.vFlags[h] & FLAG_PROTECTED)) continue;
-      const float fX = s.vX[h], fY = s.vY[h];
+    for (int64_t iSlot = 0; iSlot < Signed(s.Size()); ++iSlot) {
+      // Healthy and unprotected: the mark says so (MarkOf), and the marking above left it alone.
+      if (!(grid.SortedMark()[iSlot] & MARK_SUSCEPTIBLE)) continue;
+      const uint32_t h = grid.SortedIndex()[iSlot];
+      const float fX = grid.SortedX()[iSlot], fY = grid.SortedY()[iSlot];
       uint32_t uInfector = NO_INFECTOR;
       grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
         for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
