@@ -60,6 +60,8 @@ class CSpatialGrid {
   const float* SortedX() const { return vSortedX.data(); }
   const float* SortedY() const { return vSortedY.data(); }
   const uint8_t* SortedMark() const { return vSortedMark.data(); }
+  // The marks to set slot by slot, each slot by one thread only, while nobody reads them.
+  uint8_t* MutableSortedMark() { return vSortedMark.data(); }
 
  private:
   // Closeness is a distance below 3 units, tested in float; the search reaches a bit further.

@@ -216,12 +216,14 @@ void CStudyEngine::SpreadByPull() {
   SStudyState& s = *pState;
 #pragma omp parallel num_threads(uThreads)
   {
+    // Slot by slot: here more than half are sick, and finding each one's slot in its cell would cost
+    // more than its draw. The grid marks every sick human, and only them, as sick.
+    uint8_t* pMark = grid.MutableSortedMark();
 #pragma omp for schedule(static)
-    for (int64_t i = 0; i < Signed(s.Size()); ++i) {
-      if (s.vStatus[i] != SICK) continue;
-      const bool bDies = DiesThisTick(static_cast<uint64_t>(i));
-      grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i],
-                   static_cast<uint8_t>(bDies ? MARK_SICK | MARK_DYING : MARK_SICK));
+    for (int64_t iSlot = 0; iSlot < Signed(s.Size()); ++iSlot) {
+      if (!(pMark[iSlot] & MARK_SICK)) continue;
+      const bool bDies = DiesThisTick(grid.SortedIndex()[iSlot]);
+      pMark[iSlot] = static_cast<uint8_t>(bDies ? MARK_SICK | MARK_DYING : MARK_SICK);
     }
     std::vector<uint32_t> vClose(CLOSE_BATCH);
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
