@@ -15,17 +15,18 @@ using morvex_test::CertainModel;
 using morvex_test::MakeStudyState;
 using morvex_test::SPlacedHuman;
 
-// Who is infected at tick 1, found by testing every pair of the population.
-std::vector<uint8_t> InfectedByPlainScan(const SStudyState& s, const SStudyModel& model) {
+// Who is infected at tick u64Tick, from the state at its start, found by testing every pair of the
+// population.
+std::vector<uint8_t> InfectedByPlainScan(const SStudyState& s, const SStudyModel& model, uint64_t u64Tick) {
   std::vector<uint8_t> vInfected(s.Size(), 0);
   for (size_t i = 0; i < s.Size(); ++i) {
     if (s.vStatus[i] != SICK) continue;
-    if (StudyEventHappens(model.fDeathRate, model.u64Seed, 1, i, 0, DRAW_DEATH)) continue;
+    if (StudyEventHappens(model.fDeathRate, model.u64Seed, u64Tick, i, 0, DRAW_DEATH)) continue;
     for (size_t h = 0; h < s.Size(); ++h) {
       if (s.vStatus[h] != HEALTHY) continue;
       const float fDX = s.vX[i] - s.vX[h], fDY = s.vY[i] - s.vY[h];
       if (fDX * fDX + fDY * fDY >= 9.0f) continue;
-      if (StudyEventHappens(model.fInfectionRate, model.u64Seed, 1, i, h, DRAW_INFECTION)) vInfected[h] = 1;
+      if (StudyEventHappens(model.fInfectionRate, model.u64Seed, u64Tick, i, h, DRAW_INFECTION)) vInfected[h] = 1;
     }
   }
   return vInfected;
@@ -47,6 +48,9 @@ std::vector<SPlacedHuman> RandomCrowd(uint64_t u64Seed, float fSide, bool bMostl
   return v;
 }
 
+// Tick after tick: nobody walks, so the grid is sorted once and its marks then follow the
+// infections, the sick falling ill after a tick's incubation and the deaths, while the search turns
+// from the sick's side to the healthy's as the sick come to outnumber them.
 TEST(StudyNeighbours, TheGridInfectsExactlyWhomAPlainScanInfects) {
   for (uint64_t u64Seed = 1; u64Seed <= 12; ++u64Seed) {
     for (float fSide : {30.0f, 60.0f, 200.0f}) {
@@ -54,15 +58,27 @@ TEST(StudyNeighbours, TheGridInfectsExactlyWhomAPlainScanInfects) {
       SStudyModel model = CertainModel(u64Seed);
       model.fInfectionRate = 30.0f;
       model.fDeathRate = 10.0f;
-      const std::vector<uint8_t> vExpected = InfectedByPlainScan(state, model);
       CStudyEngine engine(model, SMeasureSettings(), &state, 2);
-      engine.Tick();
-      size_t uInfected = 0;
-      for (size_t h = 0; h < state.Size(); ++h) {
-        ASSERT_EQ(engine.State().vStatus[h] == INFECTED, vExpected[h] == 1) << "seed " << u64Seed << " human " << h;
-        uInfected += vExpected[h];
+      for (uint64_t u64Tick = 1; u64Tick <= 4; ++u64Tick) {
+        const std::vector<uint8_t> vWasHealthy = [&] {
+          std::vector<uint8_t> v(state.Size());
+          for (size_t h = 0; h < state.Size(); ++h) v[h] = engine.State().vStatus[h] == HEALTHY;
+          return v;
+        }();
+        const std::vector<uint8_t> vExpected = InfectedByPlainScan(engine.State(), model, u64Tick);
+        const uint64_t u64NewInfected = engine.Tick().u64NewInfected;
+        size_t uInfected = 0;
+        for (size_t h = 0; h < state.Size(); ++h) {
+          ASSERT_EQ(vWasHealthy[h] && engine.State().vStatus[h] == INFECTED, vExpected[h] == 1)
+              << "seed " << u64Seed << " tick " << u64Tick << " human " << h;
+          uInfected += vExpected[h];
+        }
+        EXPECT_EQ(u64NewInfected, uInfected)
+            << "only the healthy are infected; seed " << u64Seed << " tick " << u64Tick;
+        if (u64Tick == 1) {
+          EXPECT_GT(uInfected, 0u);
+        }
       }
-      EXPECT_GT(uInfected, 0u);
     }
   }
 }
