@@ -4,7 +4,7 @@
 // pictures are those of a real run of the engine (ticks 2 apart, the humans walking, an outbreak
 // under way), drawn once and then encoded in turn. Side of the picture: 800 and 1,600 pixels.
 // cpu_ms_per_frame counts every thread of the process (the encoders have their own); run with
-// OMP_WAIT_POLICY=passive, as morvex does, or OpenMP's waiting threads count too.
+// OMP_WAIT_POLICY=passive, or OpenMP's threads count the time they spin waiting for the next loop.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -471,23 +471,6 @@ TEST(StudyRun, NoMoreThreadsThanTheCpusTheProcessMayUse) {
             "Parallel/ThreadBase 4 is more than the 1 CPU this process may use: 1 study thread is used");
 }
 
-// OpenMP's waiting threads sleep unless the user asked otherwise: the runtime, asked to show its
-// settings as it starts, shows the policy Morvex set before it read them.
-TEST(StudyRun, OpenMpThreadsSleepWhileWaitingUnlessTheUserSaysOtherwise) {
-  CTempDir dir;
-  for (const std::string strPolicy : {"", "active"}) {
-    // Whatever the tests themselves run with.
-    std::vector<std::string> vArgs = {"/usr/bin/env", "-u", "OMP_WAIT_POLICY", "OMP_DISPLAY_ENV=true"};
-    if (!strPolicy.empty()) vArgs.push_back("OMP_WAIT_POLICY=" + strPolicy);
-    vArgs.push_back(MORVEX_BINARY);
-    vArgs.push_back("?");
-    const SRunResult result = morvex_test::RunProgram(vArgs, dir.Path(), 30);
-    const std::string strShown = strPolicy.empty() ? "PASSIVE" : "ACTIVE";
-    EXPECT_TRUE(std::regex_search(result.strStderr, std::regex("OMP_WAIT_POLICY *= *'" + strShown + "'")))
-        << result.strStderr;
-  }
-}
-
 // The memory a study run needs is its arrays: two million humans headless stay within 64 bytes a
 // human at the process's peak (the program's own libraries included), every file written.
 TEST(StudyRun, TwoMillionHumansFitInSixtyFourBytesAHuman) {
