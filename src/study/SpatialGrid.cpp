@@ -1,7 +1,5 @@
 #include "study/SpatialGrid.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,45 +36,28 @@ CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
   vCellStart.assign(static_cast<size_t>(iCells * iCells) + 1, 0);
 }
 
-void CSpatialGrid::Sort(const float* pX, const float* pY, size_t uHumans, unsigned uThreads) {
+int CSpatialGrid::PrepareSort(size_t uHumans, unsigned uThreads, std::vector<uint32_t>* pCounts) {
   const size_t uCells = static_cast<size_t>(iCells * iCells);
   const int iThreads = static_cast<int>(std::max(1u, std::min(uThreads, MAX_SORT_THREADS)));
   ResizeOnHugePages(&vOrder, uHumans);
   ResizeOnHugePages(&vSortedX, uHumans);
   ResizeOnHugePages(&vSortedY, uHumans);
   ResizeOnHugePages(&vSortedMark, uHumans);
-  // Counts per thread and cell; thread t takes the t-th contiguous block of humans, so offsets
-  // taken cell by cell and, within a cell, thread by thread give a sort that keeps index order.
-  std::vector<uint32_t> vCounts(static_cast<size_t>(iThreads) * uCells, 0);
+  pCounts->assign(static_cast<size_t>(iThreads) * uCells, 0);
+  return iThreads;
+}
 
-#pragma omp parallel num_threads(iThreads)
-  {
-    const int t = omp_get_thread_num();
-    const int iTeam = omp_get_num_threads();
-    const size_t uFirst = uHumans * static_cast<size_t>(t) / static_cast<size_t>(iTeam);
-    const size_t uEnd = uHumans * static_cast<size_t>(t + 1) / static_cast<size_t>(iTeam);
-    uint32_t* pCounts = vCounts.data() + static_cast<size_t>(t) * uCells;
-    for (size_t i = uFirst; i < uEnd; ++i) ++pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])];
-#pragma omp barrier
-#pragma omp single
-    {
-      uint32_t uRunning = 0;
-      for (size_t c = 0; c < uCells; ++c) {
-        vCellStart[c] = uRunning;
-        for (int u = 0; u < iTeam; ++u) {
-          uint32_t& uCount = vCounts[static_cast<size_t>(u) * uCells + c];
-          const uint32_t uHere = uCount;
-          uCount = uRunning;  // now the thread's next slot in this cell
-          uRunning += uHere;
-        }
-      }
-      vCellStart[uCells] = uRunning;
-    }
-    for (size_t i = uFirst; i < uEnd; ++i) {
-      const uint32_t uSlot = pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])]++;
-      vOrder[uSlot] = static_cast<uint32_t>(i);
-      vSortedX[uSlot] = pX[i];
-      vSortedY[uSlot] = pY[i];
+void CSpatialGrid::PlaceCounts(int iTeam, std::vector<uint32_t>* pCounts) {
+  const size_t uCells = static_cast<size_t>(iCells * iCells);
+  uint32_t uRunning = 0;
+  for (size_t c = 0; c < uCells; ++c) {
+    vCellStart[c] = uRunning;
+    for (int u = 0; u < iTeam; ++u) {
+      uint32_t& uCount = (*pCounts)[static_cast<size_t>(u) * uCells + c];
+      const uint32_t uHere = uCount;
+      uCount = uRunning;  // now the thread's next slot in this cell
+      uRunning += uHere;
     }
   }
+  vCellStart[uCells] = uRunning;
 }

@@ -7,6 +7,8 @@
 // of threads.
 #pragma once
 
+#include <omp.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,12 +19,10 @@ class CSpatialGrid {
   // when a very large, sparse country would need too many of them.
   CSpatialGrid(float fExtent, size_t uHumans);
 
-  // Sorts the humans by cell; uses up to uThreads threads. markOf(i) gives human i's mark.
+  // Sorts the humans by cell; uses up to uThreads threads. markOf(i) gives human i's mark; it is
+  // called on those threads, each for its own block of humans in index order.
   template <typename FMark>
-  void Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf) {
-    Sort(pX, pY, uHumans, uThreads);
-    for (size_t k = 0; k < uHumans; ++k) vSortedMark[k] = markOf(vOrder[k]);
-  }
+  void Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf);
 
   // Human uHuman's mark; (fX, fY) is its position as it was sorted (found in its cell: a cell holds
   // a handful of humans, and a tick changes few marks, so no slot is kept per human).
@@ -67,7 +67,11 @@ class CSpatialGrid {
   // Closeness is a distance below 3 units, tested in float; the search reaches a bit further.
   static constexpr float SEARCH_REACH = 3.01f;
 
-  void Sort(const float* pX, const float* pY, size_t uHumans, unsigned uThreads);
+  // Room for uHumans sorted humans and *pCounts, zeroed, per thread and cell; the threads for a sort.
+  int PrepareSort(size_t uHumans, unsigned uThreads, std::vector<uint32_t>* pCounts);
+  // After each thread has counted its block: the cells' starts, and each count turned into the
+  // slot where that thread's next human of that cell goes.
+  void PlaceCounts(int iTeam, std::vector<uint32_t>* pCounts);
 
   // The cell column or row of a coordinate; positions off the country fall into the border cells.
   int64_t CellOf(float f) const {
@@ -84,3 +88,34 @@ class CSpatialGrid {
   std::vector<float> vSortedX, vSortedY;
   std::vector<uint8_t> vSortedMark;
 };
+
+// Counts per thread and cell; thread t takes the t-th contiguous block of humans, so offsets taken
+// cell by cell and, within a cell, thread by thread give a sort that keeps index order. The marks
+// are made as the humans are placed: each thread reads its own humans in order, where reading them
+// slot by slot afterwards would jump about the arrays.
+template <typename FMark>
+void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf) {
+  // Freed after the sort: at most 16 M cells a thread, more than the humans in a large sparse country.
+  std::vector<uint32_t> vCounts;
+  const int iThreads = PrepareSort(uHumans, uThreads, &vCounts);
+  const size_t uCells = static_cast<size_t>(iCells * iCells);
+#pragma omp parallel num_threads(iThreads)
+  {
+    const int t = omp_get_thread_num();
+    const int iTeam = omp_get_num_threads();
+    const size_t uFirst = uHumans * static_cast<size_t>(t) / static_cast<size_t>(iTeam);
+    const size_t uEnd = uHumans * static_cast<size_t>(t + 1) / static_cast<size_t>(iTeam);
+    uint32_t* pCounts = vCounts.data() + static_cast<size_t>(t) * uCells;
+    for (size_t i = uFirst; i < uEnd; ++i) ++pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])];
+#pragma omp barrier
+#pragma omp single
+    PlaceCounts(iTeam, &vCounts);
+    for (size_t i = uFirst; i < uEnd; ++i) {
+      const uint32_t uSlot = pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])]++;
+      vOrder[uSlot] = static_cast<uint32_t>(i);
+      vSortedX[uSlot] = pX[i];
+      vSortedY[uSlot] = pY[i];
+      vSortedMark[uSlot] = markOf(static_cast<uint32_t>(i));
+    }
+  }
+}
