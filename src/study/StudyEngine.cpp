@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "study/EqualBytes.h"
 #include "study/HugePages.h"
 #include "study/StatusPalette.h"
 #include "study/StudyRandom.h"
@@ -33,6 +34,7 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       pInfector(new std::atomic<uint32_t>[pStateIn->Size()]),
       pHit(new std::atomic<uint64_t>[(pStateIn->Size() + 63) / 64]),
       uHitWords((pStateIn->Size() + 63) / 64),
+      pChanged(new uint64_t[uHitWords]()),
       iInfectionThreshold(PercentThreshold(modelIn.fInfectionRate)),
       iDeathThreshold(PercentThreshold(modelIn.fDeathRate)) {
   AdviseHugePages(pInfector.get(), pState->Size() * sizeof(pInfector[0]));
@@ -66,6 +68,8 @@ const SStudyCounts& CStudyEngine::Tick() {
     grid.Rebuild(pState->vX.data(), pState->vY.data(), pState->Size(), uThreads,
                  [this](uint32_t u) { return MarkOf(u); });
     bGridCurrent = bGridBuilt = true;
+  } else {
+    MarkChanged();
   }
   Spread();
   tracing.BeginCommit(uThreads);
@@ -132,6 +136,20 @@ void CStudyEngine::Move() {
     }
   }
   if (bMoved) bGridCurrent = false;
+}
+
+// The grid's marks of the humans the last tick changed, while nobody has moved since the grid was
+// sorted: their positions are those it was sorted by.
+void CStudyEngine::MarkChanged() {
+  const SStudyState& s = *pState;
+#pragma omp parallel for num_threads(uThreads) schedule(static)
+  for (int64_t w = 0; w < Signed(uHitWords); ++w) {
+    for (uint64_t u64Bits = pChanged[w]; u64Bits != 0; u64Bits &= u64Bits - 1) {
+      const uint32_t u = static_cast<uint32_t>(64 * w + __builtin_ctzll(u64Bits));
+      // Only this thread touches human u's place in the grid.
+      grid.SetMark(u, s.vX[u], s.vY[u], MarkOf(u));
+    }
+  }
 }
 
 // A human's own change, from its status at the start of the tick: death or cure of the sick,
@@ -306,13 +324,41 @@ void CStudyEngine::RecordInfections(SInfectionTally* pTally, std::vector<SInfect
   }
 }
 
+// A human that is neither healthy and unhit nor dead, in the commit pass: its change, applied (but
+// for its mark in the grid, see pChanged). Its new status.
+uint8_t CStudyEngine::CommitOne(uint64_t i, bool bHit, uint64_t* pNewInfected, uint64_t* pNewDead) {
+  SStudyState& s = *pState;
+  const uint8_t uStatus = s.vStatus[i];
+  const uint32_t uInfector = bHit ? pInfector[i].load(std::memory_order_relaxed) : NO_INFECTOR;
+  uint8_t uNext = OwnChange(i, uStatus);
+  if (uInfector != NO_INFECTOR) {
+    pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
+    uNext = INFECTED;
+    s.vFlags[i] |= FLAG_EVER_INFECTED;
+    s.vGeneration[i] = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, s.vGeneration[uInfector] + 1u));
+    ++*pNewInfected;
+  }
+  if (uNext == uStatus) return uNext;
+  s.vStatus[i] = uNext;
+  s.vSince[i] = static_cast<uint32_t>(u64Tick);
+  if (uNext == SICK && measures.IsolatesWhenSick(u64Tick, i)) {
+    s.vFlags[i] |= FLAG_ISOLATING;
+  } else if (uStatus == SICK) {
+    s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
+  }
+  if (uNext == DEAD) ++*pNewDead;
+  if (tracing.On()) {
+    tracing.NoteChange(omp_get_thread_num(), u64Tick, static_cast<uint32_t>(i), uStatus, uNext, &s.vFlags[i]);
+  }
+  return uNext;
+}
+
 // Two passes over the same blocks of humans: the first writes down this tick's infections from the
 // state at its start (the infectors' statuses and times are still those of the start), the second
 // applies every change.
 void CStudyEngine::Commit() {
   SStudyState& s = *pState;
-  const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
-  const int64_t iHumans = Signed(s.Size());
+  const uint64_t u64Humans = s.Size();
   // Humans by living status (1 to 5; anything else counts as dead).
   uint64_t aCount[DEAD + 1] = {0, 0, 0, 0, 0, 0};
   uint64_t u64NewInfected = 0, u64NewDead = 0;
@@ -325,43 +371,32 @@ void CStudyEngine::Commit() {
     // Static blocks in thread order: thread t's infections follow those of thread t - 1.
     const size_t t = static_cast<size_t>(omp_get_thread_num());
     RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
+    // 64 humans at a time, those of a word of hit bits: nearly all are healthy and unhit, or dead,
+    // and are only counted; the others, found by their bits, change one by one. After the loop
+    // above, nobody else reads the word's bits, and this thread clears them.
 #pragma omp for schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
-    for (int64_t i = 0; i < iHumans; ++i) {
-      const uint8_t uStatus = s.vStatus[i];
-      const bool bHit = IsHit(static_cast<uint64_t>(i));
-      // Nearly everyone: healthy and not infected, or dead.
-      if ((uStatus == HEALTHY || uStatus == DEAD) && !bHit) {
-        ++aCount[uStatus];
-        continue;
+    for (int64_t w = 0; w < Signed(uHitWords); ++w) {
+      const uint64_t u64First = 64 * static_cast<uint64_t>(w);
+      const size_t uCount = static_cast<size_t>(std::min<uint64_t>(64, u64Humans - u64First));
+      const uint64_t u64Hit = pHit[w].load(std::memory_order_relaxed);
+      const uint64_t u64Healthy = EqualBytes(&s.vStatus[u64First], uCount, HEALTHY);
+      const uint64_t u64Dead = EqualBytes(&s.vStatus[u64First], uCount, DEAD);
+      const uint64_t u64All = uCount == 64 ? ~uint64_t{0} : (uint64_t{1} << uCount) - 1;
+      const uint64_t u64Change = (u64All & ~(u64Healthy | u64Dead)) | u64Hit;
+      aCount[HEALTHY] += static_cast<uint64_t>(__builtin_popcountll(u64Healthy & ~u64Change));
+      aCount[DEAD] += static_cast<uint64_t>(__builtin_popcountll(u64Dead & ~u64Change));
+      uint64_t u64Changed = 0;
+      for (uint64_t u64Bits = u64Change; u64Bits != 0; u64Bits &= u64Bits - 1) {
+        const int k = __builtin_ctzll(u64Bits);
+        const uint64_t i = u64First + static_cast<uint64_t>(k);
+        const uint8_t uStatus = s.vStatus[i];
+        const uint8_t uNext = CommitOne(i, (u64Hit >> k) & 1, &u64NewInfected, &u64NewDead);
+        if (uNext != uStatus) u64Changed |= uint64_t{1} << k;
+        ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
       }
-      const uint32_t uInfector = bHit ? pInfector[i].load(std::memory_order_relaxed) : NO_INFECTOR;
-      uint8_t uNext = OwnChange(static_cast<uint64_t>(i), uStatus);
-      if (uInfector != NO_INFECTOR) {
-        pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
-        uNext = INFECTED;
-        s.vFlags[i] |= FLAG_EVER_INFECTED;
-        s.vGeneration[i] = static_cast<uint16_t>(std::min<uint32_t>(MAX_GENERATION, s.vGeneration[uInfector] + 1u));
-        ++u64NewInfected;
-      }
-      if (uNext != uStatus) {
-        s.vStatus[i] = uNext;
-        s.vSince[i] = u32Tick;
-        if (uNext == SICK && measures.IsolatesWhenSick(u64Tick, static_cast<uint64_t>(i))) {
-          s.vFlags[i] |= FLAG_ISOLATING;
-        } else if (uStatus == SICK) {
-          s.vFlags[i] &= static_cast<uint8_t>(~FLAG_ISOLATING);
-        }
-        if (uNext == DEAD) ++u64NewDead;
-        if (tracing.On())
-          tracing.NoteChange(omp_get_thread_num(), u64Tick, static_cast<uint32_t>(i), uStatus, uNext, &s.vFlags[i]);
-        // Only this thread touches human i's place in the grid.
-        grid.SetMark(static_cast<uint32_t>(i), s.vX[i], s.vY[i], MarkOf(static_cast<uint32_t>(i)));
-      }
-      ++aCount[uNext >= HEALTHY && uNext <= DEAD ? uNext : static_cast<uint8_t>(DEAD)];
+      pChanged[w] = u64Changed;
+      if (u64Hit != 0) pHit[w].store(0, std::memory_order_relaxed);
     }
-    // After the loop's barrier: nobody reads the bits of this tick any more.
-#pragma omp for schedule(static)
-    for (int64_t w = 0; w < Signed(uHitWords); ++w) pHit[w].store(0, std::memory_order_relaxed);
   }
   tally = SInfectionTally();
   for (const SInfectionTally& threadTally : vThreadTallies) tally.Merge(threadTally);
@@ -379,6 +414,7 @@ void CStudyEngine::ReleaseWorkspace() {
   bGridBuilt = bGridCurrent = false;
   pInfector.reset();
   pHit.reset();
+  pChanged.reset();
   InfectionBlocks().swap(vNewInfections);
 }
 

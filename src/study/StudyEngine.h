@@ -93,6 +93,8 @@ class CStudyEngine {
     return ::CloseMarked(grid.SortedX(), grid.SortedY(), grid.SortedMark(), fX, fY, uFirst, uEnd, uMask, pClose);
   }
   void Commit();
+  uint8_t CommitOne(uint64_t u64Human, bool bHit, uint64_t* pNewInfected, uint64_t* pNewDead);
+  void MarkChanged();
   void RecordInfections(SInfectionTally* pTally, std::vector<SInfection>* pOwn) const;
   SInfection InfectionOf(uint32_t uHuman, uint32_t uInfector) const;
   INFECTIONPLACE PlaceOf(uint32_t uHuman) const;
@@ -114,6 +116,11 @@ class CStudyEngine {
   // 65,536 humans instead of the infectors' 256 KB.
   std::unique_ptr<std::atomic<uint64_t>[]> pHit;
   size_t uHitWords = 0;
+  // A bit per human whose status the last tick changed, a word per word of hit bits, each written
+  // whole by the thread that commits its humans. Their marks in the grid are set as the next tick
+  // begins, and only when it does not sort the grid again (which marks everyone): nearly every tick
+  // of a run sorts it, as someone is walking.
+  std::unique_ptr<uint64_t[]> pChanged;
   void MarkHit(uint32_t uHuman) { pHit[uHuman >> 6].fetch_or(uint64_t{1} << (uHuman & 63), std::memory_order_relaxed); }
   bool IsHit(uint64_t u64Human) const {
     return (pHit[u64Human >> 6].load(std::memory_order_relaxed) >> (u64Human & 63)) & 1;

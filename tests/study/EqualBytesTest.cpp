@@ -1,0 +1,29 @@
+// The commit pass's byte test: for every length of a word's humans (a population's last word may
+// hold fewer than 64) and every start, the bits are those of a plain comparison, and nothing past
+// the length is read into them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "study/EqualBytes.h"
+
+TEST(EqualBytes, MatchesAPlainComparisonForEveryLengthAndStart) {
+  std::mt19937 random(7);
+  // Statuses 1 to 5 and a few other values; the bytes past each length are the value looked for.
+  std::vector<uint8_t> vBytes(64 + 16 + 64);
+  for (uint8_t& u : vBytes) u = static_cast<uint8_t>(random() % 7);
+  for (size_t uStart = 0; uStart < 16; ++uStart) {
+    for (size_t uCount = 0; uCount <= 64; ++uCount) {
+      for (uint8_t uValue : {uint8_t{1}, uint8_t{5}, uint8_t{0}}) {
+        std::vector<uint8_t> vWord(vBytes.begin() + static_cast<long>(uStart), vBytes.end());
+        for (size_t k = uCount; k < vWord.size(); ++k) vWord[k] = uValue;
+        uint64_t u64Expected = 0;
+        for (size_t k = 0; k < uCount; ++k) u64Expected |= static_cast<uint64_t>(vWord[k] == uValue) << k;
+        EXPECT_EQ(EqualBytes(vWord.data(), uCount, uValue), u64Expected)
+            << "start " << uStart << ", " << uCount << " bytes, value " << int(uValue);
+      }
+    }
+  }
+}
