@@ -204,24 +204,30 @@ void CStudyEngine::SpreadByPush() {
 #pragma omp parallel num_threads(uThreads)
   {
     std::vector<uint32_t> vClose(CLOSE_BATCH);
-#pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
-    for (int64_t iSlot = 0; iSlot < Signed(s.Size()); ++iSlot) {
-      // The grid marks every sick human, and only them, as sick.
-      if (!(pMark[iSlot] & MARK_SICK)) continue;
-      const uint32_t i = pIndex[iSlot];
-      if (DiesThisTick(i)) continue;
-      const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, i);
-      const float fX = pSortedX[iSlot], fY = pSortedY[iSlot];
-      grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
-        for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
-          const uint32_t uClose =
-              CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
-          for (uint32_t c = 0; c < uClose; ++c) {
-            const uint32_t h = pIndex[vClose[c]];
-            if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) Hit(h, i);
+    // 64 slots at a time: the grid marks every sick human, and only them, as sick, and the few sick
+    // among them are found by their marks' bits.
+    const uint64_t u64Slots = s.Size();
+#pragma omp for schedule(dynamic, DYNAMIC_CHUNK / 64)
+    for (int64_t w = 0; w < Signed((u64Slots + 63) / 64); ++w) {
+      const uint64_t u64First = 64 * static_cast<uint64_t>(w);
+      const size_t uCount = static_cast<size_t>(std::min<uint64_t>(64, u64Slots - u64First));
+      for (uint64_t u64Sick = MaskedBytes(pMark + u64First, uCount, MARK_SICK); u64Sick != 0; u64Sick &= u64Sick - 1) {
+        const uint64_t uSlot = u64First + static_cast<uint64_t>(__builtin_ctzll(u64Sick));
+        const uint32_t i = pIndex[uSlot];
+        if (DiesThisTick(i)) continue;
+        const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, i);
+        const float fX = pSortedX[uSlot], fY = pSortedY[uSlot];
+        grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
+          for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
+            const uint32_t uClose =
+                CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SUSCEPTIBLE, vClose.data());
+            for (uint32_t c = 0; c < uClose; ++c) {
+              const uint32_t h = pIndex[vClose[c]];
+              if (HappensBelow(iThreshold, DrawBitsFromPrefix(u64Prefix, h))) Hit(h, i);
+            }
           }
-        }
-      });
+        });
+      }
     }
   }
 }
