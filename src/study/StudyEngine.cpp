@@ -379,8 +379,10 @@ void CStudyEngine::Commit() {
     RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
     // 64 humans at a time, those of a word of hit bits: nearly all are healthy and unhit, or dead,
     // and are only counted; the others, found by their bits, change one by one. After the loop
-    // above, nobody else reads the word's bits, and this thread clears them.
-#pragma omp for schedule(static) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
+    // above, nobody else reads the word's bits, and this thread clears them. In chunks handed out as
+    // threads come free: the sick, whose changes are the work, live in a few cities, and nothing
+    // here depends on which thread changes whom.
+#pragma omp for schedule(dynamic, DYNAMIC_CHUNK / 64) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
     for (int64_t w = 0; w < Signed(uHitWords); ++w) {
       const uint64_t u64First = 64 * static_cast<uint64_t>(w);
       const size_t uCount = static_cast<size_t>(std::min<uint64_t>(64, u64Humans - u64First));
