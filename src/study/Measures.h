@@ -92,6 +92,8 @@ class CMeasures {
 
   // Whether a human with these flags stays at home in work mode now.
   bool StaysHome(uint8_t uFlags) const { return (uFlags & uHomeMask) != 0; }
+  // The flags of which any keeps a human at home in work mode (StaysHome).
+  uint8_t HomeMask() const { return uHomeMask; }
   // Whether human u64Human, falling sick at u64Tick, will stay home for this sickness.
   bool IsolatesWhenSick(uint64_t u64Tick, uint64_t u64Human) const;
 

@@ -1,5 +1,6 @@
 #include "study/StudyEngine.h"
 
+#include <emmintrin.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -90,15 +91,37 @@ bool CStudyEngine::DiesThisTick(uint64_t u64Human) const {
   return HappensBelow(iDeathThreshold, DrawBitsFromPrefix(DrawPrefixFromTickKey(u64DeathKey, u64Human), 0));
 }
 
+namespace {
+
+// Bit k set when human uFirst + k (k < 16) may walk in this tick: alive, and on its way or with
+// another goal than the one it has (its work place in work mode unless a flag of uHomeMask keeps it
+// home, else its home). Between the journeys nearly nobody may, and 16 are passed over at once.
+uint32_t MayWalk(const SStudyState& s, size_t uFirst, bool bWorkMode, uint8_t uHomeMask) {
+  const auto load = [uFirst](const std::vector<uint8_t>& v) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + uFirst));
+  };
+  const __m128i vDead = _mm_cmpeq_epi8(load(s.vStatus), _mm_set1_epi8(DEAD));
+  const __m128i vStill = _mm_cmpeq_epi8(load(s.vMoving), _mm_set1_epi8(NOTMOVING));
+  // All ones where the goal is to be at work.
+  const __m128i vToWork =
+      bWorkMode ? _mm_cmpeq_epi8(_mm_and_si128(load(s.vFlags), _mm_set1_epi8(static_cast<char>(uHomeMask))),
+                                 _mm_setzero_si128())
+                : _mm_setzero_si128();
+  const __m128i vAtWork = _mm_cmpeq_epi8(load(s.vAtWork), _mm_set1_epi8(1));
+  const __m128i vSameGoal = _mm_cmpeq_epi8(vToWork, vAtWork);
+  const __m128i vPassed = _mm_or_si128(vDead, _mm_and_si128(vStill, vSameGoal));
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(vPassed)) & 0xFFFFu;
+}
+
+}  // namespace
+
 // The daily switch: home mode in even phases, work mode in odd ones, a phase lasting one cycle.
 // A human whose goal changes sets out at once; a journey lasts the travel time, each tick covering
 // tick / travel time of the remaining way (at most all of it), and ends exactly on the goal.
 void CStudyEngine::Move() {
-  SStudyState& s = *pState;
+  const SStudyState& s = *pState;
   const bool bWorkMode = (u64Tick / model.u64TicksPerCycle) % 2 == 1;
-  const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
-  const float fTravel = model.fTravelSeconds;
-  const float fShare = std::min(TICK_SECONDS / fTravel, 1.0f);
+  const uint8_t uHomeMask = measures.HomeMask();
   const int64_t iHumans = Signed(s.Size());
   bool bMoved = false;
   // Each thread walks one block of humans, keeping the city of the last human whose home it needed.
@@ -107,35 +130,49 @@ void CStudyEngine::Move() {
     const int64_t iTeam = omp_get_num_threads(), t = omp_get_thread_num();
     const int64_t iFirst = iHumans * t / iTeam, iEnd = iHumans * (t + 1) / iTeam;
     size_t uCity = iFirst < iEnd ? s.CityOf(static_cast<size_t>(iFirst)) : 0;
-    for (int64_t i = iFirst; i < iEnd; ++i) {
-      if (s.vStatus[i] == DEAD) continue;
-      const uint8_t uAtWork = (bWorkMode && !measures.StaysHome(s.vFlags[i])) ? 1 : 0;
-      if (uAtWork != s.vAtWork[i]) {
-        s.vAtWork[i] = uAtWork;
-        s.vMoving[i] = uAtWork ? MOVINGTOWORK : MOVINGTOHOME;
-        s.vJourneyStart[i] = u32Tick;
+    int64_t i = iFirst;
+    for (; i + 16 <= iEnd; i += 16) {
+      for (uint32_t uBits = MayWalk(s, static_cast<size_t>(i), bWorkMode, uHomeMask); uBits != 0; uBits &= uBits - 1) {
+        bMoved |= MoveOne(static_cast<size_t>(i + __builtin_ctz(uBits)), bWorkMode, &uCity);
       }
-      if (s.vMoving[i] == NOTMOVING) continue;
-      float fTargetX = s.vWorkX[i], fTargetY = s.vWorkY[i];
-      if (!uAtWork) {
-        while (static_cast<uint64_t>(i) >= s.CityEnd(uCity)) ++uCity;
-        const size_t uHome = s.HomeOf(static_cast<size_t>(i), uCity);
-        fTargetX = s.vHomeX[uHome];
-        fTargetY = s.vHomeY[uHome];
-      }
-      const float fElapsed = static_cast<float>(u32Tick - s.vJourneyStart[i]) * TICK_SECONDS;
-      if (fElapsed >= fTravel) {
-        s.vX[i] = fTargetX;
-        s.vY[i] = fTargetY;
-        s.vMoving[i] = NOTMOVING;
-      } else {
-        s.vX[i] += (fTargetX - s.vX[i]) * fShare;
-        s.vY[i] += (fTargetY - s.vY[i]) * fShare;
-      }
-      bMoved = true;
+    }
+    for (; i < iEnd; ++i) {
+      if (s.vStatus[i] != DEAD) bMoved |= MoveOne(static_cast<size_t>(i), bWorkMode, &uCity);
     }
   }
   if (bMoved) bGridCurrent = false;
+}
+
+// Human i's switch and step (Move); *pCity is a city at or before its own. Whether it walked.
+bool CStudyEngine::MoveOne(size_t i, bool bWorkMode, size_t* pCity) {
+  SStudyState& s = *pState;
+  const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
+  const uint8_t uAtWork = (bWorkMode && !measures.StaysHome(s.vFlags[i])) ? 1 : 0;
+  if (uAtWork != s.vAtWork[i]) {
+    s.vAtWork[i] = uAtWork;
+    s.vMoving[i] = uAtWork ? MOVINGTOWORK : MOVINGTOHOME;
+    s.vJourneyStart[i] = u32Tick;
+  }
+  if (s.vMoving[i] == NOTMOVING) return false;
+  float fTargetX = s.vWorkX[i], fTargetY = s.vWorkY[i];
+  if (!uAtWork) {
+    while (i >= s.CityEnd(*pCity)) ++*pCity;
+    const size_t uHome = s.HomeOf(i, *pCity);
+    fTargetX = s.vHomeX[uHome];
+    fTargetY = s.vHomeY[uHome];
+  }
+  const float fTravel = model.fTravelSeconds;
+  const float fElapsed = static_cast<float>(u32Tick - s.vJourneyStart[i]) * TICK_SECONDS;
+  if (fElapsed >= fTravel) {
+    s.vX[i] = fTargetX;
+    s.vY[i] = fTargetY;
+    s.vMoving[i] = NOTMOVING;
+  } else {
+    const float fShare = std::min(TICK_SECONDS / fTravel, 1.0f);
+    s.vX[i] += (fTargetX - s.vX[i]) * fShare;
+    s.vY[i] += (fTargetY - s.vY[i]) * fShare;
+  }
+  return true;
 }
 
 // The grid's marks of the humans the last tick changed, while nobody has moved since the grid was

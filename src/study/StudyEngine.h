@@ -82,6 +82,7 @@ class CStudyEngine {
   enum MARK : uint8_t { MARK_SUSCEPTIBLE = 1, MARK_SICK = 2, MARK_DYING = 4 };
 
   void Move();
+  bool MoveOne(size_t uHuman, bool bWorkMode, size_t* pCity);
   uint8_t MarkOf(uint32_t uHuman) const;
   bool DiesThisTick(uint64_t u64Human) const;
   uint8_t OwnChange(uint64_t u64Human, uint8_t uStatus) const;

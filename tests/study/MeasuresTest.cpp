@@ -54,23 +54,32 @@ TEST(Measures, IsolatedSickNeverLeaveHome) {
   SStudyState state = TwoCities(4000, 10);
   SMeasureSettings measures;
   measures.dIsolateSick = 100.0;
-  CStudyEngine engine(EpidemicModel(4), measures, &state, 2);
+  // Infected at home at the start, many fall sick while standing at work.
+  SStudyModel model = EpidemicModel(4);
+  model.u64IncubationTicks = 10;
+  CStudyEngine engine(model, measures, &state, 2);
   std::vector<float> vLastDistance(state.Size(), 0.0f);
-  size_t uSickAtWorkTime = 0;
+  size_t uSickAtWorkTime = 0, uFellSickAtWork = 0;
   for (int t = 1; t <= 120; ++t) {
     engine.Tick();
     const SStudyState& s = engine.State();
     for (size_t i = 0; i < s.Size(); ++i) {
       const float fDistance = std::hypot(s.vX[i] - s.vHomeX[i], s.vY[i] - s.vHomeY[i]);  // a home each
-      // A human who falls sick at work walks home; from then on it only comes nearer.
+      // A human who falls sick at work walks home; from then on it only comes nearer, and a journey
+      // being shorter than a tick, it is home two ticks after it fell sick.
       if (s.vStatus[i] == SICK && s.vSince[i] < static_cast<uint32_t>(t)) {
         EXPECT_LE(fDistance, vLastDistance[i]) << "human " << i << " tick " << t;
         if ((t / 8) % 2 == 1) uSickAtWorkTime += AtHome(s, i) ? 1 : 0;
+        if ((s.vFlags[i] & FLAG_ISOLATING) && s.vSince[i] + 2 <= static_cast<uint32_t>(t)) {
+          EXPECT_TRUE(AtHome(s, i)) << "human " << i << " sick since tick " << s.vSince[i] << ", tick " << t;
+          uFellSickAtWork += (s.vSince[i] / 8) % 2 == 1 && s.vSince[i] % 8 != 0 ? 1 : 0;
+        }
       }
       vLastDistance[i] = fDistance;
     }
   }
   EXPECT_GT(uSickAtWorkTime, 1000u) << "the test saw too few sick humans in work time";
+  EXPECT_GT(uFellSickAtWork, 1000u) << "the test saw too few humans fall sick in work time";
 }
 
 TEST(Measures, ATravelStopKeepsEveryoneInTheirCityAndSwitchesAtItsThresholds) {
