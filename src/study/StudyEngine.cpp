@@ -176,10 +176,11 @@ bool CStudyEngine::MoveOne(size_t i, bool bWorkMode, size_t* pCity) {
 }
 
 // The grid's marks of the humans the last tick changed, while nobody has moved since the grid was
-// sorted: their positions are those it was sorted by.
+// sorted: their positions are those it was sorted by. In chunks as threads come free: the changes
+// are where the sick live.
 void CStudyEngine::MarkChanged() {
   const SStudyState& s = *pState;
-#pragma omp parallel for num_threads(uThreads) schedule(static)
+#pragma omp parallel for num_threads(uThreads) schedule(dynamic, DYNAMIC_CHUNK / 64)
   for (int64_t w = 0; w < Signed(uHitWords); ++w) {
     for (uint64_t u64Bits = pChanged[w]; u64Bits != 0; u64Bits &= u64Bits - 1) {
       const uint32_t u = static_cast<uint32_t>(64 * w + __builtin_ctzll(u64Bits));
