@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "study/EqualBytes.h"
 #include "study/HugePages.h"
@@ -368,7 +369,40 @@ void CStudyEngine::RecordInfections(SInfectionTally* pTally, std::vector<SInfect
   }
 }
 
-// A human that is neither healthy and unhit nor dead, in the commit pass: its change, applied (but
+// Of the uCount humans from u64First, those whose status may change in this tick, as bits: the
+// sick, the hit, and the infected and the cured whose time has come; the others are only counted
+// into aCount. Beyond 2^32 ticks, when the ticks kept have wrapped, every infected and cured human
+// is looked at.
+uint64_t CStudyEngine::MayChange(uint64_t u64First, size_t uCount, uint64_t u64Hit, uint64_t* aCount) const {
+  const uint8_t* pStatus = &pState->vStatus[u64First];
+  const uint32_t* pSince = &pState->vSince[u64First];
+  const uint32_t u32Tick = static_cast<uint32_t>(u64Tick);
+  const bool bTicksKept = u64Tick <= std::numeric_limits<uint32_t>::max();
+  const uint64_t u64Healthy = EqualBytes(pStatus, uCount, HEALTHY), u64Dead = EqualBytes(pStatus, uCount, DEAD);
+  const uint64_t u64Infected = EqualBytes(pStatus, uCount, INFECTED), u64Cured = EqualBytes(pStatus, uCount, CURED);
+  // The infected before the end of their incubation, the cured before the end of their immunity.
+  uint64_t u64Waiting = 0;
+  if (u64Infected != 0 && bTicksKept) {
+    u64Waiting |= u64Infected & ~ElapsedAtLeast(pSince, uCount, u32Tick, model.u64IncubationTicks);
+  }
+  if (u64Cured != 0 && model.i64ImmuneTicks < 0) {
+    u64Waiting |= u64Cured;
+  } else if (u64Cured != 0 && bTicksKept) {
+    u64Waiting |= u64Cured & ~ElapsedAtLeast(pSince, uCount, u32Tick, static_cast<uint64_t>(model.i64ImmuneTicks));
+  }
+  const uint64_t u64All = uCount == 64 ? ~uint64_t{0} : (uint64_t{1} << uCount) - 1;
+  const uint64_t u64Change = (u64All & ~(u64Healthy | u64Dead | u64Waiting)) | u64Hit;
+  const auto count = [u64Change](uint64_t u64Bits) {
+    return static_cast<uint64_t>(__builtin_popcountll(u64Bits & ~u64Change));
+  };
+  aCount[HEALTHY] += count(u64Healthy);
+  aCount[DEAD] += count(u64Dead);
+  aCount[INFECTED] += count(u64Infected & u64Waiting);
+  aCount[CURED] += count(u64Cured & u64Waiting);
+  return u64Change;
+}
+
+// A human that may change in the commit pass: its change, applied (but
 // for its mark in the grid, see pChanged). Its new status.
 uint8_t CStudyEngine::CommitOne(uint64_t i, bool bHit, uint64_t* pNewInfected, uint64_t* pNewDead) {
   SStudyState& s = *pState;
@@ -415,8 +449,8 @@ void CStudyEngine::Commit() {
     // Static blocks in thread order: thread t's infections follow those of thread t - 1.
     const size_t t = static_cast<size_t>(omp_get_thread_num());
     RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
-    // 64 humans at a time, those of a word of hit bits: nearly all are healthy and unhit, or dead,
-    // and are only counted; the others, found by their bits, change one by one. After the loop
+    // 64 humans at a time, those of a word of hit bits: nearly all cannot change and are only
+    // counted; the others, found by their bits, change one by one. After the loop
     // above, nobody else reads the word's bits, and this thread clears them. In chunks handed out as
     // threads come free: the sick, whose changes are the work, live in a few cities, and nothing
     // here depends on which thread changes whom.
@@ -425,12 +459,7 @@ void CStudyEngine::Commit() {
       const uint64_t u64First = 64 * static_cast<uint64_t>(w);
       const size_t uCount = static_cast<size_t>(std::min<uint64_t>(64, u64Humans - u64First));
       const uint64_t u64Hit = pHit[w].load(std::memory_order_relaxed);
-      const uint64_t u64Healthy = EqualBytes(&s.vStatus[u64First], uCount, HEALTHY);
-      const uint64_t u64Dead = EqualBytes(&s.vStatus[u64First], uCount, DEAD);
-      const uint64_t u64All = uCount == 64 ? ~uint64_t{0} : (uint64_t{1} << uCount) - 1;
-      const uint64_t u64Change = (u64All & ~(u64Healthy | u64Dead)) | u64Hit;
-      aCount[HEALTHY] += static_cast<uint64_t>(__builtin_popcountll(u64Healthy & ~u64Change));
-      aCount[DEAD] += static_cast<uint64_t>(__builtin_popcountll(u64Dead & ~u64Change));
+      const uint64_t u64Change = MayChange(u64First, uCount, u64Hit, aCount);
       uint64_t u64Changed = 0;
       for (uint64_t u64Bits = u64Change; u64Bits != 0; u64Bits &= u64Bits - 1) {
         const int k = __builtin_ctzll(u64Bits);

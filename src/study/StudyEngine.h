@@ -94,6 +94,7 @@ class CStudyEngine {
     return ::CloseMarked(grid.SortedX(), grid.SortedY(), grid.SortedMark(), fX, fY, uFirst, uEnd, uMask, pClose);
   }
   void Commit();
+  uint64_t MayChange(uint64_t u64First, size_t uCount, uint64_t u64Hit, uint64_t* aCount) const;
   uint8_t CommitOne(uint64_t u64Human, bool bHit, uint64_t* pNewInfected, uint64_t* pNewDead);
   void MarkChanged();
   void RecordInfections(SInfectionTally* pTally, std::vector<SInfection>* pOwn) const;

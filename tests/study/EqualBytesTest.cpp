@@ -32,3 +32,24 @@ TEST(EqualBytes, BothMatchAPlainComparisonForEveryLengthAndStart) {
     }
   }
 }
+
+// Whether a tick is at least so many ticks ago, in 32 bits as the ticks are kept: right at the
+// bound, one short of it, a bound of 0 and one beyond 32 bits, ticks after now (which wrap), and
+// every length.
+TEST(EqualBytes, ElapsedAtLeastMatchesAPlainComparison) {
+  const uint32_t u32Now = 1000;
+  const std::vector<uint32_t> vTicks = {1000, 999, 990, 989, 0, 1001, 4000000000u, 500, 991, 10, 1000, 995};
+  std::vector<uint32_t> vMany;
+  for (size_t k = 0; k < 64; ++k) vMany.push_back(vTicks[k % vTicks.size()]);
+  for (uint64_t u64Ticks : {uint64_t{0}, uint64_t{1}, uint64_t{10}, uint64_t{11}, uint64_t{1000}, uint64_t{1} << 32}) {
+    for (size_t uCount = 0; uCount <= 64; ++uCount) {
+      uint64_t u64Expected = 0;
+      for (size_t k = 0; k < uCount; ++k) {
+        const uint64_t u64Elapsed = static_cast<uint32_t>(u32Now - vMany[k]);
+        u64Expected |= static_cast<uint64_t>(u64Elapsed >= u64Ticks) << k;
+      }
+      EXPECT_EQ(ElapsedAtLeast(vMany.data(), uCount, u32Now, u64Ticks), u64Expected)
+          << uCount << " ticks, at least " << u64Ticks;
+    }
+  }
+}
