@@ -32,6 +32,28 @@ class CSpatialGrid {
     while (vOrder[uSlot] != uHuman) ++uSlot;
     vSortedMark[uSlot] = uMark;
   }
+  // The same for humans pHumans[0 .. uCount) (at most MARK_BATCH), whose positions as sorted are
+  // pX[h], pY[h], and marks markOf(h): their cells and slots are asked for all at once, so the
+  // memory fetches them side by side instead of one after the other.
+  static constexpr size_t MARK_BATCH = 64;
+  template <typename FMark>
+  void SetMarks(const uint32_t* pHumans, size_t uCount, const float* pX, const float* pY, FMark&& markOf) {
+    uint32_t aSlot[MARK_BATCH];
+    for (size_t j = 0; j < uCount; ++j) {
+      const uint32_t h = pHumans[j];
+      aSlot[j] = static_cast<uint32_t>(CellOf(pY[h]) * iCells + CellOf(pX[h]));
+      __builtin_prefetch(&vCellStart[aSlot[j]]);
+    }
+    for (size_t j = 0; j < uCount; ++j) {
+      aSlot[j] = vCellStart[aSlot[j]];
+      __builtin_prefetch(&vOrder[aSlot[j]]);
+    }
+    for (size_t j = 0; j < uCount; ++j) {
+      uint32_t uSlot = aSlot[j];
+      while (vOrder[uSlot] != pHumans[j]) ++uSlot;
+      vSortedMark[uSlot] = markOf(pHumans[j]);
+    }
+  }
 
   // Calls visitRun(first, end) for each run of slots that holds humans in a cell within reach of
   // (fX, fY), one run per row of cells: the cells of one row lie one after the other. Everyone

@@ -181,13 +181,25 @@ bool CStudyEngine::MoveOne(size_t i, bool bWorkMode, size_t* pCity) {
 // are where the sick live.
 void CStudyEngine::MarkChanged() {
   const SStudyState& s = *pState;
-#pragma omp parallel for num_threads(uThreads) schedule(dynamic, DYNAMIC_CHUNK / 64)
-  for (int64_t w = 0; w < Signed(uHitWords); ++w) {
-    for (uint64_t u64Bits = pChanged[w]; u64Bits != 0; u64Bits &= u64Bits - 1) {
-      const uint32_t u = static_cast<uint32_t>(64 * w + __builtin_ctzll(u64Bits));
-      // Only this thread touches human u's place in the grid.
-      grid.SetMark(u, s.vX[u], s.vY[u], MarkOf(u));
+  const int64_t iWords = Signed(uHitWords);
+#pragma omp parallel num_threads(uThreads)
+  {
+    // A batch gathers the changed humans of several words; only this thread touches their places
+    // in the grid.
+    uint32_t aBatch[CSpatialGrid::MARK_BATCH];
+    size_t uBatch = 0;
+    const auto flush = [&] {
+      grid.SetMarks(aBatch, uBatch, s.vX.data(), s.vY.data(), [this](uint32_t u) { return MarkOf(u); });
+      uBatch = 0;
+    };
+#pragma omp for schedule(dynamic, DYNAMIC_CHUNK / 64)
+    for (int64_t w = 0; w < iWords; ++w) {
+      for (uint64_t u64Bits = pChanged[w]; u64Bits != 0; u64Bits &= u64Bits - 1) {
+        if (uBatch == CSpatialGrid::MARK_BATCH) flush();
+        aBatch[uBatch++] = static_cast<uint32_t>(64 * w + __builtin_ctzll(u64Bits));
+      }
     }
+    flush();
   }
 }
 
