@@ -24,17 +24,10 @@ class CSpatialGrid {
   template <typename FMark>
   void Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf);
 
-  // Human uHuman's mark; (fX, fY) is its position as it was sorted (found in its cell: a cell holds
-  // a handful of humans, and a tick changes few marks, so no slot is kept per human).
-  void SetMark(uint32_t uHuman, float fX, float fY, uint8_t uMark) {
-    const size_t uCell = static_cast<size_t>(CellOf(fY) * iCells + CellOf(fX));
-    uint32_t uSlot = vCellStart[uCell];
-    while (vOrder[uSlot] != uHuman) ++uSlot;
-    vSortedMark[uSlot] = uMark;
-  }
-  // The same for humans pHumans[0 .. uCount) (at most MARK_BATCH), whose positions as sorted are
-  // pX[h], pY[h], and marks markOf(h): their cells and slots are asked for all at once, so the
-  // memory fetches them side by side instead of one after the other.
+  // The marks of humans pHumans[0 .. uCount) (at most MARK_BATCH), whose positions as sorted are
+  // pX[h], pY[h], and marks markOf(h). Each is found in its cell: a cell holds a handful of humans,
+  // and a tick changes few marks, so no slot is kept per human. Their cells and slots are asked for
+  // all at once, so the memory fetches them side by side instead of one after the other.
   static constexpr size_t MARK_BATCH = 64;
   template <typename FMark>
   void SetMarks(const uint32_t* pHumans, size_t uCount, const float* pX, const float* pY, FMark&& markOf) {

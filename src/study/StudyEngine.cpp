@@ -63,7 +63,11 @@ const SStudyCounts& CStudyEngine::Tick() {
   u64DeathKey = DrawTickKey(model.u64Seed, u64Tick, DRAW_DEATH);
   measures.BeginTick(u64Tick, model.u64TicksPerCycle, pState, &counts);
   if (bGridBuilt) {
-    for (uint32_t u : measures.JustVaccinated()) grid.SetMark(u, pState->vX[u], pState->vY[u], MarkOf(u));
+    const std::vector<uint32_t>& vVaccinated = measures.JustVaccinated();
+    for (size_t j = 0; j < vVaccinated.size(); j += CSpatialGrid::MARK_BATCH) {
+      grid.SetMarks(vVaccinated.data() + j, std::min(CSpatialGrid::MARK_BATCH, vVaccinated.size() - j),
+                    pState->vX.data(), pState->vY.data(), [this](uint32_t u) { return MarkOf(u); });
+    }
   }
   Move();
   if (!bGridCurrent) {
@@ -414,8 +418,8 @@ uint64_t CStudyEngine::MayChange(uint64_t u64First, size_t uCount, uint64_t u64H
   return u64Change;
 }
 
-// A human that may change in the commit pass: its change, applied (but
-// for its mark in the grid, see pChanged). Its new status.
+// A human that may change in the commit pass: its change, applied (but for its mark in the grid,
+// see pChanged). Its new status.
 uint8_t CStudyEngine::CommitOne(uint64_t i, bool bHit, uint64_t* pNewInfected, uint64_t* pNewDead) {
   SStudyState& s = *pState;
   const uint8_t uStatus = s.vStatus[i];
@@ -462,10 +466,10 @@ void CStudyEngine::Commit() {
     const size_t t = static_cast<size_t>(omp_get_thread_num());
     RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
     // 64 humans at a time, those of a word of hit bits: nearly all cannot change and are only
-    // counted; the others, found by their bits, change one by one. After the loop
-    // above, nobody else reads the word's bits, and this thread clears them. In chunks handed out as
-    // threads come free: the sick, whose changes are the work, live in a few cities, and nothing
-    // here depends on which thread changes whom.
+    // counted; the others, found by their bits, change one by one. After the loop above, nobody
+    // else reads the word's bits, and this thread clears them. In chunks handed out as threads come
+    // free: the sick, whose changes are the work, live in a few cities, and nothing here depends on
+    // which thread changes whom.
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK / 64) reduction(+ : aCount[:DEAD + 1], u64NewInfected, u64NewDead)
     for (int64_t w = 0; w < Signed(uHitWords); ++w) {
       const uint64_t u64First = 64 * static_cast<uint64_t>(w);

@@ -124,9 +124,6 @@ class CStudyEngine {
   // of a run sorts it, as someone is walking.
   std::unique_ptr<uint64_t[]> pChanged;
   void MarkHit(uint32_t uHuman) { pHit[uHuman >> 6].fetch_or(uint64_t{1} << (uHuman & 63), std::memory_order_relaxed); }
-  bool IsHit(uint64_t u64Human) const {
-    return (pHit[u64Human >> 6].load(std::memory_order_relaxed) >> (u64Human & 63)) & 1;
-  }
   bool bKeepInfections = false;
   InfectionBlocks vNewInfections;  // a block per thread of the commit pass
   std::vector<SInfectionTally> vThreadTallies;
