@@ -173,6 +173,38 @@ TEST(Measures, TheProtectedAreNeverInfected) {
   for (size_t i = 1; i < state.Size(); ++i) EXPECT_EQ(state.vStatus[i] == HEALTHY, i % 2 == 1) << i;
 }
 
+// Vaccinated while the outbreak runs and nobody walks (all work places closed, so the grid is sorted
+// once): the protected are never infected from then on.
+TEST(Measures, TheProtectedAreNeverInfectedWhileNobodyWalks) {
+  std::vector<SPlacedHuman> v = {{50.0f, 50.0f, SICK}};
+  for (int i = 0; i < 2000; ++i) v.push_back({50.0f + 0.001f * static_cast<float>(i % 100), 50.0f, HEALTHY});
+  SStudyState state = MakeStudyState(v);
+  SMeasureSettings measures;
+  measures.bVaccinate = true;
+  measures.u64VaccinateFromCycle = 1;
+  measures.u64VaccinatePerCycle = 2000;
+  measures.dVaccineEfficacy = 100.0;
+  measures.bCloseWork = true;
+  measures.dCloseWorkAbove = 0.0;
+  measures.dCloseWorkShare = 100.0;
+  SStudyModel model = CertainModel(8);
+  model.fInfectionRate = 0.1f;
+  model.i64ImmuneTicks = -1;
+  CStudyEngine engine(model, measures, &state, 2);
+  size_t uProtected = 0;
+  for (int t = 1; t <= 40; ++t) {
+    engine.Tick();
+    uProtected = 0;
+    for (size_t i = 0; i < state.Size(); ++i) {
+      if (!(state.vFlags[i] & FLAG_PROTECTED)) continue;
+      ++uProtected;
+      ASSERT_EQ(state.vStatus[i], HEALTHY) << "human " << i << " at tick " << t;
+    }
+  }
+  EXPECT_GT(uProtected, 200u) << "too few were vaccinated while still healthy";
+  EXPECT_GT(engine.Counts().u64Cured + engine.Counts().u64Sick, 100u) << "too few were infected";
+}
+
 // A world from Morvex's own generator, one human a home, so that infection happens at work: over
 // 20 seeds, isolating 90 % of the sick lowers the median peak of the sick well below none.
 uint64_t PeakSick(uint64_t u64Seed, double dIsolate) {
