@@ -288,14 +288,11 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
   fflush(stdout);
 }
 
-void AddSaving(const SPrepared& prepared, CStudySaver* pSaver, CStudyEngine* pEngine, CStudyRecorder* pRecorder,
-               SStudyRunParts* pParts) {
+void AddSaving(const SPrepared& prepared, CStudySaver* pSaver, SStudyRunParts* pParts) {
   pParts->bResumed = prepared.bLoaded;
   if (pSaver == nullptr) return;
   pParts->u64SaveEveryTicks = prepared.settings.u64SaveEvery * prepared.model.u64TicksPerCycle;
-  pParts->fnSave = [pSaver, pEngine, pRecorder](std::string* pProblem) {
-    return pSaver->Save(*pEngine, pRecorder, pProblem);
-  };
+  pParts->pSaver = pSaver;
 }
 
 // Whatever ended the run (its length, a signal, the window), but not after a file failed: the
@@ -326,7 +323,7 @@ void RunHeadless(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   parts.pControl = &control;
   parts.bProgress = isatty(STDERR_FILENO) == 1;
   parts.pVideo = pVideo;
-  AddSaving(prepared, pSaver, pEngine, pRecorder, &parts);
+  AddSaving(prepared, pSaver, &parts);
   CStudyRun run(parts);
   pOutcome->eEnding = run.Run(&pOutcome->strProblem);
   SaveAtTheEnd(pSaver, *pEngine, pRecorder, pOutcome);
@@ -370,7 +367,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   parts.pSnapshot = &snapshot;
   parts.pHistory = &history;
   parts.pVideo = pVideo;
-  AddSaving(prepared, pSaver, pEngine, pRecorder, &parts);
+  AddSaving(prepared, pSaver, &parts);
   std::thread engineThread([&] {
     CStudyRun run(parts);
     pOutcome->eEnding = run.Run(&pOutcome->strProblem);

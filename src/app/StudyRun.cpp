@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "app/StudyVideo.h"
 #include "frame/Management.h"
 #include "record/StudyRecorder.h"
+#include "record/StudySaver.h"
 #include "study/CountHistory.h"
 #include "study/StudyControl.h"
 #include "study/StudyEngine.h"
@@ -69,7 +71,6 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
   // Flat out, the threads follow what the machine gives (see CThreadTuner); beside a window the
   // speed is the window's.
   CThreadTuner tuner(engine.Threads());
-  const bool bTune = parts.pSnapshot == nullptr;
   STUDYENDING eEnding = ENDING_LENGTH;
   bool bGoOn = true;
   if (parts.bResumed) {
@@ -81,33 +82,8 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
     bGoOn = false;
   }
   while (bGoOn) {
-    if (StudySignal() != 0) {
-      eEnding = ENDING_SIGNAL;
-      break;
-    }
-    if (!WaitForTurn()) {
-      eEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
-      break;
-    }
-    const double dTickStart = SecondsNow();
-    engine.Tick();
-    if (bTune) {
-      const double dTickEnd = SecondsNow();
-      tuner.TickTook(dTickEnd - dTickStart, dTickEnd);
-      engine.SetThreads(tuner.Threads());
-    }
-    if (!Record(pProblem)) {
-      eEnding = ENDING_WRITE_FAILED;
-      break;
-    }
-    if (Ended(&eEnding)) break;
-    // The save at the end follows anyway: one on the way only before.
-    if (parts.u64SaveEveryTicks > 0 && engine.CurrentTick() % parts.u64SaveEveryTicks == 0 && parts.fnSave &&
-        parts.fnSave(pProblem) != ERR_NOERROR) {
-      eEnding = ENDING_WRITE_FAILED;
-      break;
-    }
-    if (parts.bProgress) ShowProgress(false);
+    bGoOn = parts.pSaver != nullptr && parts.pSaver->HasPacking() ? StepWhilePacking(&eEnding, pProblem)
+                                                                  : Step(&tuner, &eEnding, pProblem);
   }
   dWallSeconds = SecondsNow() - dStartedAt;
   Publish(true);                // the picture that stays is that of the last tick
@@ -117,6 +93,61 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
   }
   if (parts.bProgress) ShowProgress(true);
   return eEnding;
+}
+
+bool CStudyRun::Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pProblem) {
+  CStudyEngine& engine = *parts.pEngine;
+  if (StudySignal() != 0) {
+    *pEnding = ENDING_SIGNAL;
+    return false;
+  }
+  if (!WaitForTurn()) {
+    *pEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
+    return false;
+  }
+  const double dTickStart = SecondsNow();
+  engine.Tick();
+  if (pTuner != nullptr && parts.pSnapshot == nullptr) {
+    const double dTickEnd = SecondsNow();
+    pTuner->TickTook(dTickEnd - dTickStart, dTickEnd);
+    engine.SetThreads(pTuner->Threads());
+  }
+  if (!Record(pProblem)) {
+    *pEnding = ENDING_WRITE_FAILED;
+    return false;
+  }
+  if (Ended(pEnding)) return false;
+  // The save at the end follows anyway: one on the way only before.
+  if (parts.pSaver != nullptr && parts.u64SaveEveryTicks > 0 && engine.CurrentTick() % parts.u64SaveEveryTicks == 0 &&
+      parts.pSaver->Save(engine, parts.pRecorder, pProblem) != ERR_NOERROR) {
+    *pEnding = ENDING_WRITE_FAILED;
+    return false;
+  }
+  if (parts.bProgress) ShowProgress(false);
+  return true;
+}
+
+// A save waits to be packed: one thread packs it while this one ticks on alone, so the two never
+// take turns on a core with the tick's other threads. Ticks go on until it is packed; those are
+// not the tuner's to judge.
+bool CStudyRun::StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem) {
+  CStudyEngine& engine = *parts.pEngine;
+  const unsigned uThreads = engine.Threads();
+  std::atomic<bool> bPacked{false};
+  bool bGoOn = true;
+#pragma omp parallel num_threads(2)
+  {
+    if (omp_get_thread_num() == 1 || omp_get_num_threads() == 1) {
+      parts.pSaver->Pack();
+      bPacked = true;
+    }
+    if (omp_get_thread_num() == 0) {
+      engine.SetThreads(1);
+      while (bGoOn && !bPacked) bGoOn = Step(nullptr, pEnding, pProblem);
+      engine.SetThreads(uThreads);
+    }
+  }
+  return bGoOn;
 }
 
 bool CStudyRun::Ended(STUDYENDING* pEnding) const {

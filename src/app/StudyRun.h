@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "study/FrameMaker.h"
@@ -19,6 +18,8 @@ class CStudySnapshot;
 class CCountHistory;
 class CStudyVideo;
 class CReproduction;
+class CStudySaver;
+class CThreadTuner;
 struct SStudyFrame;
 struct SViewRect;
 
@@ -40,8 +41,7 @@ struct SStudyRunParts {
   bool bProgress = false;               // a progress line on standard error
   bool bResumed = false;                // the engine goes on from a saved state, whose tick is recorded
   uint64_t u64SaveEveryTicks = 0;       // 0: no saves during the run
-  // Saves the state between ticks; 0 or an error code with the problem.
-  std::function<long(std::string*)> fnSave;
+  CStudySaver* pSaver = nullptr;        // null: no saves
   CStudyVideo* pVideo = nullptr;        // null: no video
 };
 
@@ -54,6 +54,11 @@ class CStudyRun {
   double WallSeconds() const { return dWallSeconds; }
 
  private:
+  // One tick, recorded, and a save when one is due; false when the run is over (*pEnding says why).
+  // With pTuner, the tick's time goes to the tuner, which sets the next tick's threads.
+  bool Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pProblem);
+  // Steps while a save is packed beside them.
+  bool StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem);
   // Records the tick the engine is at; false when a file could not be written.
   bool Record(std::string* pProblem);
   // Whether the run is over after the tick the engine is at, and why.

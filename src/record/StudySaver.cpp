@@ -13,15 +13,17 @@
 #include "study/StudyEngine.h"
 
 CStudySaver::CStudySaver(std::string strPathIn, std::string strSettingsIn)
-    : strPath(std::move(strPathIn)), strSettings(std::move(strSettingsIn)) {}
+    : strPath(std::move(strPathIn)), strSettings(std::move(strSettingsIn)), committer(&CStudySaver::CommitLoop, this) {}
 
 CStudySaver::~CStudySaver() {
+  std::string strIgnored;  // a failure was said by the run's own Wait, or there is nobody left to tell
+  Wait(&strIgnored);
   {
     std::lock_guard<std::mutex> lock(mtxJob);
     bStop = true;
   }
   cvJob.notify_all();
-  if (writer.joinable()) writer.join();
+  committer.join();
 }
 
 long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, std::string* pProblem) {
@@ -37,64 +39,117 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
   job.pWorld = &engine.State();
   const long lResult = pRecorder->SaveState(&job.vSections, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
+  SJob dropped;  // freed outside the lock
   {
     std::lock_guard<std::mutex> lock(mtxJob);
-    waiting = std::move(job);  // a save still waiting is dropped for this one
+    dropped = std::move(waiting);  // a save still waiting is dropped for this one
+    waiting = std::move(job);
     bWaiting = true;
   }
-  cvJob.notify_all();
-  if (!writer.joinable()) writer = std::thread(&CStudySaver::WriteLoop, this);
   return ERR_NOERROR;
+}
+
+bool CStudySaver::HasPacking() {
+  std::lock_guard<std::mutex> lock(mtxJob);
+  return bWaiting && !bPacking;
+}
+
+void CStudySaver::Pack() {
+  SJob job;
+  {
+    std::lock_guard<std::mutex> lock(mtxJob);
+    if (!bWaiting || bPacking) return;
+    job = std::move(waiting);
+    waiting = SJob();
+    bWaiting = false;
+    bPacking = true;
+  }
+  std::unique_ptr<CAtomicFile> pFile(new CAtomicFile);
+  std::string strProblem;
+  const long lResult = PackJob(&job, pFile.get(), &strProblem);
+  job = SJob();
+  std::unique_ptr<CAtomicFile> pDropped;  // an older file still waiting for the disk, removed outside the lock
+  {
+    std::lock_guard<std::mutex> lock(mtxJob);
+    bPacking = false;
+    if (lResult != ERR_NOERROR) {
+      Failed(lResult, strProblem);
+    } else {
+      pDropped = std::move(pPacked);
+      pPacked = std::move(pFile);
+    }
+  }
+  cvJob.notify_all();
 }
 
 long CStudySaver::Wait(std::string* pProblem) {
   std::unique_lock<std::mutex> lock(mtxJob);
-  cvJob.wait(lock, [this] { return !bWaiting && !bWriting; });
+  for (;;) {
+    if (bWaiting && !bPacking) {
+      lock.unlock();
+      Pack();
+      lock.lock();
+      continue;
+    }
+    if (!bWaiting && !bPacking && !pPacked && !bCommitting) break;
+    cvJob.wait(lock);
+  }
   if (lFailure != ERR_NOERROR) *pProblem = strFailure;
   return lFailure;
 }
 
-void CStudySaver::WriteLoop() {
+void CStudySaver::CommitLoop() {
   std::unique_lock<std::mutex> lock(mtxJob);
   for (;;) {
-    cvJob.wait(lock, [this] { return bWaiting || bStop; });
-    if (!bWaiting) return;
-    SJob job = std::move(waiting);
-    bWaiting = false;
-    bWriting = true;
+    cvJob.wait(lock, [this] { return pPacked != nullptr || bStop; });
+    if (!pPacked) return;
+    std::unique_ptr<CAtomicFile> pFile = std::move(pPacked);
+    bCommitting = true;
     lock.unlock();
     std::string strProblem;
-    const long lResult = Write(&job, &strProblem);
-    job = SJob();
+    const long lResult = CommitFile(pFile.get(), &strProblem);
+    pFile.reset();
     lock.lock();
-    bWriting = false;
-    if (lResult != ERR_NOERROR && lFailure == ERR_NOERROR) {
-      lFailure = lResult;
-      strFailure = strProblem;
-    }
+    bCommitting = false;
+    if (lResult != ERR_NOERROR) Failed(lResult, strProblem);
     cvJob.notify_all();
   }
 }
 
-long CStudySaver::Write(SJob* pJob, std::string* pProblem) {
+void CStudySaver::Failed(long lResult, const std::string& strProblem) {
+  if (lFailure != ERR_NOERROR) return;
+  lFailure = lResult;
+  strFailure = strProblem;
+}
+
+long CStudySaver::PackJob(SJob* pJob, CAtomicFile* pFile, std::string* pProblem) {
   MakeHumanSections(pJob->humans, *pJob->pWorld, &pJob->vSections, &worldPacks);
   pJob->humans = SHumansCopy();
-  CAtomicFile file;
   std::string strWhy;
-  bool bOk = file.Open(strPath, &strWhy);
+  bool bOk = pFile->Open(strPath, &strWhy);
   if (bOk) {
-    // One thread: the engine's threads have the cores. Written as it is laid out, never whole in memory.
+    // One thread: the run's other threads tick meanwhile. Written as it is laid out, never whole in memory.
     bOk = WriteStateFile(pJob->vSections, 1,
-                         [&file](const char* pBytes, size_t uCount) {
-                           return fwrite(pBytes, 1, uCount, file.File()) == uCount;
+                         [pFile](const char* pBytes, size_t uCount) {
+                           return fwrite(pBytes, 1, uCount, pFile->File()) == uCount;
                          }) &&
-          fflush(file.File()) == 0;
-    // On the disk before it takes the old save's name: a lost machine leaves one whole save.
-    if (bOk) bOk = fsync(fileno(file.File())) == 0;
+          fflush(pFile->File()) == 0;
     if (!bOk) strWhy = strerror(errno);
-    if (bOk) bOk = file.Commit(&strWhy);
   }
   if (bOk) return ERR_NOERROR;
+  pFile->Abandon();
+  *pProblem = "cannot write " + strPath + ": " + strWhy;
+  return STUDY_FILE_WRITE;
+}
+
+long CStudySaver::CommitFile(CAtomicFile* pFile, std::string* pProblem) {
+  std::string strWhy;
+  // On the disk before it takes the old save's name: a lost machine leaves one whole save.
+  bool bOk = fsync(fileno(pFile->File())) == 0;
+  if (!bOk) strWhy = strerror(errno);
+  if (bOk) bOk = pFile->Commit(&strWhy);
+  if (bOk) return ERR_NOERROR;
+  pFile->Abandon();
   *pProblem = "cannot write " + strPath + ": " + strWhy;
   return STUDY_FILE_WRITE;
 }

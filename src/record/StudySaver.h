@@ -1,14 +1,21 @@
-// CStudySaver: saves a study run's state into Study/SaveState between ticks. The caller's thread
-// only takes what changes (a copy of the humans' changing arrays, the rows added since the last
-// save); a thread of the saver's own makes the sections, compresses them, writes them beside the
-// file, flushes them to the disk and renames them over it, while the run goes on. A save that is still waiting for that
-// thread when the next one comes is dropped for the newer one: the file holds the newest whole save there was time to
-// write, so a save every cycle never holds up a run on a slow disk. Threads: one thread (the engine's) calls Save and
-// Wait; the saver's thread only writes, reading the world of the engine's state, which a run never changes. mtxJob
-// guards what the two share.
+// CStudySaver: saves a study run's state into Study/SaveState between ticks, while the run goes on.
+// A save goes in three steps. Save, on the engine's thread, only takes what changes (a copy of the
+// humans' changing arrays, the rows added since the last save). Pack, on a thread the caller gives
+// it, makes the sections, compresses them and writes them beside the file: the run gives it one of
+// its own threads and ticks on the others meanwhile, so packing never shares a core with a tick's
+// threads (those wait for each other at every step, and a thread put aside holds them all up).
+// Last, a thread of the saver's own flushes the file to the disk and renames it over the old save;
+// that is mostly waiting for the disk.
+// A save still waiting to be packed or flushed when the next one comes is dropped for the newer one:
+// the file holds the newest whole save there was time to write, so a save every cycle never holds
+// up a run on a slow disk.
+// Threads: one thread (the engine's) calls Save and Wait; Pack runs on one thread at a time (a
+// second call while one packs returns at once). Packing reads the world of the engine's state,
+// which a run never changes. mtxJob guards what the threads share.
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +23,7 @@
 
 #include "study/StudyCheckpoint.h"
 
+class CAtomicFile;
 class CStudyEngine;
 class CStudyRecorder;
 
@@ -26,36 +34,46 @@ class CStudySaver {
   CStudySaver(const CStudySaver&) = delete;
   CStudySaver& operator=(const CStudySaver&) = delete;
 
-  // Between ticks: hands a save of the engine's state and the recorder's to the saving thread.
+  // Between ticks: takes a save of the engine's state and the recorder's, for Pack.
   // 0, or STUDY_FILE_WRITE with *pProblem when the recorder's files or an earlier save failed.
   long Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, std::string* pProblem);
-  // Waits until every save handed over is on the disk: 0, or STUDY_FILE_WRITE with *pProblem.
+  // Whether a save taken waits to be packed.
+  bool HasPacking();
+  // Packs the save waiting, if any, and hands its file to the saver's thread for the disk.
+  void Pack();
+  // Packs what waits, then waits until every save is on the disk: 0, or STUDY_FILE_WRITE with
+  // *pProblem.
   long Wait(std::string* pProblem);
 
  private:
-  // A save handed over: the sections taken, the humans' copy and the world they live in.
+  // A save taken: the sections, the humans' copy and the world they live in.
   struct SJob {
     std::vector<SStateSection> vSections;
     SHumansCopy humans;
     const SStudyState* pWorld = nullptr;
   };
 
-  void WriteLoop();
-  // Makes the humans' sections, compresses them all and writes them into the file; 0 or
+  void CommitLoop();
+  // Makes the humans' sections, compresses them all and writes them into *pFile; 0 or
   // STUDY_FILE_WRITE with *pProblem.
-  long Write(SJob* pJob, std::string* pProblem);
+  long PackJob(SJob* pJob, CAtomicFile* pFile, std::string* pProblem);
+  // Flushes the file to the disk and renames it over the old save.
+  long CommitFile(CAtomicFile* pFile, std::string* pProblem);
+  void Failed(long lResult, const std::string& strProblem);  // with mtxJob held
 
   const std::string strPath;
   const std::string strSettings;
-  WorldPacks worldPacks;  // the saving thread's
-  std::thread writer;     // started with the first save
+  WorldPacks worldPacks;  // the packing thread's (one at a time)
 
   std::mutex mtxJob;
   std::condition_variable cvJob;
-  SJob waiting;  // the save waiting for the saving thread
+  SJob waiting;  // the save waiting to be packed
   bool bWaiting = false;
-  bool bWriting = false;  // the saving thread is writing one
+  bool bPacking = false;
+  std::unique_ptr<CAtomicFile> pPacked;  // the file waiting for the disk, or null
+  bool bCommitting = false;
   bool bStop = false;
   long lFailure = 0;  // the first failed save's code and problem
   std::string strFailure;
+  std::thread committer;  // last: started once the rest is made
 };

@@ -1,9 +1,11 @@
 // Saving while a run goes on: saves handed over back to back leave the file holding the last of
-// them once waited for (a waiting one dropped for a newer), and a save that cannot be written is
-// reported by the wait and by every save after it.
+// them once waited for (a waiting one dropped for a newer), a save packed on another thread while
+// the ticks go on holds the tick it was taken at, and a save that cannot be written is reported by
+// the wait and by every save after it.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/Management.h"
@@ -57,6 +59,39 @@ TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
   EXPECT_EQ(loaded.vX, run.state.vX);
   EXPECT_EQ(loaded.vSince, run.state.vSince);
   EXPECT_EQ(loaded.vHomeX, run.state.vHomeX);
+}
+
+// As a run packs: Pack on a thread of its own while the engine ticks on.
+TEST(StudySaver, ASavePackedWhileTheTicksGoOnHoldsTheTickItWasTakenAt) {
+  CTempDir dir;
+  SSaving run;
+  CStudySaver saver(dir.File("s.bin"), "");
+  std::string strProblem;
+  for (int t = 0; t < 8; ++t) run.engine.Tick();
+  const SStudyState atSave = run.state;
+  ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+  EXPECT_TRUE(saver.HasPacking());
+  std::thread packer([&saver] { saver.Pack(); });
+  for (int t = 0; t < 8; ++t) run.engine.Tick();
+  packer.join();
+  EXPECT_FALSE(saver.HasPacking());
+  ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
+  ASSERT_NE(run.state.vX, atSave.vX) << "nobody moved after the save: make the ticks after it walk";
+
+  std::vector<SStateSection> vSections;
+  ASSERT_EQ(ReadStateFile(morvex_test::ReadFile(dir.File("s.bin")), "s.bin", &vSections, &strProblem), ERR_NOERROR)
+      << strProblem;
+  SStudyState loaded;
+  SEngineResume resume;
+  std::string strSettings;
+  ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR)
+      << strProblem;
+  EXPECT_EQ(resume.u64Tick, 8u);
+  EXPECT_EQ(loaded.vX, atSave.vX);
+  EXPECT_EQ(loaded.vY, atSave.vY);
+  EXPECT_EQ(loaded.vStatus, atSave.vStatus);
+  EXPECT_EQ(loaded.vSince, atSave.vSince);
+  EXPECT_EQ(loaded.vJourneyStart, atSave.vJourneyStart);
 }
 
 TEST(StudySaver, AFailedSaveEndsTheSavesAfterIt) {
