@@ -44,9 +44,12 @@ struct SStored {
   std::string strBytes;
   const CPackedBytes* pPacked = nullptr;  // these instead of strBytes
   const std::string* pRaw = nullptr;      // or a section's own bytes, stored as they are
-  const std::string& Bytes() const {
-    if (pPacked != nullptr) return pPacked->Packed();
-    return pRaw != nullptr ? *pRaw : strBytes;
+  const std::string& Bytes() const { return pRaw != nullptr ? *pRaw : strBytes; }
+  uint64_t Size() const { return pPacked != nullptr ? pPacked->PackedSize() : Bytes().size(); }
+  uint32_t Crc32() const;
+  bool Write(const StateWriter& fnWrite) const {
+    if (pPacked != nullptr) return pPacked->Write(fnWrite);
+    return fnWrite(Bytes().data(), Bytes().size());
   }
 };
 
@@ -197,18 +200,21 @@ SStored Stored(const CPackedBytes& packed) {
   return stored;
 }
 
+uint32_t SStored::Crc32() const {
+  return pPacked != nullptr ? pPacked->PackedCrc() : Crc(Bytes(), 0, Bytes().size());
+}
+
 // The section's header and its stored bytes through fnWrite; false when a write fails.
 bool PutSection(const std::string& strTag, const SStored& stored, uint64_t u64RawSize, const StateWriter& fnWrite) {
-  const std::string& strBytes = stored.Bytes();
   CBytesOut header;
   header.Put<uint8_t>(static_cast<uint8_t>(strTag.size()));
   header.Bytes() += strTag;
   header.Put<uint8_t>(stored.uHow);
   header.Put<uint64_t>(u64RawSize);
-  header.Put<uint64_t>(strBytes.size());
+  header.Put<uint64_t>(stored.Size());
   header.Put<uint32_t>(Crc(header.Bytes(), 0, header.Bytes().size()));
-  header.Put<uint32_t>(stored.pPacked != nullptr ? stored.pPacked->PackedCrc() : Crc(strBytes, 0, strBytes.size()));
-  return fnWrite(header.Bytes().data(), header.Bytes().size()) && fnWrite(strBytes.data(), strBytes.size());
+  header.Put<uint32_t>(stored.Crc32());
+  return fnWrite(header.Bytes().data(), header.Bytes().size()) && stored.Write(fnWrite);
 }
 
 // Reads the section at *pAt; 0 or a code with *pProblem.
@@ -275,11 +281,20 @@ long ReadSection(const std::string& strFile, const std::string& strName, size_t*
 
 void CPackedBytes::Append(const char* pBytes, size_t uCount) {
   if (uCount == 0) return;
-  const size_t uAt = strPacked.size();
+  auto pFrame = std::make_shared<std::string>();
   // Only a bound too small fails, which compressBound rules out.
-  AppendFrame(pBytes, uCount, &strPacked);
+  AppendFrame(pBytes, uCount, pFrame.get());
   u64Raw += uCount;
-  uCrc = CrcGoingOn(uAt == 0 ? 0 : uCrc, strPacked.data() + uAt, strPacked.size() - uAt);
+  uCrc = CrcGoingOn(uCrc, pFrame->data(), pFrame->size());
+  u64Packed += pFrame->size();
+  vFrames.push_back(std::move(pFrame));
+}
+
+bool CPackedBytes::Write(const std::function<bool(const char*, size_t)>& fnWrite) const {
+  for (const auto& pFrame : vFrames) {
+    if (!fnWrite(pFrame->data(), pFrame->size())) return false;
+  }
+  return true;
 }
 
 bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite) {

@@ -25,18 +25,22 @@ constexpr uint32_t STATE_VERSION = 1;
 // Bytes that only grow from save to save (the rows of a file) or never change (the world's
 // arrays), kept compressed between saves: each Append compresses only what it adds, as a zstd
 // frame of its own, and a section of them holds the frames end to end, which unpack as one.
-// A plain value; one thread at a time.
+// The frames are shared, never changed: a copy, as a save takes one, costs a pointer a frame
+// however long the run has grown. A plain value; one thread at a time.
 class CPackedBytes {
  public:
   void Append(const char* pBytes, size_t uCount);
   uint64_t RawSize() const { return u64Raw; }
-  const std::string& Packed() const { return strPacked; }
+  uint64_t PackedSize() const { return u64Packed; }
   uint32_t PackedCrc() const { return uCrc; }
+  // The frames end to end through fnWrite; false when a write failed.
+  bool Write(const std::function<bool(const char*, size_t)>& fnWrite) const;
 
  private:
-  std::string strPacked;
+  std::vector<std::shared_ptr<const std::string>> vFrames;
   uint64_t u64Raw = 0;
-  uint32_t uCrc = 0;  // CRC-32 of strPacked, grown with it
+  uint64_t u64Packed = 0;
+  uint32_t uCrc = 0;  // CRC-32 of the frames end to end, grown with them
 };
 
 struct SStateSection {
