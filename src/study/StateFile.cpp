@@ -200,9 +200,7 @@ SStored Stored(const CPackedBytes& packed) {
   return stored;
 }
 
-uint32_t SStored::Crc32() const {
-  return pPacked != nullptr ? pPacked->PackedCrc() : Crc(Bytes(), 0, Bytes().size());
-}
+uint32_t SStored::Crc32() const { return pPacked != nullptr ? pPacked->PackedCrc() : Crc(Bytes(), 0, Bytes().size()); }
 
 // The section's header and its stored bytes through fnWrite; false when a write fails.
 bool PutSection(const std::string& strTag, const SStored& stored, uint64_t u64RawSize, const StateWriter& fnWrite) {
