@@ -47,8 +47,14 @@ bool CCsvFile::Flush(std::string* pError) {
   }
   if (strPending.empty()) return true;
   const bool bOk = WriteAll(strPending, pError);
+  if (bOk && bKeep) strKept += strPending;
   strPending.clear();
   return bOk;
+}
+
+void CCsvFile::TakeWritten(std::string* pText) {
+  pText->clear();
+  pText->swap(strKept);
 }
 
 bool CCsvFile::WriteAll(const std::string& strData, std::string* pError) {
@@ -67,23 +73,6 @@ bool CCsvFile::WriteAll(const std::string& strData, std::string* pError) {
   }
   llWritten += static_cast<long long>(strData.size());
   return true;
-}
-
-bool CCsvFile::ReadWritten(long long llFrom, std::string* pText, std::string* pError) const {
-  pText->assign(static_cast<size_t>(llFrom < llWritten ? llWritten - llFrom : 0), '\0');
-  const int iRead = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-  size_t uDone = 0;
-  while (iRead >= 0 && uDone < pText->size()) {
-    const ssize_t n = pread(iRead, &(*pText)[uDone], pText->size() - uDone, static_cast<off_t>(llFrom + uDone));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    uDone += static_cast<size_t>(n);
-  }
-  const int iError = iRead < 0 ? errno : EIO;
-  if (iRead >= 0) close(iRead);
-  if (uDone == pText->size()) return true;
-  *pError = "cannot read back " + strPath + ": " + strerror(iError);
-  return false;
 }
 
 bool CCsvFile::Close(std::string* pError) {

@@ -29,9 +29,11 @@ class CCsvFile {
   // Writes the rows collected so far. False with *pError once a write failed; later calls do
   // nothing and stay false.
   bool Flush(std::string* pError);
-  // What the file holds of complete rows (after a Flush, every row so far) from byte llFrom on,
-  // read back from it.
-  bool ReadWritten(long long llFrom, std::string* pText, std::string* pError) const;
+  // Before Create: the file keeps what it writes (its header first) until TakeWritten takes it, so
+  // a save need not read its rows back.
+  void KeepWritten() { bKeep = true; }
+  // What was written since the last call (or since Create), in *pText.
+  void TakeWritten(std::string* pText);
   long long Written() const { return llWritten; }
   // Flush, then close.
   bool Close(std::string* pError);
@@ -42,6 +44,8 @@ class CCsvFile {
   int iFd = -1;
   std::string strPath;
   std::string strPending;
+  std::string strKept;  // written since the last TakeWritten, when kept
+  bool bKeep = false;
   long long llWritten = 0;  // bytes of complete rows on disk
   bool bFailed = false;
 };

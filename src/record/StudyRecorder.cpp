@@ -28,9 +28,10 @@ constexpr int TIME_SERIES_ROWS = 0;  // in kRowTags
 
 // Creates one file if it is asked for, begun with strStart when that is not empty; a failure's
 // code by what failed.
-long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const std::string& strHeader, std::string* pProblem,
-                   const std::string& strStart = "") {
+long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const std::string& strHeader, bool bKeep,
+                   std::string* pProblem, const std::string& strStart = "") {
   if (strPath.empty()) return ERR_NOERROR;
+  if (bKeep) pFile->KeepWritten();
   bool bCreated = false;
   if (pFile->Create(strPath, strHeader, pProblem, &bCreated, strStart.empty() ? nullptr : &strStart)) {
     return ERR_NOERROR;
@@ -147,20 +148,21 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   if (lResult == ERR_NOERROR) {
     const std::string strHeader = Header(TIME_SERIES_HEADER, files.bTesting, TIME_SERIES_TESTING_COLUMNS);
     const std::string strPast = pPast != nullptr ? TimeSeriesShaped(pPast->aRows[0], files.bTesting) : "";
-    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, pProblem, strPast);
+    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, files.bSaved, pProblem, strPast);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, pProblem, start(1));
+    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, files.bSaved, pProblem, start(1));
   }
   if (lResult == ERR_NOERROR) {
     lResult = CreateIfNamed(&summary, files.strSummary, Header(SUMMARY_HEADER, files.bTesting, SUMMARY_TESTING_COLUMNS),
-                            pProblem);
+                            false, pProblem);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, pProblem, start(2));
+    lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, files.bSaved, pProblem, start(2));
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, pProblem, start(3));
+    lResult =
+        CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, files.bSaved, pProblem, start(3));
   }
   tLastFlush = std::chrono::steady_clock::now();
   return lResult;
@@ -319,20 +321,22 @@ SRunChartData CStudyRecorder::ChartData(const std::string& strTitle) const {
   return data;
 }
 
-long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::string* pProblem) {
+long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::vector<SAddedRows>* pRows,
+                               std::string* pProblem) {
+  if (!files.bSaved) {
+    *pProblem = "the recorder was not opened for saves";
+    return STUDY_FILE_WRITE;
+  }
   if (bWriteFailed || Flush(pProblem) != ERR_NOERROR) {
     if (pProblem->empty()) *pProblem = "an output file could not be written";
     return STUDY_FILE_WRITE;
   }
-  // The rows so far are those packed at the last save and what the files have gained since.
-  const CCsvFile* pFiles[RECORDED_FILES] = {&timeSeries, &citySeries, &infections, &reproductionFile};
+  CCsvFile* pFiles[RECORDED_FILES] = {&timeSeries, &citySeries, &infections, &reproductionFile};
   for (int f = 0; f < RECORDED_FILES; ++f) {
-    std::string strRows;
-    const long long llPacked = static_cast<long long>(aPackedRows[f].RawSize());
-    if (pFiles[f]->IsOpen() && !pFiles[f]->ReadWritten(llPacked, &strRows, pProblem)) return STUDY_FILE_WRITE;
-    aPackedRows[f].Append(strRows.data(), strRows.size());
-    // A copy: the saving thread may still write it while the rows grow.
-    pSections->push_back({kRowTags[f], std::make_shared<const CPackedBytes>(aPackedRows[f])});
+    SAddedRows added;
+    added.szTag = kRowTags[f];
+    if (pFiles[f]->IsOpen()) pFiles[f]->TakeWritten(&added.strRows);
+    pRows->push_back(std::move(added));
   }
   CBytesOut out;
   out.Put(u64PeakSick);

@@ -41,6 +41,14 @@ struct SRecorderFiles {
   std::string strReproduction;
   std::string strVideo;   // only checked with the others: the video is written by its own writer
   bool bTesting = false;  // testing was set: the TimeSeries and the Summary have its columns
+  bool bSaved = false;    // the run's state is saved (SaveState): the files keep their rows for it
+};
+
+// The rows a file gained since the last save (from its header on at the first), by the tag of its
+// section in a saved state: a file's section holds every row of it so far.
+struct SAddedRows {
+  const char* szTag = "";
+  std::string strRows;
 };
 
 // What a saved state keeps of the recorder: the rows each file held (empty: the saving run did
@@ -61,9 +69,10 @@ class CStudyRecorder {
   long Open(const SRecorderFiles& files, uint64_t u64TicksPerCycle, std::string* pProblem,
             const SRecorderPast* pPast = nullptr);
 
-  // The recorder's sections of a saved state, between ticks: the files flushed and their rows
-  // read back, the figures so far. 0 or STUDY_FILE_WRITE with *pProblem.
-  long SaveState(std::vector<SStateSection>* pSections, std::string* pProblem);
+  // The recorder's part of a saved state, between ticks, once opened with bSaved: the files flushed
+  // and the rows they gained since the last save, and the section of the figures so far. 0 or
+  // STUDY_FILE_WRITE with *pProblem.
+  long SaveState(std::vector<SStateSection>* pSections, std::vector<SAddedRows>* pRows, std::string* pProblem);
   // The past from a read file's sections, checked whole for a state of these cities (so a loaded
   // run's files are never begun from damaged data). 0 or STUDY_STATE_DAMAGED with *pProblem.
   static long ReadPast(const std::vector<SStateSection>& vSections, const std::string& strName,
@@ -118,9 +127,6 @@ class CStudyRecorder {
   std::vector<size_t> vChartCities;  // up to 16 largest cities, in city order
   std::vector<uint64_t> vChartCityPopulation;
   CBoundedSeries chartCitySick{0, CHART_CITY_ENTRIES};  // per cycle, a series per chart city
-  // The files' rows as far as the last save took them, kept packed: a save reads and packs only
-  // the rows added since, and a file's rows never change once written.
-  CPackedBytes aPackedRows[RECORDED_FILES];
   uint64_t u64TicksPerCycle = 1;
   CBoundedSeries history{STUDY_COUNT_SERIES, CHART_HISTORY_ENTRIES};  // per tick, the measures as bits
   std::chrono::steady_clock::time_point tLastFlush;

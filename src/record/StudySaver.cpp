@@ -37,12 +37,18 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
   SJob job;
   TakeEngineSections(engine, strSettings, &job.vSections, &job.humans);
   job.pWorld = &engine.State();
-  const long lResult = pRecorder->SaveState(&job.vSections, pProblem);
+  const long lResult = pRecorder->SaveState(&job.vSections, &job.vRows, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
   SJob dropped;  // freed outside the lock
   {
     std::lock_guard<std::mutex> lock(mtxJob);
-    dropped = std::move(waiting);  // a save still waiting is dropped for this one
+    // A save still waiting is dropped for this one, but not the rows it took from the files.
+    if (bWaiting) {
+      for (size_t f = 0; f < job.vRows.size() && f < waiting.vRows.size(); ++f) {
+        job.vRows[f].strRows.insert(0, waiting.vRows[f].strRows);
+      }
+    }
+    dropped = std::move(waiting);
     waiting = std::move(job);
     bWaiting = true;
   }
@@ -125,6 +131,12 @@ void CStudySaver::Failed(long lResult, const std::string& strProblem) {
 long CStudySaver::PackJob(SJob* pJob, CAtomicFile* pFile, std::string* pProblem) {
   MakeHumanSections(pJob->humans, *pJob->pWorld, &pJob->vSections, &worldPacks);
   pJob->humans = SHumansCopy();
+  for (const SAddedRows& rows : pJob->vRows) {
+    CPackedBytes& packed = mapRowPacks[rows.szTag];
+    packed.Append(rows.strRows.data(), rows.strRows.size());
+    // A copy, frames shared: the rows go on growing.
+    pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(packed)});
+  }
   std::string strWhy;
   bool bOk = pFile->Open(strPath, &strWhy);
   if (bOk) {

@@ -15,17 +15,18 @@
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "record/StudyRecorder.h"
 #include "study/StudyCheckpoint.h"
 
 class CAtomicFile;
 class CStudyEngine;
-class CStudyRecorder;
 
 class CStudySaver {
  public:
@@ -46,11 +47,13 @@ class CStudySaver {
   long Wait(std::string* pProblem);
 
  private:
-  // A save taken: the sections, the humans' copy and the world they live in.
+  // A save taken: the sections, the humans' copy and the world they live in, and the rows the
+  // files gained since the save before.
   struct SJob {
     std::vector<SStateSection> vSections;
     SHumansCopy humans;
     const SStudyState* pWorld = nullptr;
+    std::vector<SAddedRows> vRows;
   };
 
   void CommitLoop();
@@ -63,7 +66,9 @@ class CStudySaver {
 
   const std::string strPath;
   const std::string strSettings;
-  WorldPacks worldPacks;  // the packing thread's (one at a time)
+  // The packing thread's (one at a time): the world's arrays, and the files' rows so far, by tag.
+  WorldPacks worldPacks;
+  std::map<std::string, CPackedBytes> mapRowPacks;
 
   std::mutex mtxJob;
   std::condition_variable cvJob;

@@ -4,6 +4,7 @@
 // the wait and by every save after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,25 +24,49 @@ using morvex_test::CTempDir;
 
 SStudyState GridState() { return morvex_test::GridOfHumans(300, 29); }
 
+// A run of 300 humans whose ticks are recorded, into a TimeSeries when one is named.
 struct SSaving {
   SStudyState state = GridState();
   CStudyEngine engine{morvex_test::CertainModel(3), SMeasureSettings(), &state, 2};
   CStudyRecorder recorder;
-  SSaving() {
+  explicit SSaving(const std::string& strTimeSeries = "") {
     std::string strProblem;
-    EXPECT_EQ(recorder.Open(SRecorderFiles(), 8, &strProblem), ERR_NOERROR) << strProblem;
+    SRecorderFiles files;
+    files.strTimeSeries = strTimeSeries;
+    files.bSaved = true;
+    EXPECT_EQ(recorder.Open(files, 8, &strProblem), ERR_NOERROR) << strProblem;
     recorder.SetCities(state);
+    Record();
+  }
+  void Tick() {
+    engine.Tick();
+    Record();
+  }
+  void Record() {
+    std::string strProblem;
+    const uint64_t u64Tick = engine.CurrentTick();
+    CStudyRecorder::CityCounts cities;
+    if (recorder.NeedsCityCounts(u64Tick)) engine.CountCities(&cities);
+    EXPECT_EQ(recorder.RecordInfections(u64Tick, u64Tick == 0 ? engine.FirstSickTally() : engine.NewTally(),
+                                        InfectionBlocks(), &strProblem),
+              ERR_NOERROR);
+    EXPECT_EQ(recorder.RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), cities.empty() ? nullptr : &cities,
+                                  &strProblem),
+              ERR_NOERROR);
   }
 };
 
+// Every other save is dropped for the next before it is packed; the rows it took from the files
+// are not.
 TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
   CTempDir dir;
-  SSaving run;
+  SSaving run(dir.File("ts.csv"));
   CStudySaver saver(dir.File("s.bin"), "[Country]\nSize 100\n");
   std::string strProblem;
   for (int c = 0; c < 6; ++c) {
-    for (int t = 0; t < 8; ++t) run.engine.Tick();
+    for (int t = 0; t < 8; ++t) run.Tick();
     ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+    if (c % 2 == 1) saver.Pack();
   }
   ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
 
@@ -59,6 +84,10 @@ TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
   EXPECT_EQ(loaded.vX, run.state.vX);
   EXPECT_EQ(loaded.vSince, run.state.vSince);
   EXPECT_EQ(loaded.vHomeX, run.state.vHomeX);
+  const std::string* pRows = FindSection(vSections, "rows.time_series");
+  ASSERT_NE(pRows, nullptr);
+  EXPECT_EQ(*pRows, morvex_test::ReadFile(dir.File("ts.csv")));
+  EXPECT_EQ(std::count(pRows->begin(), pRows->end(), '\n'), 1 + 1 + 48) << "the header, tick 0 and 48 ticks";
 }
 
 // As a run packs: Pack on a thread of its own while the engine ticks on.
@@ -67,12 +96,12 @@ TEST(StudySaver, ASavePackedWhileTheTicksGoOnHoldsTheTickItWasTakenAt) {
   SSaving run;
   CStudySaver saver(dir.File("s.bin"), "");
   std::string strProblem;
-  for (int t = 0; t < 8; ++t) run.engine.Tick();
+  for (int t = 0; t < 8; ++t) run.Tick();
   const SStudyState atSave = run.state;
   ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
   EXPECT_TRUE(saver.HasPacking());
   std::thread packer([&saver] { saver.Pack(); });
-  for (int t = 0; t < 8; ++t) run.engine.Tick();
+  for (int t = 0; t < 8; ++t) run.Tick();
   packer.join();
   EXPECT_FALSE(saver.HasPacking());
   ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
