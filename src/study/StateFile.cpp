@@ -1,5 +1,6 @@
 #include "study/StateFile.h"
 
+#include <emmintrin.h>
 #include <libdeflate.h>
 #include <zstd.h>
 
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "frame/Management.h"
+#include "study/BitPlanes.h"
 #include "study/StateBytes.h"
 
 const char STATE_MAGIC[8] = {'M', 'R', 'V', 'X', 'S', 'T', 'A', 'T'};
@@ -20,6 +22,10 @@ constexpr uint8_t STORED_ZSTD = 1;
 // element, one for the second, and so on; the value is the width.
 constexpr uint8_t STORED_PLANES_2 = 2;
 constexpr uint8_t STORED_PLANES_4 = 4;
+// Elements of 1, 2 or 4 bytes as the bit planes of their byte planes, a zstd frame a bit plane (the
+// value is STORED_BITS + the width); the elements after the last whole block of BIT_PLANE_BLOCK
+// follow as they are, in one frame.
+constexpr uint8_t STORED_BITS = 16;
 // Fast over small: a save every cycle must not slow the run much.
 constexpr int ZSTD_LEVEL = 1;
 // Compressed bytes are kept only when they save a tenth at least.
@@ -56,12 +62,49 @@ struct SStored {
 // The bytes as byte planes of uWidth-byte elements; the size must be a multiple of the width.
 // Left uninitialised before the planes fill it: a save's bytes are many, and zeroing them first
 // would cost as much as the shuffle.
-// One pass over the elements, the width known to the compiler: a pass a plane with the width in a
-// variable reads every byte uWidth times and is not vectorised.
+// Sixteen elements at a time, by unpacking bytes with SSE2: each round interleaves the bytes of
+// two registers, and after four (two bytes) or three and a last one of halves (four bytes) every
+// register holds sixteen bytes of one plane. The elements after the last sixteen, one at a time.
 template <size_t W>
-void ToPlanes(const char* pRaw, size_t uCount, char* pPlanes) {
-  for (size_t i = 0; i < uCount; ++i) {
-    for (size_t b = 0; b < W; ++b) pPlanes[b * uCount + i] = pRaw[i * W + b];
+void ToPlanes(const char* pRaw, size_t uCount, char* pPlanes);
+
+template <>
+void ToPlanes<2>(const char* pRaw, size_t uCount, char* pPlanes) {
+  size_t i = 0;
+  for (; i + 16 <= uCount; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRaw + 2 * i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRaw + 2 * i + 16));
+    for (int r = 0; r < 4; ++r) {
+      const __m128i lo = _mm_unpacklo_epi8(a, b);
+      b = _mm_unpackhi_epi8(a, b);
+      a = lo;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pPlanes + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pPlanes + uCount + i), b);
+  }
+  for (; i < uCount; ++i) {
+    for (size_t b = 0; b < 2; ++b) pPlanes[b * uCount + i] = pRaw[i * 2 + b];
+  }
+}
+
+template <>
+void ToPlanes<4>(const char* pRaw, size_t uCount, char* pPlanes) {
+  size_t i = 0;
+  for (; i + 16 <= uCount; i += 16) {
+    __m128i x[4];
+    for (int k = 0; k < 4; ++k) x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRaw + 4 * i + 16 * k));
+    for (int r = 0; r < 3; ++r) {
+      const __m128i y0 = _mm_unpacklo_epi8(x[0], x[1]), y1 = _mm_unpackhi_epi8(x[0], x[1]);
+      const __m128i y2 = _mm_unpacklo_epi8(x[2], x[3]), y3 = _mm_unpackhi_epi8(x[2], x[3]);
+      x[0] = y0, x[1] = y1, x[2] = y2, x[3] = y3;
+    }
+    // x[0]: the first eight of planes 0 and 1; x[1]: of planes 2 and 3; x[2], x[3]: the last eight.
+    const __m128i aPlane[4] = {_mm_unpacklo_epi64(x[0], x[2]), _mm_unpackhi_epi64(x[0], x[2]),
+                               _mm_unpacklo_epi64(x[1], x[3]), _mm_unpackhi_epi64(x[1], x[3])};
+    for (size_t b = 0; b < 4; ++b) _mm_storeu_si128(reinterpret_cast<__m128i*>(pPlanes + b * uCount + i), aPlane[b]);
+  }
+  for (; i < uCount; ++i) {
+    for (size_t b = 0; b < 4; ++b) pPlanes[b * uCount + i] = pRaw[i * 4 + b];
   }
 }
 
@@ -91,6 +134,7 @@ class CScratch {
 };
 
 thread_local CScratch planesScratch;
+thread_local CScratch bitsScratch;
 
 // The bytes as byte planes of uWidth-byte elements (2 or 4), in planesScratch; the size must be a
 // multiple of the width.
@@ -149,8 +193,65 @@ bool WorthCompressing(const std::string& strRaw) {
          static_cast<double>(strSample.size()) <= SAMPLE_RATIO * static_cast<double>(SAMPLE_BYTES);
 }
 
-SStored Store(const std::string& strRaw, uint8_t uWidth) {
+bool IsBitsWidth(size_t uWidth) { return uWidth == 1 || uWidth == 2 || uWidth == 4; }
+
+// The bytes as the bit planes of their byte planes, a frame a plane, and the elements after the last
+// whole block as they are; false when zstd fails.
+bool AppendBitPlanes(const std::string& strRaw, size_t uWidth, std::string* pOut) {
+  const size_t uCount = strRaw.size() / uWidth;
+  const size_t uPlaned = uCount - uCount % BIT_PLANE_BLOCK;
+  const char* pBytePlanes = strRaw.data();
+  if (uWidth > 1) {
+    char* pTo = planesScratch.Get(uPlaned * uWidth);
+    if (uWidth == 2) {
+      ToPlanes<2>(strRaw.data(), uPlaned, pTo);
+    } else {
+      ToPlanes<4>(strRaw.data(), uPlaned, pTo);
+    }
+    pBytePlanes = pTo;
+  }
+  auto* pBits = reinterpret_cast<uint8_t*>(bitsScratch.Get(uPlaned * uWidth));
+  for (size_t b = 0; b < uWidth; ++b) {
+    ToBitPlanes(reinterpret_cast<const uint8_t*>(pBytePlanes) + b * uPlaned, uPlaned, pBits + b * uPlaned);
+  }
+  bool bOk = true;
+  const size_t uPlane = uPlaned / 8;
+  for (size_t p = 0; p < 8 * uWidth && bOk; ++p) {
+    bOk = AppendFrame(reinterpret_cast<const char*>(pBits) + p * uPlane, uPlane, pOut);
+  }
+  if (bOk && uPlaned < uCount) {
+    bOk = AppendFrame(strRaw.data() + uPlaned * uWidth, (uCount - uPlaned) * uWidth, pOut);
+  }
+  planesScratch.Trim();
+  bitsScratch.Trim();
+  return bOk;
+}
+
+// The elements back from AppendBitPlanes' frames, unpacked end to end into strUnpacked.
+void FromBitPlanesOf(const std::string& strUnpacked, size_t uWidth, std::string* pRaw) {
+  const size_t uCount = strUnpacked.size() / uWidth;
+  const size_t uPlaned = uCount - uCount % BIT_PLANE_BLOCK;
+  pRaw->resize(strUnpacked.size());
+  auto* pTo = reinterpret_cast<uint8_t*>(&(*pRaw)[0]);
+  const auto* pFrom = reinterpret_cast<const uint8_t*>(strUnpacked.data());
+  for (size_t b = 0; b < uWidth; ++b) FromBitPlanes(pFrom + b * uPlaned, uPlaned, pTo + b, uWidth);
+  memcpy(pTo + uPlaned * uWidth, pFrom + uPlaned * uWidth, (uCount - uPlaned) * uWidth);
+}
+
+SStored Store(const std::string& strRaw, uint8_t uWidth, bool bBits) {
   SStored stored;
+  // At least one whole block of elements.
+  if (bBits && IsBitsWidth(uWidth) && strRaw.size() % uWidth == 0 && strRaw.size() >= BIT_PLANE_BLOCK * uWidth) {
+    stored.strBytes.reserve(strRaw.size() / 4);
+    if (AppendBitPlanes(strRaw, uWidth, &stored.strBytes) &&
+        static_cast<double>(stored.strBytes.size()) < KEEP_RATIO * static_cast<double>(strRaw.size())) {
+      stored.uHow = static_cast<uint8_t>(STORED_BITS + uWidth);
+      return stored;
+    }
+    stored.strBytes.clear();
+    stored.pRaw = &strRaw;
+    return stored;
+  }
   const bool bPlanes = (uWidth == STORED_PLANES_2 || uWidth == STORED_PLANES_4) && strRaw.size() % uWidth == 0;
   if (strRaw.size() >= 64 && (bPlanes || WorthCompressing(strRaw))) {
     bool bOk = true;
@@ -259,7 +360,11 @@ long ReadSection(const std::string& strFile, const std::string& strName, size_t*
   }
   // One frame, or several end to end (packed bytes), each saying its size.
   const bool bPlanes = uHow == STORED_PLANES_2 || uHow == STORED_PLANES_4;
-  if ((uHow != STORED_ZSTD && !bPlanes) || (bPlanes && u64Raw % uHow != 0) || u64Raw > u64Stored * MAX_EXPANSION ||
+  const size_t uBitsWidth = uHow > STORED_BITS ? uHow - STORED_BITS : 0;
+  const bool bBits = IsBitsWidth(uBitsWidth);
+  const bool bKnown = uHow == STORED_ZSTD || bPlanes || bBits;
+  if (!bKnown || (bPlanes && u64Raw % uHow != 0) || (bBits && u64Raw % uBitsWidth != 0) ||
+      u64Raw > u64Stored * MAX_EXPANSION ||
       FramesContentSize(strFile.data() + uBytes, static_cast<size_t>(u64Stored)) != u64Raw) {
     return damaged(strSection + " does not unpack");
   }
@@ -269,6 +374,8 @@ long ReadSection(const std::string& strFile, const std::string& strName, size_t*
   if (ZSTD_isError(uSize) || uSize != u64Raw) return damaged(strSection + " does not unpack");
   if (bPlanes) {
     FromPlanes(strUnpacked, uHow, &pSection->strBytes);
+  } else if (bBits) {
+    FromBitPlanesOf(strUnpacked, uBitsWidth, &pSection->strBytes);
   } else {
     pSection->strBytes = std::move(strUnpacked);
   }
@@ -302,7 +409,7 @@ bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThrea
   for (int64_t s = 0; s < iSections; ++s) {
     const SStateSection& section = vSections[static_cast<size_t>(s)];
     vStored[static_cast<size_t>(s)] =
-        section.pPacked != nullptr ? Stored(*section.pPacked) : Store(section.strBytes, section.uWidth);
+        section.pPacked != nullptr ? Stored(*section.pPacked) : Store(section.strBytes, section.uWidth, section.bBits);
   }
   CBytesOut start;
   start.Bytes().append(STATE_MAGIC, sizeof(STATE_MAGIC));
@@ -343,9 +450,9 @@ long ReadStateFile(const std::string& strFile, const std::string& strName, std::
   }
   uint32_t uVersion = 0;
   memcpy(&uVersion, strFile.data() + sizeof(STATE_MAGIC), sizeof(uVersion));
-  if (uVersion != STATE_VERSION) {
-    *pProblem = strName + " is a saved state of version " + std::to_string(uVersion) + "; this Morvex reads version " +
-                std::to_string(STATE_VERSION);
+  if (uVersion < STATE_OLDEST_VERSION || uVersion > STATE_VERSION) {
+    *pProblem = strName + " is a saved state of version " + std::to_string(uVersion) + "; this Morvex reads versions " +
+                std::to_string(STATE_OLDEST_VERSION) + " to " + std::to_string(STATE_VERSION);
     return STUDY_STATE_VERSION;
   }
   size_t uAt = sizeof(STATE_MAGIC) + 4;

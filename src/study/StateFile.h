@@ -19,8 +19,10 @@
 
 // "MRVXSTAT": the first eight bytes of every saved state.
 extern const char STATE_MAGIC[8];
-// The layout of the sections' contents; a reader takes only its own.
-constexpr uint32_t STATE_VERSION = 1;
+// The layout of the sections' contents: files are written in the newest, and read from the oldest
+// on (version 2 added sections stored by bit planes).
+constexpr uint32_t STATE_VERSION = 2;
+constexpr uint32_t STATE_OLDEST_VERSION = 1;
 
 // Bytes that only grow from save to save (the rows of a file) or never change (the world's
 // arrays), kept compressed between saves: each Append compresses only what it adds, as a zstd
@@ -49,12 +51,15 @@ struct SStateSection {
   // The size of the elements the bytes are made of: numbers of 2 or 4 bytes are compressed by
   // byte planes (all their first bytes, then all their second bytes...), smaller and faster.
   uint8_t uWidth = 1;
+  // Compressed by the bit planes of those byte planes (see BitPlanes.h): for numbers whose high
+  // bits hardly vary, where zstd would spend its time on bytes that say little.
+  bool bBits = false;
   // When set, the section's bytes are these instead (strBytes is left empty), shared with whoever
   // packed them and no longer changed by them.
   std::shared_ptr<const CPackedBytes> pPacked;
   SStateSection() = default;
-  SStateSection(std::string strTagIn, std::string strBytesIn, uint8_t uWidthIn = 1)
-      : strTag(std::move(strTagIn)), strBytes(std::move(strBytesIn)), uWidth(uWidthIn) {}
+  SStateSection(std::string strTagIn, std::string strBytesIn, uint8_t uWidthIn = 1, bool bBitsIn = false)
+      : strTag(std::move(strTagIn)), strBytes(std::move(strBytesIn)), uWidth(uWidthIn), bBits(bBitsIn) {}
   SStateSection(std::string strTagIn, std::shared_ptr<const CPackedBytes> pPackedIn)
       : strTag(std::move(strTagIn)), pPacked(std::move(pPackedIn)) {}
 };

@@ -230,10 +230,12 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
     }
     if (k >= 5) aBytes[k - 5] = std::move(out.Bytes());
   }
-  pSections->push_back({"humans.flags", std::move(aBytes[0]), sizeof(s.vFlags[0])});
-  pSections->push_back({"humans.since", std::move(aBytes[1]), sizeof(s.vSince[0])});
+  // Flags, the ticks statuses began and generations vary in their low bits: bit planes. The ticks
+  // journeys began are nearly all one of a few at the end of a cycle: byte planes.
+  pSections->push_back({"humans.flags", std::move(aBytes[0]), sizeof(s.vFlags[0]), true});
+  pSections->push_back({"humans.since", std::move(aBytes[1]), sizeof(s.vSince[0]), true});
   pSections->push_back({"humans.journey", std::move(aBytes[2]), sizeof(s.vJourneyStart[0])});
-  pSections->push_back({"humans.generation", std::move(aBytes[3]), sizeof(s.vGeneration[0])});
+  pSections->push_back({"humans.generation", std::move(aBytes[3]), sizeof(s.vGeneration[0]), true});
 }
 
 void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::vector<SStateSection>* pSections,

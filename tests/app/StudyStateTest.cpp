@@ -215,7 +215,7 @@ void PrintTo(const SRefusal& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class StudyStateRefused : public ::testing::TestWithParam<SRefusal> {};
 
-// st.bin holds a good state, cut.bin its first half, flip.bin a bit turned in its middle, v2.bin
+// st.bin holds a good state, cut.bin its first half, flip.bin a bit turned in its middle, v9.bin
 // another version's number, conf.bin a settings file.
 TEST_P(StudyStateRefused, BeforeAnyFileIsTouched) {
   static const std::string strState = [] {
@@ -225,11 +225,11 @@ TEST_P(StudyStateRefused, BeforeAnyFileIsTouched) {
   ASSERT_GT(strState.size(), 1000u);
   std::string strFlip = strState, strVersion = strState;
   strFlip[strFlip.size() / 2] ^= 0x04;
-  strVersion[8] = 2;
+  strVersion[8] = 9;
   const SRun run = RunStudy(GetParam().vArgs, {{"st.bin", strState},
                                                {"cut.bin", strState.substr(0, strState.size() / 2)},
                                                {"flip.bin", strFlip},
-                                               {"v2.bin", strVersion},
+                                               {"v9.bin", strVersion},
                                                {"conf.bin", Conf()},
                                                {"ts.csv", "from before\n"}});
   ASSERT_TRUE(run.result.bExited);
@@ -256,14 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
         SRefusal{"AFolder", {"-yl", "."}, 234, "cannot read .: not a regular file"},
         SRefusal{"Foreign", {"-yl", "conf.bin"}, 235, "conf.bin is not a saved state of Morvex"},
         SRefusal{"OtherVersion",
-                 {"-yl", "v2.bin"},
+                 {"-yl", "v9.bin"},
                  236,
-                 "v2.bin is a saved state of version 2; this Morvex reads version 1"},
-        SRefusal{"Truncated", {"-yl", "cut.bin"}, 237, "cut.bin is truncated: it ends inside section humans.work_y"},
+                 "v9.bin is a saved state of version 9; this Morvex reads versions 1 to 2"},
+        SRefusal{"Truncated", {"-yl", "cut.bin"}, 237, "cut.bin is truncated: it ends inside section humans.work_x"},
         SRefusal{"Damaged",
                  {"-yl", "flip.bin"},
                  238,
-                 "flip.bin is damaged: the bytes of section humans.work_y are not those written"},
+                 "flip.bin is damaged: the bytes of section humans.work_x are not those written"},
         SRefusal{"SaveEveryWithoutAFile", {"-ye", "2"}, 230, "Study/SaveEvery 2: needs Study/SaveState as well"},
         SRefusal{"SaveEveryZero",
                  {"-yo", "s.bin", "-ye", "0"},

@@ -36,6 +36,11 @@ std::vector<SStateSection> SectionsOf(const std::string& strBytes) {
     const size_t uSize = static_cast<uint8_t>(strBytes[uAt + 1]) * 4u;
     uAt += 2;
     v.push_back({kTags[uTag], strBytes.substr(uAt, uSize)});
+    // The humans' numbers as a save stores them: by byte planes, and by bit planes.
+    const std::string strTag = kTags[uTag];
+    if (strTag == "humans.since" || strTag == "humans.journey") v.back().uWidth = 4;
+    if (strTag == "humans.generation") v.back().uWidth = 2;
+    v.back().bBits = strTag == "humans.flags" || strTag == "humans.since" || strTag == "humans.generation";
     uAt += uSize;
   }
   return v;

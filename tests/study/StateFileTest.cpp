@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "frame/Management.h"
+#include "study/BitPlanes.h"
 #include "study/StateFile.h"
+#include "study/StudyCheckpoint.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -73,6 +76,84 @@ TEST(StateFile, ChecksumsAreTheStandardCrc32) {
   memcpy(&uCrc, strFile.data() + run.uBytes - 4, 4);
   EXPECT_EQ(uCrc, 0xCBF43926u);
   EXPECT_EQ(strFile.substr(run.uBytes, run.uEnd - run.uBytes), "123456789") << "short bytes are kept as they are";
+}
+
+// Bit planes of every length around the blocks they are made in, and of values using every bit:
+// the planes of a byte hold exactly its bits, and the bytes come back from them in place.
+TEST(StateFile, BitPlanesHoldEachBitAndGiveTheBytesBack) {
+  std::string strBytes;
+  for (unsigned i = 0; i < 64; ++i) strBytes += static_cast<char>(i * 37 + (i >> 2));
+  std::vector<uint8_t> vPlanes(strBytes.size());
+  ToBitPlanes(reinterpret_cast<const uint8_t*>(strBytes.data()), strBytes.size(), vPlanes.data());
+  for (size_t i = 0; i < strBytes.size(); ++i) {
+    for (size_t k = 0; k < 8; ++k) {
+      const bool bPlane = (vPlanes[k * strBytes.size() / 8 + i / 8] >> (i % 8)) & 1;
+      ASSERT_EQ(bPlane, ((static_cast<uint8_t>(strBytes[i]) >> k) & 1) != 0) << "byte " << i << " bit " << k;
+    }
+  }
+  // Every other byte, as a byte plane of numbers of two bytes is written.
+  std::string strBack(2 * strBytes.size(), '\xEE');
+  FromBitPlanes(vPlanes.data(), strBytes.size(), reinterpret_cast<uint8_t*>(&strBack[0]), 2);
+  for (size_t i = 0; i < strBytes.size(); ++i) {
+    EXPECT_EQ(strBack[2 * i], strBytes[i]);
+    EXPECT_EQ(strBack[2 * i + 1], '\xEE');
+  }
+}
+
+// Sections stored by bit planes or byte planes come back as written, whole blocks or not, and a
+// section they would not shrink is kept as it is. Ticks whose high bits never change take little
+// room.
+TEST(StateFile, SectionsByPlanesComeBackAsWritten) {
+  std::string strTicks, strNoise;
+  uint64_t u64 = 88172645463325252ULL;
+  for (uint32_t i = 0; i < 20003; ++i) {
+    const uint32_t uTick = 96000 + (i * 7919) % 640;
+    strTicks.append(reinterpret_cast<const char*>(&uTick), 4);
+    u64 ^= u64 << 13;
+    u64 ^= u64 >> 7;
+    u64 ^= u64 << 17;
+    strNoise += static_cast<char>(u64 & 0xFF);
+  }
+  std::vector<SStateSection> vWritten = {{"ticks", strTicks, 4, true}, {"noise", strNoise, 1, true}};
+  // Every length from below a block to past two, in each width, by bit planes and by byte planes.
+  for (bool bBits : {true, false}) {
+    for (size_t uWidth : {1, 2, 4}) {
+      for (size_t uCount = 0; uCount <= 2 * BIT_PLANE_BLOCK + 1; ++uCount) {
+        std::string strBytes;
+        for (size_t i = 0; i < uCount * uWidth; ++i) strBytes += static_cast<char>(i % 5 == 0 ? 0x81 : i % 7);
+        vWritten.push_back({(bBits ? "bits w" : "bytes w") + std::to_string(uWidth) + "n" + std::to_string(uCount),
+                            strBytes, static_cast<uint8_t>(uWidth), bBits});
+      }
+    }
+  }
+  vWritten.push_back({"not whole numbers", strTicks.substr(0, 4001), 4, true});
+  const std::string strFile = WriteStateFile(vWritten, 2);
+  EXPECT_LT(strFile.size(), strTicks.size() / 2 + strNoise.size() + 4000) << "the ticks take 10 bits in 32";
+  // How each is stored, after its tag: by the bit planes of numbers of 4 bytes; as it is.
+  const std::vector<SLayout> vLayout = Layout(strFile);
+  EXPECT_EQ(strFile[vLayout[0].uStart + 1 + 5], 16 + 4);
+  EXPECT_EQ(strFile[vLayout[1].uStart + 1 + 5], 0);
+  std::vector<SStateSection> vRead;
+  std::string strProblem;
+  ASSERT_EQ(ReadStateFile(strFile, "s.bin", &vRead, &strProblem), ERR_NOERROR) << strProblem;
+  ASSERT_EQ(vRead.size(), vWritten.size());
+  for (size_t s = 0; s < vRead.size(); ++s) EXPECT_EQ(vRead[s].strBytes, vWritten[s].strBytes) << vWritten[s].strTag;
+}
+
+// A state saved by the Morvex before bit planes (version 1) still loads.
+TEST(StateFile, AStateOfTheVersionBeforeLoads) {
+  const std::string strFile = morvex_test::ReadFile(std::string(MORVEX_SOURCE_DIR) + "/tests/study/data/state-v1.bin");
+  ASSERT_EQ(strFile.compare(8, 4, std::string("\x01\x00\x00\x00", 4)), 0) << "not a state of version 1";
+  std::vector<SStateSection> vSections;
+  std::string strProblem;
+  ASSERT_EQ(ReadStateFile(strFile, "v1.bin", &vSections, &strProblem), ERR_NOERROR) << strProblem;
+  SStudyState state;
+  SEngineResume resume;
+  std::string strSettings;
+  ASSERT_EQ(LoadEngineSections(vSections, "v1.bin", &state, &resume, &strSettings, &strProblem), ERR_NOERROR)
+      << strProblem;
+  EXPECT_GT(state.Size(), 0u);
+  EXPECT_GT(resume.u64Tick, 0u);
 }
 
 // Numbers of 4 and 2 bytes go by byte planes; bytes that are not whole numbers of that size, as
@@ -162,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SDamage{"Empty", [](std::string* p) { p->clear(); }, STUDY_STATE_TRUNCATED,
                               "s.bin is truncated: it ends inside its magic"},
                       SDamage{"WrongVersion", [](std::string* p) { (*p)[8] = 7; }, STUDY_STATE_VERSION,
-                              "s.bin is a saved state of version 7; this Morvex reads version 1"},
+                              "s.bin is a saved state of version 7; this Morvex reads versions 1 to 2"},
                       SDamage{"CutInTheVersion", [](std::string* p) { p->resize(10); }, STUDY_STATE_TRUNCATED,
                               "s.bin is truncated: it ends inside its version"},
                       SDamage{"CutInAHeader", [](std::string* p) { p->resize(Layout(*p)[1].uStart + 5); },
