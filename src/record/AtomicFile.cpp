@@ -14,13 +14,6 @@ namespace {
 
 std::atomic<unsigned> g_uNextName{0};
 
-std::string TemporaryName(const std::string& strTarget) {
-  const size_t uSlash = strTarget.rfind('/');
-  const std::string strName = uSlash == std::string::npos ? strTarget : strTarget.substr(uSlash + 1);
-  return FolderOf(strTarget) + "/." + strName + "." + std::to_string(getpid()) + "." +
-         std::to_string(g_uNextName.fetch_add(1)) + ".tmp";
-}
-
 // The reason a target cannot be replaced, or "" when it is a regular file or does not exist.
 std::string TargetProblem(const std::string& strTarget) {
   struct stat info;
@@ -37,7 +30,7 @@ bool CAtomicFile::Open(const std::string& strTargetIn, std::string* pError) {
   strTarget = strTargetIn;
   *pError = TargetProblem(strTarget);
   if (!pError->empty()) return false;
-  strTemporary = TemporaryName(strTarget);
+  strTemporary = HiddenName(strTarget);
   // 0666 less the umask: the file gets the mode any new file of the user gets.
   const int iFd = open(strTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (iFd < 0 || (pFile = fdopen(iFd, "wb")) == nullptr) {
@@ -74,6 +67,13 @@ void CAtomicFile::Abandon() {
   pFile = nullptr;
   if (!strTemporary.empty()) unlink(strTemporary.c_str());
   strTemporary.clear();
+}
+
+std::string CAtomicFile::HiddenName(const std::string& strTarget) {
+  const size_t uSlash = strTarget.rfind('/');
+  const std::string strName = uSlash == std::string::npos ? strTarget : strTarget.substr(uSlash + 1);
+  return FolderOf(strTarget) + "/." + strName + "." + std::to_string(getpid()) + "." +
+         std::to_string(g_uNextName.fetch_add(1)) + ".tmp";
 }
 
 bool CAtomicFile::CanCreate(const std::string& strTarget, std::string* pError) {

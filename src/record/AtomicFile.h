@@ -26,6 +26,8 @@ class CAtomicFile {
 
   // Whether the target could be written now (a temporary file is made beside it and removed).
   static bool CanCreate(const std::string& strTarget, std::string* pError);
+  // A new hidden name beside the target (".<name>.<pid>.<n>.tmp"), as the temporary file's.
+  static std::string HiddenName(const std::string& strTarget);
 
  private:
   std::string strTarget, strTemporary;

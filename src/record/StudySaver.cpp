@@ -2,18 +2,38 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "frame/Management.h"
-#include "record/AtomicFile.h"
 #include "record/StudyRecorder.h"
 #include "study/StateFile.h"
 #include "study/StudyEngine.h"
 
+namespace {
+
+// What never changes in a run first, then the rows of the Infections file, which only grow: each
+// stays at its place in the file from save to save, and a save need not write it again (see
+// CSaveFile); the rest after them, in the order taken.
+void OrderForTheFile(std::vector<SStateSection>* pSections) {
+  auto rank = [](const SStateSection& section) {
+    if (section.strTag == "settings") return 0;
+    if (section.strTag.rfind("humans.work_", 0) == 0 || section.strTag.rfind("homes.", 0) == 0) return 1;
+    return section.strTag == "rows.infections" ? 2 : 3;
+  };
+  std::stable_sort(pSections->begin(), pSections->end(),
+                   [&](const SStateSection& a, const SStateSection& b) { return rank(a) < rank(b); });
+}
+
+}  // namespace
+
 CStudySaver::CStudySaver(std::string strPathIn, std::string strSettingsIn)
-    : strPath(std::move(strPathIn)), strSettings(std::move(strSettingsIn)), committer(&CStudySaver::CommitLoop, this) {}
+    : strPath(std::move(strPathIn)),
+      strSettings(std::move(strSettingsIn)),
+      file(strPath),
+      committer(&CStudySaver::CommitLoop, this) {}
 
 CStudySaver::~CStudySaver() {
   std::string strIgnored;  // a failure was said by the run's own Wait, or there is nobody left to tell
@@ -63,26 +83,27 @@ bool CStudySaver::HasPacking() {
 void CStudySaver::Pack() {
   SJob job;
   {
-    std::lock_guard<std::mutex> lock(mtxJob);
+    std::unique_lock<std::mutex> lock(mtxJob);
     if (!bWaiting || bPacking) return;
+    // The save file is the committing thread's until it is done; a save packed but not yet taken
+    // by it is written over (dropped for this one).
+    cvJob.wait(lock, [this] { return !bCommitting; });
     job = std::move(waiting);
     waiting = SJob();
     bWaiting = false;
     bPacking = true;
+    bPacked = false;
   }
-  std::unique_ptr<CAtomicFile> pFile(new CAtomicFile);
   std::string strProblem;
-  const long lResult = PackJob(&job, pFile.get(), &strProblem);
+  const long lResult = PackJob(&job, &strProblem);
   job = SJob();
-  std::unique_ptr<CAtomicFile> pDropped;  // an older file still waiting for the disk, removed outside the lock
   {
     std::lock_guard<std::mutex> lock(mtxJob);
     bPacking = false;
     if (lResult != ERR_NOERROR) {
       Failed(lResult, strProblem);
     } else {
-      pDropped = std::move(pPacked);
-      pPacked = std::move(pFile);
+      bPacked = true;
     }
   }
   cvJob.notify_all();
@@ -97,7 +118,7 @@ long CStudySaver::Wait(std::string* pProblem) {
       lock.lock();
       continue;
     }
-    if (!bWaiting && !bPacking && !pPacked && !bCommitting) break;
+    if (!bWaiting && !bPacking && !bPacked && !bCommitting) break;
     cvJob.wait(lock);
   }
   if (lFailure != ERR_NOERROR) *pProblem = strFailure;
@@ -107,17 +128,17 @@ long CStudySaver::Wait(std::string* pProblem) {
 void CStudySaver::CommitLoop() {
   std::unique_lock<std::mutex> lock(mtxJob);
   for (;;) {
-    cvJob.wait(lock, [this] { return pPacked != nullptr || bStop; });
-    if (!pPacked) return;
-    std::unique_ptr<CAtomicFile> pFile = std::move(pPacked);
+    cvJob.wait(lock, [this] { return (bPacked && !bPacking) || bStop; });
+    if (!bPacked) return;
+    bPacked = false;
     bCommitting = true;
     lock.unlock();
-    std::string strProblem;
-    const long lResult = CommitFile(pFile.get(), &strProblem);
-    pFile.reset();
+    std::string strWhy;
+    const bool bOk = file.Commit(&strWhy);
+    if (!bOk) file.Abandon();
     lock.lock();
     bCommitting = false;
-    if (lResult != ERR_NOERROR) Failed(lResult, strProblem);
+    if (!bOk) Failed(STUDY_FILE_WRITE, "cannot write " + strPath + ": " + strWhy);
     cvJob.notify_all();
   }
 }
@@ -128,7 +149,7 @@ void CStudySaver::Failed(long lResult, const std::string& strProblem) {
   strFailure = strProblem;
 }
 
-long CStudySaver::PackJob(SJob* pJob, CAtomicFile* pFile, std::string* pProblem) {
+long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   MakeHumanSections(pJob->humans, *pJob->pWorld, &pJob->vSections, &worldPacks);
   pJob->humans = SHumansCopy();
   for (const SAddedRows& rows : pJob->vRows) {
@@ -137,31 +158,19 @@ long CStudySaver::PackJob(SJob* pJob, CAtomicFile* pFile, std::string* pProblem)
     // A copy, frames shared: the rows go on growing.
     pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(packed)});
   }
+  OrderForTheFile(&pJob->vSections);
   std::string strWhy;
-  bool bOk = pFile->Open(strPath, &strWhy);
+  bool bOk = file.Begin(&strWhy);
   if (bOk) {
-    // One thread: the run's other threads tick meanwhile. Written as it is laid out, never whole in memory.
-    bOk = WriteStateFile(pJob->vSections, 1,
-                         [pFile](const char* pBytes, size_t uCount) {
-                           return fwrite(pBytes, 1, uCount, pFile->File()) == uCount;
-                         }) &&
-          fflush(pFile->File()) == 0;
+    // One thread: the run's other threads tick meanwhile.
+    bOk = WriteStateFile(
+        pJob->vSections, 1, [this](const char* pBytes, size_t uCount) { return file.Write(pBytes, uCount); },
+        [this](const std::shared_ptr<const std::string>& pFrame) { return file.WriteFrame(pFrame); });
     if (!bOk) strWhy = strerror(errno);
+    if (bOk) bOk = file.End(&strWhy);
   }
   if (bOk) return ERR_NOERROR;
-  pFile->Abandon();
-  *pProblem = "cannot write " + strPath + ": " + strWhy;
-  return STUDY_FILE_WRITE;
-}
-
-long CStudySaver::CommitFile(CAtomicFile* pFile, std::string* pProblem) {
-  std::string strWhy;
-  // On the disk before it takes the old save's name: a lost machine leaves one whole save.
-  bool bOk = fsync(fileno(pFile->File())) == 0;
-  if (!bOk) strWhy = strerror(errno);
-  if (bOk) bOk = pFile->Commit(&strWhy);
-  if (bOk) return ERR_NOERROR;
-  pFile->Abandon();
+  file.Abandon();
   *pProblem = "cannot write " + strPath + ": " + strWhy;
   return STUDY_FILE_WRITE;
 }

@@ -1,17 +1,19 @@
 // CStudySaver: saves a study run's state into Study/SaveState between ticks, while the run goes on.
 // A save goes in three steps. Save, on the engine's thread, only takes what changes (a copy of the
 // humans' changing arrays, the rows added since the last save). Pack, on a thread the caller gives
-// it, makes the sections, compresses them and writes them beside the file: the run gives it one of
-// its own threads and ticks on the others meanwhile, so packing never shares a core with a tick's
-// threads (those wait for each other at every step, and a thread put aside holds them all up).
-// Last, a thread of the saver's own flushes the file to the disk and renames it over the old save;
-// that is mostly waiting for the disk.
+// it, makes the sections, compresses them and writes them into the save file's hidden file (see
+// CSaveFile: what has not changed since is not written again): the run gives it one of its own
+// threads and ticks on the others meanwhile, so packing never shares a core with a tick's threads
+// (those wait for each other at every step, and a thread put aside holds them all up). Last, a
+// thread of the saver's own flushes the file to the disk and gives it the target's name; that is
+// mostly waiting for the disk.
 // A save still waiting to be packed or flushed when the next one comes is dropped for the newer one:
 // the file holds the newest whole save there was time to write, so a save every cycle never holds
 // up a run on a slow disk.
 // Threads: one thread (the engine's) calls Save and Wait; Pack runs on one thread at a time (a
 // second call while one packs returns at once). Packing reads the world of the engine's state,
-// which a run never changes. mtxJob guards what the threads share.
+// which a run never changes. mtxJob guards what the threads share; the save file is written by the
+// packing thread and committed by the saver's, never both at once (bPacking, bCommitting).
 #pragma once
 
 #include <condition_variable>
@@ -22,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "record/SaveFile.h"
 #include "record/StudyRecorder.h"
 #include "study/StudyCheckpoint.h"
 
-class CAtomicFile;
 class CStudyEngine;
 
 class CStudySaver {
@@ -57,11 +59,9 @@ class CStudySaver {
   };
 
   void CommitLoop();
-  // Makes the humans' sections, compresses them all and writes them into *pFile; 0 or
+  // Makes the humans' sections, compresses them all and writes them into the save file; 0 or
   // STUDY_FILE_WRITE with *pProblem.
-  long PackJob(SJob* pJob, CAtomicFile* pFile, std::string* pProblem);
-  // Flushes the file to the disk and renames it over the old save.
-  long CommitFile(CAtomicFile* pFile, std::string* pProblem);
+  long PackJob(SJob* pJob, std::string* pProblem);
   void Failed(long lResult, const std::string& strProblem);  // with mtxJob held
 
   const std::string strPath;
@@ -75,10 +75,11 @@ class CStudySaver {
   SJob waiting;  // the save waiting to be packed
   bool bWaiting = false;
   bool bPacking = false;
-  std::unique_ptr<CAtomicFile> pPacked;  // the file waiting for the disk, or null
+  bool bPacked = false;  // a save packed into the save file waits for the disk
   bool bCommitting = false;
   bool bStop = false;
   long lFailure = 0;  // the first failed save's code and problem
   std::string strFailure;
+  CSaveFile file;
   std::thread committer;  // last: started once the rest is made
 };

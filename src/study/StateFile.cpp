@@ -53,9 +53,12 @@ struct SStored {
   const std::string& Bytes() const { return pRaw != nullptr ? *pRaw : strBytes; }
   uint64_t Size() const { return pPacked != nullptr ? pPacked->PackedSize() : Bytes().size(); }
   uint32_t Crc32() const;
-  bool Write(const StateWriter& fnWrite) const {
-    if (pPacked != nullptr) return pPacked->Write(fnWrite);
-    return fnWrite(Bytes().data(), Bytes().size());
+  bool Write(const StateWriter& fnWrite, const FrameWriter& fnFrame) const {
+    if (pPacked == nullptr) return fnWrite(Bytes().data(), Bytes().size());
+    for (const auto& pFrame : pPacked->Frames()) {
+      if (!(fnFrame ? fnFrame(pFrame) : fnWrite(pFrame->data(), pFrame->size()))) return false;
+    }
+    return true;
   }
 };
 
@@ -304,7 +307,8 @@ SStored Stored(const CPackedBytes& packed) {
 uint32_t SStored::Crc32() const { return pPacked != nullptr ? pPacked->PackedCrc() : Crc(Bytes(), 0, Bytes().size()); }
 
 // The section's header and its stored bytes through fnWrite; false when a write fails.
-bool PutSection(const std::string& strTag, const SStored& stored, uint64_t u64RawSize, const StateWriter& fnWrite) {
+bool PutSection(const std::string& strTag, const SStored& stored, uint64_t u64RawSize, const StateWriter& fnWrite,
+                const FrameWriter& fnFrame = nullptr) {
   CBytesOut header;
   header.Put<uint8_t>(static_cast<uint8_t>(strTag.size()));
   header.Bytes() += strTag;
@@ -313,7 +317,7 @@ bool PutSection(const std::string& strTag, const SStored& stored, uint64_t u64Ra
   header.Put<uint64_t>(stored.Size());
   header.Put<uint32_t>(Crc(header.Bytes(), 0, header.Bytes().size()));
   header.Put<uint32_t>(stored.Crc32());
-  return fnWrite(header.Bytes().data(), header.Bytes().size()) && stored.Write(fnWrite);
+  return fnWrite(header.Bytes().data(), header.Bytes().size()) && stored.Write(fnWrite, fnFrame);
 }
 
 // Reads the section at *pAt; 0 or a code with *pProblem.
@@ -395,14 +399,8 @@ void CPackedBytes::Append(const char* pBytes, size_t uCount) {
   vFrames.push_back(std::move(pFrame));
 }
 
-bool CPackedBytes::Write(const std::function<bool(const char*, size_t)>& fnWrite) const {
-  for (const auto& pFrame : vFrames) {
-    if (!fnWrite(pFrame->data(), pFrame->size())) return false;
-  }
-  return true;
-}
-
-bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite) {
+bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite,
+                    const FrameWriter& fnFrame) {
   std::vector<SStored> vStored(vSections.size());
   const int64_t iSections = static_cast<int64_t>(vSections.size());
 #pragma omp parallel for num_threads(uThreads > 0 ? uThreads : 1) schedule(dynamic, 1)
@@ -418,7 +416,7 @@ bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThrea
   for (size_t s = 0; s < vSections.size(); ++s) {
     const SStateSection& section = vSections[s];
     const uint64_t u64Raw = section.pPacked != nullptr ? section.pPacked->RawSize() : section.strBytes.size();
-    if (!PutSection(section.strTag, vStored[s], u64Raw, fnWrite)) return false;
+    if (!PutSection(section.strTag, vStored[s], u64Raw, fnWrite, fnFrame)) return false;
   }
   return PutSection(kEndTag, SStored(), 0, fnWrite);
 }

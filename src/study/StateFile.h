@@ -35,8 +35,7 @@ class CPackedBytes {
   uint64_t RawSize() const { return u64Raw; }
   uint64_t PackedSize() const { return u64Packed; }
   uint32_t PackedCrc() const { return uCrc; }
-  // The frames end to end through fnWrite; false when a write failed.
-  bool Write(const std::function<bool(const char*, size_t)>& fnWrite) const;
+  const std::vector<std::shared_ptr<const std::string>>& Frames() const { return vFrames; }
 
  private:
   std::vector<std::shared_ptr<const std::string>> vFrames;
@@ -66,10 +65,15 @@ struct SStateSection {
 
 // Takes the file's bytes piece by piece, in order; false when they could not be written.
 using StateWriter = std::function<bool(const char* pBytes, size_t uCount)>;
+// Takes a packed section's frames, in their place among the pieces: shared and never changed, so a
+// writer that holds a frame at its place in the file already need not write it again.
+using FrameWriter = std::function<bool(const std::shared_ptr<const std::string>& pFrame)>;
 
 // The whole file for the sections, in their order; their bytes are compressed on the threads
-// given. Through fnWrite (false when a write failed, the rest not written), or as one string.
-bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite);
+// given. Through fnWrite, packed frames through fnFrame when given (false when a write failed, the
+// rest not written), or as one string.
+bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite,
+                    const FrameWriter& fnFrame = nullptr);
 std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads);
 
 // The sections of a file's bytes, in file order. 0, or one of the codes above with *pProblem

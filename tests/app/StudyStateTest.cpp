@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -215,19 +216,35 @@ void PrintTo(const SRefusal& c, std::ostream* pOut) { *pOut << c.szName; }
 
 class StudyStateRefused : public ::testing::TestWithParam<SRefusal> {};
 
-// st.bin holds a good state, cut.bin its first half, flip.bin a bit turned in its middle, v9.bin
-// another version's number, conf.bin a settings file.
+// The place of the middle of a section's stored bytes in a state file, walking its sections.
+size_t MiddleOfSection(const std::string& strState, const std::string& strTag) {
+  size_t uAt = 12;  // the magic and the version
+  while (uAt < strState.size()) {
+    const size_t uTag = static_cast<uint8_t>(strState[uAt]);
+    uint64_t u64Stored = 0;
+    memcpy(&u64Stored, strState.data() + uAt + 1 + uTag + 1 + 8, sizeof(u64Stored));
+    const size_t uBytes = uAt + 1 + uTag + 1 + 8 + 8 + 4 + 4;
+    if (strState.compare(uAt + 1, uTag, strTag) == 0 && uTag == strTag.size()) return uBytes + u64Stored / 2;
+    uAt = uBytes + static_cast<size_t>(u64Stored);
+  }
+  ADD_FAILURE() << "no section " << strTag;
+  return 0;
+}
+
+// st.bin holds a good state, cut.bin cut in the middle of its section humans.since, flip.bin a bit
+// turned there, v9.bin another version's number, conf.bin a settings file.
 TEST_P(StudyStateRefused, BeforeAnyFileIsTouched) {
   static const std::string strState = [] {
     const SRun saved = RunStudy({"-yc", "3", "-yo", "st.bin"});
     return saved.File("st.bin");
   }();
   ASSERT_GT(strState.size(), 1000u);
+  const size_t uMiddle = MiddleOfSection(strState, "humans.since");
   std::string strFlip = strState, strVersion = strState;
-  strFlip[strFlip.size() / 2] ^= 0x04;
+  strFlip[uMiddle] ^= 0x04;
   strVersion[8] = 9;
   const SRun run = RunStudy(GetParam().vArgs, {{"st.bin", strState},
-                                               {"cut.bin", strState.substr(0, strState.size() / 2)},
+                                               {"cut.bin", strState.substr(0, uMiddle)},
                                                {"flip.bin", strFlip},
                                                {"v9.bin", strVersion},
                                                {"conf.bin", Conf()},
@@ -259,11 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-yl", "v9.bin"},
                  236,
                  "v9.bin is a saved state of version 9; this Morvex reads versions 1 to 2"},
-        SRefusal{"Truncated", {"-yl", "cut.bin"}, 237, "cut.bin is truncated: it ends inside section humans.work_x"},
+        SRefusal{"Truncated", {"-yl", "cut.bin"}, 237, "cut.bin is truncated: it ends inside section humans.since"},
         SRefusal{"Damaged",
                  {"-yl", "flip.bin"},
                  238,
-                 "flip.bin is damaged: the bytes of section humans.work_x are not those written"},
+                 "flip.bin is damaged: the bytes of section humans.since are not those written"},
         SRefusal{"SaveEveryWithoutAFile", {"-ye", "2"}, 230, "Study/SaveEvery 2: needs Study/SaveState as well"},
         SRefusal{"SaveEveryZero",
                  {"-yo", "s.bin", "-ye", "0"},

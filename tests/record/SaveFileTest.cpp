@@ -1,0 +1,132 @@
+// The file saves go to: each save leaves the target holding exactly the file the sections make,
+// whatever the hidden file held before; frames found in place are not written again; a file
+// changed from outside, or kept under a second name, is never trusted or written over; and the
+// hidden file goes at the end.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "record/SaveFile.h"
+#include "study/StateFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using morvex_test::CTempDir;
+using morvex_test::ReadFile;
+
+// A run's saves: a world packed once, rows that grow, and humans that change every time.
+struct SSaves {
+  std::shared_ptr<CPackedBytes> pWorld = std::make_shared<CPackedBytes>();
+  CPackedBytes rows;
+  int iSave = 0;
+  SSaves() {
+    std::string strWorld;
+    for (int i = 0; i < 20000; ++i) strWorld += static_cast<char>((i * 7919) % 251);
+    pWorld->Append(strWorld.data(), strWorld.size());
+  }
+  std::vector<SStateSection> Next() {
+    ++iSave;
+    std::string strRows;
+    for (int i = 0; i < 300; ++i) strRows += std::to_string(iSave * 1000 + i * 7) + ",row\n";
+    rows.Append(strRows.data(), strRows.size());
+    std::string strHumans;
+    for (int i = 0; i < 5000; ++i) strHumans += static_cast<char>((i * iSave * 31) % 256);
+    return {{"settings", "[Country]\nSize 100\n"},
+            {"world", pWorld},
+            {"rows", std::make_shared<const CPackedBytes>(rows)},
+            {"humans", strHumans},
+            {"save", std::to_string(iSave)}};
+  }
+};
+
+// Writes one save through the file; its whole content as a file written at once, for comparing.
+std::string Save(CSaveFile* pFile, const std::vector<SStateSection>& vSections) {
+  std::string strError;
+  EXPECT_TRUE(pFile->Begin(&strError)) << strError;
+  EXPECT_TRUE(WriteStateFile(
+      vSections, 1, [pFile](const char* pBytes, size_t uCount) { return pFile->Write(pBytes, uCount); },
+      [pFile](const std::shared_ptr<const std::string>& pFrame) { return pFile->WriteFrame(pFrame); }));
+  EXPECT_TRUE(pFile->End(&strError)) << strError;
+  EXPECT_TRUE(pFile->Commit(&strError)) << strError;
+  return WriteStateFile(vSections, 1);
+}
+
+std::vector<std::string> FilesIn(const std::string& strFolder) {
+  std::vector<std::string> v;
+  DIR* pDir = opendir(strFolder.c_str());
+  for (dirent* pEntry = pDir != nullptr ? readdir(pDir) : nullptr; pEntry != nullptr; pEntry = readdir(pDir)) {
+    const std::string strName = pEntry->d_name;
+    if (strName != "." && strName != "..") v.push_back(strName);
+  }
+  if (pDir != nullptr) closedir(pDir);
+  return v;
+}
+
+std::string HiddenIn(const std::string& strFolder) {
+  for (const std::string& strName : FilesIn(strFolder)) {
+    if (strName.rfind(".s.bin.", 0) == 0) return strFolder + "/" + strName;
+  }
+  return "";
+}
+
+TEST(SaveFile, EachSaveIsWholeAndWhatIsInPlaceIsNotWrittenAgain) {
+  CTempDir dir;
+  SSaves saves;
+  {
+    CSaveFile file(dir.File("s.bin"));
+    for (int s = 1; s <= 6; ++s) {
+      const std::string strExpected = Save(&file, saves.Next());
+      ASSERT_EQ(ReadFile(dir.File("s.bin")), strExpected) << "save " << s;
+      // From the third on, the hidden file holds the save before the last, written by this file.
+      if (s >= 3) {
+        EXPECT_GE(file.KeptBytes(), saves.pWorld->PackedSize()) << "save " << s;
+        EXPECT_LT(file.WrittenBytes(), strExpected.size() - saves.pWorld->PackedSize()) << "save " << s;
+      } else {
+        EXPECT_EQ(file.KeptBytes(), 0u) << "save " << s;
+      }
+    }
+    EXPECT_NE(HiddenIn(dir.Path()), "");
+  }
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"s.bin"}) << "the hidden file is gone at the end";
+}
+
+// The hidden file, changed by someone else, is written whole; a target kept under a second name is
+// left as it is.
+TEST(SaveFile, AFileChangedOrKeptElsewhereIsNeverTrusted) {
+  CTempDir dir;
+  SSaves saves;
+  CSaveFile file(dir.File("s.bin"));
+  Save(&file, saves.Next());
+  Save(&file, saves.Next());
+  const std::string strHidden = HiddenIn(dir.Path());
+  ASSERT_NE(strHidden, "");
+  std::string strChanged = ReadFile(strHidden);
+  for (size_t i = 100; i < strChanged.size(); i += 1000) strChanged[i] ^= 0x10;
+  morvex_test::WriteFile(strHidden, strChanged);
+  std::string strExpected = Save(&file, saves.Next());
+  EXPECT_EQ(ReadFile(dir.File("s.bin")), strExpected);
+  EXPECT_EQ(file.KeptBytes(), 0u);
+
+  ASSERT_EQ(link(dir.File("s.bin").c_str(), dir.File("kept.bin").c_str()), 0);
+  for (int s = 0; s < 3; ++s) {
+    const std::string strSave = Save(&file, saves.Next());
+    EXPECT_EQ(ReadFile(dir.File("s.bin")), strSave);
+    EXPECT_EQ(ReadFile(dir.File("kept.bin")), strExpected) << "the kept copy was written over";
+  }
+}
+
+TEST(SaveFile, AFolderThatIsNotThereIsSaid) {
+  CTempDir dir;
+  CSaveFile file(dir.File("none/s.bin"));
+  std::string strError;
+  EXPECT_FALSE(file.Begin(&strError));
+  EXPECT_EQ(strError, "No such file or directory");
+}
+
+}  // namespace
