@@ -9,8 +9,29 @@
 
 namespace {
 
-// Where a human stands: most stand at home or at work, exactly, and need no position saved.
-enum : uint8_t { STANDS_AT_HOME = 0, STANDS_AT_WORK = 1, STANDS_ELSEWHERE = 2 };
+// Where a human stands: most stand at home or at work, exactly, or are on a walk that began there,
+// and need no position saved.
+enum : uint8_t { STANDS_AT_HOME = 0, STANDS_AT_WORK = 1, STANDS_ELSEWHERE = 2, STANDS_ON_WAY = 3 };
+
+// Longer walks than this keep their positions: working one out takes a loop a step.
+constexpr uint64_t MAX_WALK_STEPS = 1024;
+
+// Where a walk from fFrom towards fTo stands after uSteps steps, each as a tick takes it (see
+// CStudyEngine::MoveOne). This file is built without fused multiply-adds, so that any build of
+// Morvex works a walk out to the same bits.
+float Walked(float fFrom, float fTo, float fShare, uint64_t u64Steps) {
+  for (uint64_t k = 0; k < u64Steps; ++k) fFrom += (fTo - fFrom) * fShare;
+  return fFrom;
+}
+
+// The steps a human on its way has taken by the end of tick u64Tick (one in each tick from the one
+// its journey began in), or 0 when it cannot be on a walk: dead, not walking, a journey not begun
+// before, or too long.
+uint64_t StepsWalked(uint8_t uStatus, uint8_t uMoving, uint32_t uJourneyStart, uint64_t u64Tick) {
+  if (uStatus == DEAD || uMoving == NOTMOVING || uJourneyStart > u64Tick) return 0;
+  const uint64_t u64Steps = u64Tick - uJourneyStart + 1;
+  return u64Steps <= MAX_WALK_STEPS ? u64Steps : 0;
+}
 
 // A human's byte of the section humans.state: its status, its walk, whether its goal is its work
 // place, and where it stands. Four arrays in one, which packs in a quarter of the time.
@@ -18,7 +39,7 @@ uint8_t HumanByte(uint8_t uStatus, uint8_t uMoving, uint8_t uAtWork, uint8_t uSt
   return static_cast<uint8_t>(uStatus | uMoving << 3 | uAtWork << 5 | uStands << 6);
 }
 
-// Bit for bit: a position is saved only when it is not exactly a home or a work place.
+// Bit for bit: a position is saved only when it is not exactly a home, a work place or a walk's.
 bool SameFloat(float a, float b) {
   uint32_t uA = 0, uB = 0;
   memcpy(&uA, &a, sizeof(a));
@@ -47,8 +68,10 @@ void ForEachHome(const SStudyState& s, F&& f) {
 }  // namespace
 
 // The humans' bytes (HumanBytes) from a copy of their arrays in the world, and the positions of
-// those who stand neither at home nor at work (on their way, or dead on it) in order, x then y.
-void HumanBytes(const SHumansCopy& c, const SStudyState& world, std::string* pHumans, std::string* pElsewhere) {
+// those who stand neither at home nor at work nor on a walk begun there (the dead on their way,
+// those who turned back midway) in order, x then y.
+void HumanBytes(const SHumansCopy& c, const uint32_t* pJourneyStart, const SStudyState& world, std::string* pHumans,
+                std::string* pElsewhere, std::string* pWalk) {
   // Laid out as CBytesOut::PutVector lays them (a count, then the values), filled in place: a
   // vector copied into the section afterwards would cost as much again.
   const size_t uHumans = world.Size();
@@ -66,11 +89,24 @@ void HumanBytes(const SHumansCopy& c, const SStudyState& world, std::string* pHu
   const float *pX = c.vX.data(), *pY = c.vY.data(), *pHomeX = world.vHomeX.data(), *pHomeY = world.vHomeY.data();
   const float *pWorkX = world.vWorkX.data(), *pWorkY = world.vWorkY.data();
   const uint8_t *pStatus = c.vStatus.data(), *pMoving = c.vMoving.data(), *pAtWork = c.vAtWork.data();
+  const float fShare = c.fWalkShare;
+  // Whether human i stands where its walk from home or work has brought it, to the bit.
+  const auto onWay = [&](size_t i, size_t uHome) -> bool {
+    const uint64_t u64Steps =
+        pJourneyStart != nullptr ? StepsWalked(pStatus[i], pMoving[i], pJourneyStart[i], c.u64Tick) : 0;
+    if (u64Steps == 0) return false;
+    const bool bToWork = pAtWork[i] != 0;
+    const float fFromX = bToWork ? pHomeX[uHome] : pWorkX[i], fToX = bToWork ? pWorkX[i] : pHomeX[uHome];
+    const float fFromY = bToWork ? pHomeY[uHome] : pWorkY[i], fToY = bToWork ? pWorkY[i] : pHomeY[uHome];
+    return SameFloat(Walked(fFromX, fToX, fShare, u64Steps), pX[i]) &
+           SameFloat(Walked(fFromY, fToY, fShare, u64Steps), pY[i]);
+  };
   ForEachHome(world, [&](size_t i, size_t uHome) {
     const float fX = pX[i], fY = pY[i];
     const bool bHome = SameFloat(fX, pHomeX[uHome]) & SameFloat(fY, pHomeY[uHome]);
     const bool bWork = SameFloat(fX, pWorkX[i]) & SameFloat(fY, pWorkY[i]);
-    const unsigned uStands = bHome ? STANDS_AT_HOME : STANDS_ELSEWHERE - bWork;
+    unsigned uStands = bHome ? STANDS_AT_HOME : STANDS_ELSEWHERE - bWork;
+    if (uStands == STANDS_ELSEWHERE && onWay(i, uHome)) uStands = STANDS_ON_WAY;
     const float aPosition[2] = {fX, fY};
     memcpy(pPositions + uElsewhere * sizeof(float), aPosition, sizeof(aPosition));
     uElsewhere += 2 * (uStands == STANDS_ELSEWHERE);
@@ -79,17 +115,26 @@ void HumanBytes(const SHumansCopy& c, const SStudyState& world, std::string* pHu
   const uint64_t u64Floats = uElsewhere;
   memcpy(&(*pElsewhere)[0], &u64Floats, sizeof(u64Floats));
   pElsewhere->resize(sizeof(u64Floats) + uElsewhere * sizeof(float));
+  CBytesOut walk;
+  walk.Put<float>(fShare);
+  *pWalk = std::move(walk.Bytes());
 }
 
 // The statuses, walks and goals from HumanBytes' sections, and where each stands; false when the
 // sections do not hold a byte of those values for each human and a position for each elsewhere.
-bool ReadHumanBytes(const std::string& strHumans, const std::string& strElsewhere, SStudyState* p,
-                    std::vector<uint8_t>* pStands, std::vector<float>* pElsewhere) {
+bool ReadHumanBytes(const std::string& strHumans, const std::string& strElsewhere, const std::string* pWalk,
+                    SStudyState* p, std::vector<uint8_t>* pStands, std::vector<float>* pElsewhere, float* pWalkShare) {
   CBytesIn humans(strHumans), elsewhere(strElsewhere);
   std::vector<uint8_t> vBytes;
   if (!humans.GetVector(&vBytes) || !humans.Done() || !elsewhere.GetVector(pElsewhere) || !elsewhere.Done()) {
     return false;
   }
+  *pWalkShare = 0.0f;
+  if (pWalk != nullptr) {
+    CBytesIn walk(*pWalk);
+    if (!walk.Get(pWalkShare) || !walk.Done() || !(*pWalkShare > 0.0f && *pWalkShare <= 1.0f)) return false;
+  }
+  const uint8_t uMostStands = pWalk != nullptr ? STANDS_ON_WAY : STANDS_ELSEWHERE;
   const size_t uHumans = vBytes.size();
   p->vStatus.resize(uHumans);
   p->vMoving.resize(uHumans);
@@ -102,8 +147,7 @@ bool ReadHumanBytes(const std::string& strHumans, const std::string& strElsewher
     p->vMoving[i] = (u >> 3) & 3;
     p->vAtWork[i] = (u >> 5) & 1;
     (*pStands)[i] = u >> 6;
-    if (p->vStatus[i] < HEALTHY || p->vStatus[i] > DEAD || p->vMoving[i] < NOTMOVING ||
-        (*pStands)[i] > STANDS_ELSEWHERE) {
+    if (p->vStatus[i] < HEALTHY || p->vStatus[i] > DEAD || p->vMoving[i] < NOTMOVING || (*pStands)[i] > uMostStands) {
       return false;
     }
     uElsewhere += (*pStands)[i] == STANDS_ELSEWHERE;
@@ -112,10 +156,12 @@ bool ReadHumanBytes(const std::string& strHumans, const std::string& strElsewher
 }
 
 // The positions from where each human stands, for humans and cities that fit together.
-void PlaceHumans(const std::vector<uint8_t>& vStands, const std::vector<float>& vElsewhere, SStudyState* p) {
+bool PlaceHumans(const std::vector<uint8_t>& vStands, const std::vector<float>& vElsewhere, float fWalkShare,
+                 uint64_t u64Tick, SStudyState* p) {
   p->vX.resize(p->Size());
   p->vY.resize(p->Size());
   size_t uNext = 0;
+  bool bOk = p->vJourneyStart.size() == p->Size();
   ForEachHome(*p, [&](size_t i, size_t uHome) {
     if (vStands[i] == STANDS_AT_HOME) {
       p->vX[i] = p->vHomeX[uHome];
@@ -123,9 +169,18 @@ void PlaceHumans(const std::vector<uint8_t>& vStands, const std::vector<float>& 
     } else if (vStands[i] == STANDS_AT_WORK) {
       p->vX[i] = p->vWorkX[i];
       p->vY[i] = p->vWorkY[i];
-    } else {
+    } else if (vStands[i] == STANDS_ELSEWHERE) {
       p->vX[i] = vElsewhere[uNext++];
       p->vY[i] = vElsewhere[uNext++];
+    } else {
+      const uint64_t u64Steps = bOk ? StepsWalked(p->vStatus[i], p->vMoving[i], p->vJourneyStart[i], u64Tick) : 0;
+      bOk = bOk && u64Steps > 0;
+      const bool bToWork = p->vAtWork[i] != 0;
+      const float fHomeX = p->vHomeX[uHome], fHomeY = p->vHomeY[uHome];
+      const float fWorkX = p->vWorkX[i], fWorkY = p->vWorkY[i];
+      p->vX[i] = bToWork ? Walked(fHomeX, fWorkX, fWalkShare, u64Steps) : Walked(fWorkX, fHomeX, fWalkShare, u64Steps);
+      p->vY[i] = bToWork ? Walked(fHomeY, fWorkY, fWalkShare, u64Steps) : Walked(fWorkY, fHomeY, fWalkShare, u64Steps);
     }
   });
+  return bOk;
 }

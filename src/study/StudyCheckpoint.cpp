@@ -193,6 +193,8 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
   pSections->push_back({"cities", CityBytes(engine.State())});
   pSections->push_back({"tracing", TracingBytes(engine.Tracing().State())});
   const SStudyState& s = engine.State();
+  pCopy->u64Tick = engine.CurrentTick();
+  pCopy->fWalkShare = CStudyEngine::WalkShare(engine.Model().fTravelSeconds);
   // At memory's pace on the engine's threads, which the next tick waits for: the arrays of a
   // section of their own straight into their sections' bytes, those of humans.state into the copy.
   std::string aBytes[4];
@@ -240,10 +242,16 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
 
 void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::vector<SStateSection>* pSections,
                        WorldPacks* pWorld) {
-  std::string strHumans, strElsewhere;
-  HumanBytes(copy, world, &strHumans, &strElsewhere);
+  // The ticks the journeys began, from their section: where those on their way stand follows.
+  const std::string* pJourney = FindSection(*pSections, "humans.journey");
+  const bool bJourney = pJourney != nullptr && pJourney->size() == sizeof(uint64_t) + sizeof(uint32_t) * world.Size();
+  std::vector<uint32_t> vJourney(bJourney ? world.Size() : 0);
+  if (bJourney) memcpy(vJourney.data(), pJourney->data() + sizeof(uint64_t), sizeof(uint32_t) * vJourney.size());
+  std::string strHumans, strElsewhere, strWalk;
+  HumanBytes(copy, bJourney ? vJourney.data() : nullptr, world, &strHumans, &strElsewhere, &strWalk);
   pSections->push_back({"humans.state", std::move(strHumans)});
   pSections->push_back({"humans.elsewhere", std::move(strElsewhere)});
+  pSections->push_back({"humans.walk", std::move(strWalk)});
   auto plain = [pSections](const char* szTag, const auto& vArray) {
     CBytesOut out;
     out.PutVector(vArray);
@@ -322,11 +330,16 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
   }
   std::vector<uint8_t> vStands;
   std::vector<float> vElsewhere;
-  if (!ReadHumanBytes(*pHumans, *pElsewhere, pState, &vStands, &vElsewhere)) {
-    return bad("sections humans.state and humans.elsewhere", "do not hold a state");
+  float fWalkShare = 0.0f;
+  // A state saved before walks were worked out again has no humans.walk, nor humans on their way.
+  if (!ReadHumanBytes(*pHumans, *pElsewhere, FindSection(vSections, "humans.walk"), pState, &vStands, &vElsewhere,
+                      &fWalkShare)) {
+    return bad("sections humans.state, humans.elsewhere and humans.walk", "do not hold a state");
   }
   if (!Consistent(*pState)) return bad("its humans and cities", "do not fit together");
-  PlaceHumans(vStands, vElsewhere, pState);
+  if (!PlaceHumans(vStands, vElsewhere, fWalkShare, pResume->u64Tick, pState)) {
+    return bad("section humans.state", "has humans on their way who cannot be");
+  }
   if (!CountsMatch(*pState, pResume->counts)) return bad("its counts", "are not those of its humans");
   pBytes = FindSection(vSections, "tracing");
   if (pBytes == nullptr) return bad("section tracing", "is missing");

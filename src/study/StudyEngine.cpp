@@ -148,6 +148,8 @@ void CStudyEngine::Move() {
   if (bMoved) bGridCurrent = false;
 }
 
+float CStudyEngine::WalkShare(float fTravelSeconds) { return std::min(TICK_SECONDS / fTravelSeconds, 1.0f); }
+
 // Human i's switch and step (Move); *pCity is a city at or before its own. Whether it walked.
 bool CStudyEngine::MoveOne(size_t i, bool bWorkMode, size_t* pCity) {
   SStudyState& s = *pState;
@@ -173,7 +175,7 @@ bool CStudyEngine::MoveOne(size_t i, bool bWorkMode, size_t* pCity) {
     s.vY[i] = fTargetY;
     s.vMoving[i] = NOTMOVING;
   } else {
-    const float fShare = std::min(TICK_SECONDS / fTravel, 1.0f);
+    const float fShare = WalkShare(fTravel);
     s.vX[i] += (fTargetX - s.vX[i]) * fShare;
     s.vY[i] += (fTargetY - s.vY[i]) * fShare;
   }

@@ -46,6 +46,9 @@ class CStudyEngine {
   const SStudyCounts& Tick();
 
   uint64_t CurrentTick() const { return u64Tick; }
+  // The share of what is left of its way that a walking human covers in a tick, for a journey of
+  // fTravelSeconds: a tick's step is x += (goal - x) * share, until the journey's time is up.
+  static float WalkShare(float fTravelSeconds);
   // After the last tick: frees what only ticks use (the sorted grid, the infectors, the kept
   // infections), so what the end of a run makes (the chart) does not add to them. No tick after.
   void ReleaseWorkspace();

@@ -24,7 +24,7 @@ const char* const kTags[] = {"settings",         "run",
                              "humans.journey",   "humans.generation",
                              "rows.time_series", "rows.city_series",
                              "rows.infections",  "rows.reproduction",
-                             "recorder"};
+                             "recorder",         "humans.walk"};
 constexpr size_t TAGS = sizeof(kTags) / sizeof(kTags[0]);
 
 // Sections from the bytes: a tag's number, a length byte, that many bytes; again and again.

@@ -15,6 +15,7 @@
 #include "study/StateBytes.h"
 #include "study/StudyCheckpoint.h"
 #include "study/StudyFixture.h"
+#include "world/Humans.h"
 
 namespace {
 
@@ -147,6 +148,42 @@ std::string TracingWithContact(uint32_t uContact) {
   return out.Bytes();
 }
 
+// Walks of four steps, the sick turning home midway: at every tick of two cycles, those on a walk
+// begun at home or at work are put back where they were to the bit from the ticks their journeys
+// began, and only the others (turned back, dead on their way) keep a position.
+TEST(StudyCheckpoint, HumansOnTheirWayArePutBackToTheBit) {
+  SStudyModel model = Model();
+  model.fTravelSeconds = 1.0f;
+  model.fDeathRate = 5.0f;
+  SMeasureSettings isolating;
+  isolating.dIsolateSick = 100.0;
+  SStudyState state = GridState();
+  CStudyEngine engine(model, isolating, &state, 2);
+  uint64_t u64OnTheirWay = 0, u64Kept = 0;
+  for (int t = 0; t < 24; ++t) {
+    engine.Tick();
+    std::vector<SStateSection> vSections;
+    SaveEngineSections(engine, "", &vSections);
+    SStudyState loaded;
+    SEngineResume resume;
+    std::string strSettings, strProblem;
+    ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR)
+        << strProblem;
+    ASSERT_EQ(loaded.vX, state.vX) << "tick " << engine.CurrentTick();
+    ASSERT_EQ(loaded.vY, state.vY) << "tick " << engine.CurrentTick();
+    for (size_t i = 0; i < state.Size(); ++i) {
+      const size_t uHome = state.HomeOf(i, state.CityOf(i));
+      const bool bHome = state.vX[i] == state.vHomeX[uHome] && state.vY[i] == state.vHomeY[uHome];
+      const bool bWork = state.vX[i] == state.vWorkX[i] && state.vY[i] == state.vWorkY[i];
+      u64OnTheirWay += !bHome && !bWork;
+    }
+    u64Kept += (FindSection(vSections, "humans.elsewhere")->size() - sizeof(uint64_t)) / (2 * sizeof(float));
+  }
+  EXPECT_GT(u64OnTheirWay, 1000u) << "nobody walked";
+  EXPECT_GT(u64Kept, 0u) << "nobody turned back or died on the way";
+  EXPECT_LT(u64Kept * 4, u64OnTheirWay) << "the walks' places were kept rather than worked out";
+}
+
 // The section the refusal below changes by one human is one that loads.
 TEST(StudyCheckpoint, ATracingSectionOfTheHumansLoads) {
   SStudyState state = GridState();
@@ -178,6 +215,17 @@ TEST_P(StudyCheckpointRefuses, SectionsThatHoldNoState) {
   EXPECT_EQ(strProblem, GetParam().strProblem);
 }
 
+// The first human at home or at work said to be on its way instead, walking as given.
+void OnItsWay(std::vector<SStateSection>* p, int iMoving) {
+  std::string& strBytes = Section(p, "humans.state")->strBytes;
+  for (size_t i = 8; i < strBytes.size(); ++i) {
+    const auto u = static_cast<uint8_t>(strBytes[i]);
+    if ((u >> 6) >= 2) continue;
+    strBytes[i] = static_cast<char>((u & 0x27) | iMoving << 3 | 3 << 6);
+    return;
+  }
+}
+
 // The array's count says one human more than there are bytes for.
 void OneMore(std::vector<SStateSection>* p) {
   std::string& strBytes = Section(p, "humans.since")->strBytes;
@@ -204,13 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "s.bin is damaged: its humans and cities do not fit together"},
         SBadSections{"AStatusThatIsNone",
                      [](std::vector<SStateSection>* p) { Section(p, "humans.state")->strBytes[8 + 5] |= 7; },
-                     "s.bin is damaged: sections humans.state and humans.elsewhere do not hold a state"},
+                     "s.bin is damaged: sections humans.state, humans.elsewhere and humans.walk do not hold a state"},
         SBadSections{"APositionTooFew",
                      [](std::vector<SStateSection>* p) {
                        // The first human stands elsewhere, its position not there.
                        Section(p, "humans.state")->strBytes[8] |= 0x80;
                      },
-                     "s.bin is damaged: sections humans.state and humans.elsewhere do not hold a state"},
+                     "s.bin is damaged: sections humans.state, humans.elsewhere and humans.walk do not hold a state"},
+        SBadSections{"OnAWalkNotWalking", [](std::vector<SStateSection>* p) { OnItsWay(p, NOTMOVING); },
+                     "s.bin is damaged: section humans.state has humans on their way who cannot be"},
+        SBadSections{"OnAWalkWithoutItsStep",
+                     [](std::vector<SStateSection>* p) {
+                       OnItsWay(p, MOVINGTOWORK);
+                       Section(p, "humans.walk")->strTag = "x";
+                     },
+                     "s.bin is damaged: sections humans.state, humans.elsewhere and humans.walk do not hold a state"},
+        SBadSections{"AStepOfNothing",
+                     [](std::vector<SStateSection>* p) { Section(p, "humans.walk")->strBytes.assign(4, '\0'); },
+                     "s.bin is damaged: sections humans.state, humans.elsewhere and humans.walk do not hold a state"},
         SBadSections{"NoTracing", [](std::vector<SStateSection>* p) { Section(p, "tracing")->strTag = "x"; },
                      "s.bin is damaged: section tracing is missing"},
         SBadSections{"ATracedHumanOutside",
