@@ -70,7 +70,7 @@ void ForEachHome(const SStudyState& s, F&& f) {
 // The humans' bytes (HumanBytes) from a copy of their arrays in the world, and the positions of
 // those who stand neither at home nor at work nor on a walk begun there (the dead on their way,
 // those who turned back midway) in order, x then y.
-void HumanBytes(const SHumansCopy& c, const uint32_t* pJourneyStart, const SStudyState& world, std::string* pHumans,
+void HumanBytes(const SHumansCopy& c, const char* pJourneyStart, const SStudyState& world, std::string* pHumans,
                 std::string* pElsewhere, std::string* pWalk) {
   // Laid out as CBytesOut::PutVector lays them (a count, then the values), filled in place: a
   // vector copied into the section afterwards would cost as much again.
@@ -79,11 +79,8 @@ void HumanBytes(const SHumansCopy& c, const uint32_t* pJourneyStart, const SStud
   pHumans->assign(sizeof(u64Count) + uHumans, '\0');
   memcpy(&(*pHumans)[0], &u64Count, sizeof(u64Count));
   uint8_t* pBytes = reinterpret_cast<uint8_t*>(&(*pHumans)[sizeof(u64Count)]);
-  // Room for everyone, cut to those elsewhere after: every position is written and the count moves
-  // on only for those elsewhere, which spares a branch that half the humans take at random.
-  pElsewhere->assign(sizeof(u64Count) + 2 * sizeof(float) * uHumans, '\0');
-  char* pPositions = &(*pElsewhere)[sizeof(u64Count)];
-  size_t uElsewhere = 0;
+  // Few keep a position: they are added one by one.
+  std::vector<float> vElsewhere;
   // The arrays in locals: the stores through char pointers would make the compiler load them anew
   // for every human.
   const float *pX = c.vX.data(), *pY = c.vY.data(), *pHomeX = world.vHomeX.data(), *pHomeY = world.vHomeY.data();
@@ -92,8 +89,10 @@ void HumanBytes(const SHumansCopy& c, const uint32_t* pJourneyStart, const SStud
   const float fShare = c.fWalkShare;
   // Whether human i stands where its walk from home or work has brought it, to the bit.
   const auto onWay = [&](size_t i, size_t uHome) -> bool {
-    const uint64_t u64Steps =
-        pJourneyStart != nullptr ? StepsWalked(pStatus[i], pMoving[i], pJourneyStart[i], c.u64Tick) : 0;
+    if (pJourneyStart == nullptr) return false;
+    uint32_t uJourneyStart = 0;
+    memcpy(&uJourneyStart, pJourneyStart + i * sizeof(uJourneyStart), sizeof(uJourneyStart));
+    const uint64_t u64Steps = StepsWalked(pStatus[i], pMoving[i], uJourneyStart, c.u64Tick);
     if (u64Steps == 0) return false;
     const bool bToWork = pAtWork[i] != 0;
     const float fFromX = bToWork ? pHomeX[uHome] : pWorkX[i], fToX = bToWork ? pWorkX[i] : pHomeX[uHome];
@@ -106,15 +105,19 @@ void HumanBytes(const SHumansCopy& c, const uint32_t* pJourneyStart, const SStud
     const bool bHome = SameFloat(fX, pHomeX[uHome]) & SameFloat(fY, pHomeY[uHome]);
     const bool bWork = SameFloat(fX, pWorkX[i]) & SameFloat(fY, pWorkY[i]);
     unsigned uStands = bHome ? STANDS_AT_HOME : STANDS_ELSEWHERE - bWork;
-    if (uStands == STANDS_ELSEWHERE && onWay(i, uHome)) uStands = STANDS_ON_WAY;
-    const float aPosition[2] = {fX, fY};
-    memcpy(pPositions + uElsewhere * sizeof(float), aPosition, sizeof(aPosition));
-    uElsewhere += 2 * (uStands == STANDS_ELSEWHERE);
+    if (uStands == STANDS_ELSEWHERE) {
+      if (onWay(i, uHome)) {
+        uStands = STANDS_ON_WAY;
+      } else {
+        vElsewhere.push_back(fX);
+        vElsewhere.push_back(fY);
+      }
+    }
     pBytes[i] = HumanByte(pStatus[i], pMoving[i], pAtWork[i], static_cast<uint8_t>(uStands));
   });
-  const uint64_t u64Floats = uElsewhere;
-  memcpy(&(*pElsewhere)[0], &u64Floats, sizeof(u64Floats));
-  pElsewhere->resize(sizeof(u64Floats) + uElsewhere * sizeof(float));
+  CBytesOut elsewhere;
+  elsewhere.PutVector(vElsewhere);
+  *pElsewhere = std::move(elsewhere.Bytes());
   CBytesOut walk;
   walk.Put<float>(fShare);
   *pWalk = std::move(walk.Bytes());

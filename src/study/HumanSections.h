@@ -24,8 +24,9 @@ struct SHumansCopy {
 };
 
 // The sections' bytes from a copy of the humans in the world they live in, with the ticks their
-// journeys began (null: every place not at home or at work is kept). *pWalk holds the step's share.
-void HumanBytes(const SHumansCopy& copy, const uint32_t* pJourneyStart, const SStudyState& world, std::string* pHumans,
+// journeys began as numbers of 4 bytes, one human's after another's (null: every place not at home
+// or at work is kept). *pWalk holds the step's share.
+void HumanBytes(const SHumansCopy& copy, const char* pJourneyStart, const SStudyState& world, std::string* pHumans,
                 std::string* pElsewhere, std::string* pWalk);
 
 // The statuses, walks and goals from the sections into *p, and where each human stands; false

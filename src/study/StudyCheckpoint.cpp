@@ -245,10 +245,9 @@ void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::v
   // The ticks the journeys began, from their section: where those on their way stand follows.
   const std::string* pJourney = FindSection(*pSections, "humans.journey");
   const bool bJourney = pJourney != nullptr && pJourney->size() == sizeof(uint64_t) + sizeof(uint32_t) * world.Size();
-  std::vector<uint32_t> vJourney(bJourney ? world.Size() : 0);
-  if (bJourney) memcpy(vJourney.data(), pJourney->data() + sizeof(uint64_t), sizeof(uint32_t) * vJourney.size());
   std::string strHumans, strElsewhere, strWalk;
-  HumanBytes(copy, bJourney ? vJourney.data() : nullptr, world, &strHumans, &strElsewhere, &strWalk);
+  HumanBytes(copy, bJourney ? pJourney->data() + sizeof(uint64_t) : nullptr, world, &strHumans, &strElsewhere,
+             &strWalk);
   pSections->push_back({"humans.state", std::move(strHumans)});
   pSections->push_back({"humans.elsewhere", std::move(strElsewhere)});
   pSections->push_back({"humans.walk", std::move(strWalk)});
