@@ -32,7 +32,8 @@ class CCsvFile {
   // Before Create: the file keeps what it writes (its header first) until TakeWritten takes it, so
   // a save need not read its rows back.
   void KeepWritten() { bKeep = true; }
-  // What was written since the last call (or since Create), in *pText.
+  // What was written since the last call (or since Create), in *pText; the file goes on keeping
+  // in what *pText held, its room used again.
   void TakeWritten(std::string* pText);
   long long Written() const { return llWritten; }
   // Flush, then close.

@@ -332,11 +332,13 @@ long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::vecto
     return STUDY_FILE_WRITE;
   }
   CCsvFile* pFiles[RECORDED_FILES] = {&timeSeries, &citySeries, &infections, &reproductionFile};
+  // Rows handed in from an earlier save give their room to what the files keep next.
+  pRows->resize(RECORDED_FILES);
   for (int f = 0; f < RECORDED_FILES; ++f) {
-    SAddedRows added;
+    SAddedRows& added = (*pRows)[static_cast<size_t>(f)];
     added.szTag = kRowTags[f];
+    added.strRows.clear();
     if (pFiles[f]->IsOpen()) pFiles[f]->TakeWritten(&added.strRows);
-    pRows->push_back(std::move(added));
   }
   CBytesOut out;
   out.Put(u64PeakSick);

@@ -70,8 +70,8 @@ class CStudyRecorder {
             const SRecorderPast* pPast = nullptr);
 
   // The recorder's part of a saved state, between ticks, once opened with bSaved: the files flushed
-  // and the rows they gained since the last save, and the section of the figures so far. 0 or
-  // STUDY_FILE_WRITE with *pProblem.
+  // and the rows they gained since the last save (*pRows: a file's each, in the room of any rows
+  // it held), and the section of the figures so far. 0 or STUDY_FILE_WRITE with *pProblem.
   long SaveState(std::vector<SStateSection>* pSections, std::vector<SAddedRows>* pRows, std::string* pProblem);
   // The past from a read file's sections, checked whole for a state of these cities (so a loaded
   // run's files are never begun from damaged data). 0 or STUDY_STATE_DAMAGED with *pProblem.

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Sections' bytes from this size on are kept for the next save to write into.
+constexpr size_t KEPT_SECTION_BYTES = size_t{1} << 16;
+
 // What never changes in a run first, then the rows of the Infections file, which only grow: each
 // stays at its place in the file from save to save, and a save need not write it again (see
 // CSaveFile); the rest after them, in the order taken.
@@ -55,6 +58,11 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
     }
   }
   SJob job;
+  {
+    std::lock_guard<std::mutex> lock(mtxJob);
+    job.humans = std::move(spareCopy);
+    job.vRows = std::move(vSpareRows);
+  }
   TakeEngineSections(engine, strSettings, &job.vSections, &job.humans);
   job.pWorld = &engine.State();
   const long lResult = pRecorder->SaveState(&job.vSections, &job.vRows, pProblem);
@@ -96,9 +104,15 @@ void CStudySaver::Pack() {
   }
   std::string strProblem;
   const long lResult = PackJob(&job, &strProblem);
-  job = SJob();
+  // The copy and the big sections' bytes, their room kept for the next save.
+  for (SStateSection& section : job.vSections) {
+    if (section.strBytes.capacity() >= KEPT_SECTION_BYTES)
+      job.humans.vSpareBytes.push_back(std::move(section.strBytes));
+  }
   {
     std::lock_guard<std::mutex> lock(mtxJob);
+    spareCopy = std::move(job.humans);
+    vSpareRows = std::move(job.vRows);
     bPacking = false;
     if (lResult != ERR_NOERROR) {
       Failed(lResult, strProblem);
@@ -151,7 +165,6 @@ void CStudySaver::Failed(long lResult, const std::string& strProblem) {
 
 long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   MakeHumanSections(pJob->humans, *pJob->pWorld, &pJob->vSections, &worldPacks);
-  pJob->humans = SHumansCopy();
   for (const SAddedRows& rows : pJob->vRows) {
     CPackedBytes& packed = mapRowPacks[rows.szTag];
     packed.Append(rows.strRows.data(), rows.strRows.size());

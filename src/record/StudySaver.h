@@ -73,6 +73,9 @@ class CStudySaver {
   std::mutex mtxJob;
   std::condition_variable cvJob;
   SJob waiting;  // the save waiting to be packed
+  // The last save's copy, buffers and rows, for the next to fill.
+  SHumansCopy spareCopy;
+  std::vector<SAddedRows> vSpareRows;
   bool bWaiting = false;
   bool bPacking = false;
   bool bPacked = false;  // a save packed into the save file waits for the disk

@@ -15,12 +15,16 @@
 #include "study/StudyState.h"
 
 // The arrays of the humans that humans.state and humans.elsewhere are made of, as a save copies
-// them between ticks, and the tick and the walks' step (CStudyEngine::WalkShare) then.
+// them between ticks, and the tick and the walks' step (CStudyEngine::WalkShare) then. A copy used
+// again keeps its room, and so do the bytes of sections handed back to it (vSpareBytes): a save
+// every cycle of a country would otherwise take its megabytes from the kernel, page by page,
+// every time.
 struct SHumansCopy {
   std::vector<float> vX, vY;
   std::vector<uint8_t> vStatus, vMoving, vAtWork;
   uint64_t u64Tick = 0;
   float fWalkShare = 1.0f;
+  std::vector<std::string> vSpareBytes;
 };
 
 // The sections' bytes from a copy of the humans in the world they live in, with the ticks their

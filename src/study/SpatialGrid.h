@@ -65,7 +65,7 @@ class CSpatialGrid {
 
   // Frees the sorted humans (at the end of a run); a Rebuild makes them again.
   void Release() {
-    for (auto* pVector : {&vOrder}) std::vector<uint32_t>().swap(*pVector);
+    for (auto* pVector : {&vOrder, &vSortCounts}) std::vector<uint32_t>().swap(*pVector);
     for (auto* pVector : {&vSortedX, &vSortedY}) std::vector<float>().swap(*pVector);
     std::vector<uint8_t>().swap(vSortedMark);
   }
@@ -102,6 +102,9 @@ class CSpatialGrid {
   std::vector<uint32_t> vOrder;      // human indices, sorted by cell
   std::vector<float> vSortedX, vSortedY;
   std::vector<uint8_t> vSortedMark;
+  // The sort's counts, per thread and cell (at most 16 M cells a thread): kept from sort to sort,
+  // as a country's megabytes taken anew would come from the kernel page by page every time.
+  std::vector<uint32_t> vSortCounts;
 };
 
 // Counts per thread and cell; thread t takes the t-th contiguous block of humans, so offsets taken
@@ -110,8 +113,7 @@ class CSpatialGrid {
 // slot by slot afterwards would jump about the arrays.
 template <typename FMark>
 void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf) {
-  // Freed after the sort: at most 16 M cells a thread, more than the humans in a large sparse country.
-  std::vector<uint32_t> vCounts;
+  std::vector<uint32_t>& vCounts = vSortCounts;
   const int iThreads = PrepareSort(uHumans, uThreads, &vCounts);
   const size_t uCells = static_cast<size_t>(iCells * iCells);
 #pragma omp parallel num_threads(iThreads)

@@ -8,12 +8,16 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "saved states are little-endian, as written");
 
 class CBytesOut {
  public:
+  CBytesOut() = default;
+  // Writes into strRoom, emptied first: its room is used again.
+  explicit CBytesOut(std::string strRoom) : strBytes(std::move(strRoom)) { strBytes.clear(); }
   template <typename T>
   void Put(T value) {
     static_assert(std::is_trivially_copyable<T>::value, "plain values only");

@@ -1,5 +1,7 @@
 #include "study/StudyCheckpoint.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
@@ -186,6 +188,20 @@ std::string SettingsText(const CPropertyBag& bag) {
   return strText;
 }
 
+namespace {
+
+// The spare buffers to the four arrays' bytes, the largest to the one that needs the most.
+void GiveRoom(const std::array<size_t, 4>& aNeeds, std::vector<std::string>* pSpare, std::string* aBytes) {
+  std::sort(pSpare->begin(), pSpare->end(),
+            [](const std::string& a, const std::string& b) { return a.capacity() > b.capacity(); });
+  std::array<size_t, 4> aOrder = {0, 1, 2, 3};
+  std::sort(aOrder.begin(), aOrder.end(), [&](size_t a, size_t b) { return aNeeds[a] > aNeeds[b]; });
+  for (size_t k = 0; k < aOrder.size() && k < pSpare->size(); ++k) aBytes[aOrder[k]] = std::move((*pSpare)[k]);
+  pSpare->clear();
+}
+
+}  // namespace
+
 void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
                         std::vector<SStateSection>* pSections, SHumansCopy* pCopy) {
   pSections->push_back({"settings", strSettings});
@@ -196,11 +212,14 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
   pCopy->u64Tick = engine.CurrentTick();
   pCopy->fWalkShare = CStudyEngine::WalkShare(engine.Model().fTravelSeconds);
   // At memory's pace on the engine's threads, which the next tick waits for: the arrays of a
-  // section of their own straight into their sections' bytes, those of humans.state into the copy.
+  // section of their own straight into their sections' bytes, those of humans.state into the copy,
+  // each where the save before left its room.
   std::string aBytes[4];
+  GiveRoom({s.vFlags.size(), s.vSince.size() * 4, s.vJourneyStart.size() * 4, s.vGeneration.size() * 2},
+           &pCopy->vSpareBytes, aBytes);
 #pragma omp parallel for num_threads(engine.Threads()) schedule(dynamic, 1)
   for (int k = 0; k < 9; ++k) {
-    CBytesOut out;
+    CBytesOut out(k >= 5 ? std::move(aBytes[k - 5]) : std::string());
     switch (k) {
       case 0:
         pCopy->vX = s.vX;
