@@ -124,18 +124,20 @@ void BM_SaveOnTheEnginesThread(benchmark::State& benchState) {
   }
 }
 
-// What they do on the saving thread, before writing: the humans' sections made and every section
+// What they do on the packing thread, before writing: the humans' sections made and every section
 // compressed and handed on piece by piece, the world's arrays packed by the first save.
 void BM_SaveOnTheSavingThread(benchmark::State& benchState) {
   const CStudyEngine& engine = *Run().pEngine;
   WorldPacks world;
-  std::vector<SStateSection> vSections;
+  std::vector<SStateSection> vTaken;
   SHumansCopy copy;
-  TakeEngineSections(engine, "", &vSections, &copy);
-  MakeHumanSections(copy, engine.State(), &vSections, &world);
+  TakeEngineSections(engine, "", &vTaken, &copy);
+  {
+    std::vector<SStateSection> vFirst = vTaken;
+    MakeHumanSections(copy, engine.State(), &vFirst, &world);
+  }
   for (auto _ : benchState) {
-    std::vector<SStateSection> vMade = vSections;
-    vMade.resize(4);  // the small sections, as taken
+    std::vector<SStateSection> vMade = vTaken;  // the sections as taken on the engine's thread
     MakeHumanSections(copy, engine.State(), &vMade, &world);
     size_t uBytes = 0;
     WriteStateFile(vMade, 1, [&uBytes](const char*, size_t uCount) {
