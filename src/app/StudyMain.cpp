@@ -309,6 +309,7 @@ void SaveAtTheEnd(CStudySaver* pSaver, const CStudyEngine& engine, CStudyRecorde
       pOutcome->eEnding = ENDING_WRITE_FAILED;
       pOutcome->strProblem = strProblem;
     }
+    pSaver->Close();
   }
   if (pOutcome->eEnding == ENDING_WRITE_FAILED) pOutcome->lFileResult = STUDY_FILE_WRITE;
 }

@@ -41,6 +41,8 @@ class CSaveFile {
   bool Commit(std::string* pError);
   // After a failure: the hidden file (part of a save) is removed; the target is untouched.
   void Abandon();
+  // No more saves: the hidden file is removed (so is it by the destructor).
+  void Close() { Abandon(); }
 
   // The bytes the last save wrote, and those it found in place already.
   uint64_t WrittenBytes() const { return u64Written; }

@@ -139,6 +139,13 @@ long CStudySaver::Wait(std::string* pProblem) {
   return lFailure;
 }
 
+void CStudySaver::Close() {
+  std::string strIgnored;  // said by the Wait before
+  Wait(&strIgnored);
+  // Nothing packs or commits now: the save file is this thread's.
+  file.Close();
+}
+
 void CStudySaver::CommitLoop() {
   std::unique_lock<std::mutex> lock(mtxJob);
   for (;;) {

@@ -47,6 +47,9 @@ class CStudySaver {
   // Packs what waits, then waits until every save is on the disk: 0, or STUDY_FILE_WRITE with
   // *pProblem.
   long Wait(std::string* pProblem);
+  // The last save is on the disk (after Wait): the save file's hidden file is removed at once, not
+  // only when this object goes, which a process ended from outside (a lost window) never sees.
+  void Close();
 
  private:
   // A save taken: the sections, the humans' copy and the world they live in, and the rows the

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -146,6 +147,10 @@ TEST(StudyState, SigtermThenLoadGivesTheSameFiles) {
   const SRunResult result = stopped.Wait(60);
   ASSERT_TRUE(result.bExited);
   EXPECT_EQ(result.iExitStatus, 128 + SIGTERM) << "the run ended before the signal: make it longer";
+  // Saves written in place over a hidden file beside the state: it goes with the run.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".st.bin", 0), 0u) << "left beside the state: " << entry.path();
+  }
   const Rows series = ParseCsv(ReadFile(dir.File("ts.csv")));
   const std::string strTick = series.back()[0];
   const SRun loaded = RunStudy({"-yc", "60", "-yl", "st.bin"}, {{"st.bin", ReadFile(dir.File("st.bin"))}}, strConf);

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "frame/Management.h"
 #include "kit/GrabTool.h"
 #include "record/VideoFile.h"
+#include "study/StateFile.h"
 #include "study/StatusPalette.h"
 #include "support/TestSupport.h"
 #include "view/StudyOverlay.h"
@@ -159,8 +162,9 @@ TEST_F(StudyWindowTest, SpacePausesAndResumesAndSSavesThePicture) {
 }
 
 // The server killed mid-run: the program is not ended inside Xlib; the run stops at a tick, every
-// file is written, and the program ends with 217.
+// file is written (the saved state too, and nothing beside it), and the program ends with 217.
 TEST_F(StudyWindowTest, AServerKilledMidRunEndsWith217AndEveryFileWritten) {
+  morvex_test::WriteFile(folder.File("Morvex.conf"), Settings("20") + "SaveState st.bin\nSaveEvery 1\n");
   Start();
   WaitForTick(20);
   xvfb.Kill();
@@ -173,6 +177,37 @@ TEST_F(StudyWindowTest, AServerKilledMidRunEndsWith217AndEveryFileWritten) {
   EXPECT_EQ(strSeries.back(), '\n');
   EXPECT_GT(Lines("ts.csv"), 20u);
   EXPECT_GT(morvex_test::ReadFile(folder.File("chart.png")).size(), 1000u) << "no chart";
+  std::vector<SStateSection> vSections;
+  std::string strProblem;
+  EXPECT_EQ(ReadStateFile(morvex_test::ReadFile(folder.File("st.bin")), "st.bin", &vSections, &strProblem), ERR_NOERROR)
+      << strProblem;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".st.bin", 0), 0u) << "left beside the state: " << entry.path();
+  }
+}
+
+// Saves every cycle: once the run is over, the hidden file its saves were written in is gone, while
+// the window still shows the last picture; the state is whole.
+TEST_F(StudyWindowTest, OnceTheRunIsOverNothingIsLeftBesideTheState) {
+  morvex_test::WriteFile(folder.File("Morvex.conf"), Settings("0") + "Cycles 6\nSaveState st.bin\nSaveEvery 1\n");
+  Start();
+  // The chart is written last, after the last save.
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (morvex_test::ReadFile(folder.File("chart.png")).empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(morvex_test::ReadFile(folder.File("chart.png")).empty()) << "the run did not end";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".st.bin", 0), 0u) << "left beside the state: " << entry.path();
+  }
+  EXPECT_TRUE(morvex_test::GrabInfo(xvfb.Display(), TITLE).bFound) << "the window is gone: the check came too late";
+  std::vector<SStateSection> vSections;
+  std::string strProblem;
+  EXPECT_EQ(ReadStateFile(morvex_test::ReadFile(folder.File("st.bin")), "st.bin", &vSections, &strProblem), ERR_NOERROR)
+      << strProblem;
+  pRun->Signal(SIGTERM);
+  pRun->Wait(30);
 }
 
 // SIGINT or SIGTERM ends a windowed run as it ends a headless one: the window closes at once,
