@@ -56,6 +56,17 @@ struct SSaving {
   }
 };
 
+// The state saved in strPath, read and loaded: "" when it loads, else what is wrong.
+std::string LoadSaved(const std::string& strPath, std::vector<SStateSection>* pSections, SStudyState* pState,
+                      SEngineResume* pResume, std::string* pSettings) {
+  std::string strProblem;
+  if (ReadStateFile(morvex_test::ReadFile(strPath), "s.bin", pSections, &strProblem) != ERR_NOERROR) return strProblem;
+  if (LoadEngineSections(*pSections, "s.bin", pState, pResume, pSettings, &strProblem) != ERR_NOERROR) {
+    return strProblem;
+  }
+  return "";
+}
+
 // Every other save is dropped for the next before it is packed; the rows it took from the files
 // are not.
 TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
@@ -71,13 +82,10 @@ TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
   ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
 
   std::vector<SStateSection> vSections;
-  ASSERT_EQ(ReadStateFile(morvex_test::ReadFile(dir.File("s.bin")), "s.bin", &vSections, &strProblem), ERR_NOERROR)
-      << strProblem;
   SStudyState loaded;
   SEngineResume resume;
   std::string strSettings;
-  ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR)
-      << strProblem;
+  ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
   EXPECT_EQ(resume.u64Tick, 48u);
   EXPECT_EQ(strSettings, "[Country]\nSize 100\n");
   EXPECT_EQ(loaded.vStatus, run.state.vStatus);
@@ -108,13 +116,10 @@ TEST(StudySaver, ASavePackedWhileTheTicksGoOnHoldsTheTickItWasTakenAt) {
   ASSERT_NE(run.state.vX, atSave.vX) << "nobody moved after the save: make the ticks after it walk";
 
   std::vector<SStateSection> vSections;
-  ASSERT_EQ(ReadStateFile(morvex_test::ReadFile(dir.File("s.bin")), "s.bin", &vSections, &strProblem), ERR_NOERROR)
-      << strProblem;
   SStudyState loaded;
   SEngineResume resume;
   std::string strSettings;
-  ASSERT_EQ(LoadEngineSections(vSections, "s.bin", &loaded, &resume, &strSettings, &strProblem), ERR_NOERROR)
-      << strProblem;
+  ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
   EXPECT_EQ(resume.u64Tick, 8u);
   EXPECT_EQ(loaded.vX, atSave.vX);
   EXPECT_EQ(loaded.vY, atSave.vY);
