@@ -39,10 +39,9 @@ class CSaveFile {
   // Flushes the file to the disk and gives it the target's name. False with *pError, the target
   // untouched.
   bool Commit(std::string* pError);
-  // After a failure: the hidden file (part of a save) is removed; the target is untouched.
+  // The hidden file is removed (after a failure, part of a save; at the end, the save before the
+  // last), and what the files hold is forgotten; the target is untouched.
   void Abandon();
-  // No more saves: the hidden file is removed (so is it by the destructor).
-  void Close() { Abandon(); }
 
   // The bytes the last save wrote, and those it found in place already.
   uint64_t WrittenBytes() const { return u64Written; }

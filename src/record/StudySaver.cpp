@@ -1,7 +1,5 @@
 #include "record/StudySaver.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -50,16 +48,14 @@ CStudySaver::~CStudySaver() {
 }
 
 long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, std::string* pProblem) {
+  SJob job;
   {
     std::lock_guard<std::mutex> lock(mtxJob);
     if (lFailure != ERR_NOERROR) {
       *pProblem = strFailure;
       return lFailure;
     }
-  }
-  SJob job;
-  {
-    std::lock_guard<std::mutex> lock(mtxJob);
+    // The last save's room, for this one to fill.
     job.humans = std::move(spareCopy);
     job.vRows = std::move(vSpareRows);
   }
@@ -143,7 +139,7 @@ void CStudySaver::Close() {
   std::string strIgnored;  // said by the Wait before
   Wait(&strIgnored);
   // Nothing packs or commits now: the save file is this thread's.
-  file.Close();
+  file.Abandon();
 }
 
 void CStudySaver::CommitLoop() {

@@ -24,6 +24,13 @@ float Walked(float fFrom, float fTo, float fShare, uint64_t u64Steps) {
   return fFrom;
 }
 
+// Where a walk of u64Steps steps stands, from home to work when bToWork, else from work to home.
+void WalkedFrom(bool bToWork, float fHomeX, float fHomeY, float fWorkX, float fWorkY, float fShare, uint64_t u64Steps,
+                float* pX, float* pY) {
+  *pX = bToWork ? Walked(fHomeX, fWorkX, fShare, u64Steps) : Walked(fWorkX, fHomeX, fShare, u64Steps);
+  *pY = bToWork ? Walked(fHomeY, fWorkY, fShare, u64Steps) : Walked(fWorkY, fHomeY, fShare, u64Steps);
+}
+
 // The steps a human on its way has taken by the end of tick u64Tick (one in each tick from the one
 // its journey began in), or 0 when it cannot be on a walk: dead, not walking, a journey not begun
 // before, or too long.
@@ -94,11 +101,9 @@ void HumanBytes(const SHumansCopy& c, const char* pJourneyStart, const SStudySta
     memcpy(&uJourneyStart, pJourneyStart + i * sizeof(uJourneyStart), sizeof(uJourneyStart));
     const uint64_t u64Steps = StepsWalked(pStatus[i], pMoving[i], uJourneyStart, c.u64Tick);
     if (u64Steps == 0) return false;
-    const bool bToWork = pAtWork[i] != 0;
-    const float fFromX = bToWork ? pHomeX[uHome] : pWorkX[i], fToX = bToWork ? pWorkX[i] : pHomeX[uHome];
-    const float fFromY = bToWork ? pHomeY[uHome] : pWorkY[i], fToY = bToWork ? pWorkY[i] : pHomeY[uHome];
-    return SameFloat(Walked(fFromX, fToX, fShare, u64Steps), pX[i]) &
-           SameFloat(Walked(fFromY, fToY, fShare, u64Steps), pY[i]);
+    float fX = 0.0f, fY = 0.0f;
+    WalkedFrom(pAtWork[i] != 0, pHomeX[uHome], pHomeY[uHome], pWorkX[i], pWorkY[i], fShare, u64Steps, &fX, &fY);
+    return SameFloat(fX, pX[i]) & SameFloat(fY, pY[i]);
   };
   ForEachHome(world, [&](size_t i, size_t uHome) {
     const float fX = pX[i], fY = pY[i];
@@ -178,11 +183,8 @@ bool PlaceHumans(const std::vector<uint8_t>& vStands, const std::vector<float>& 
     } else {
       const uint64_t u64Steps = bOk ? StepsWalked(p->vStatus[i], p->vMoving[i], p->vJourneyStart[i], u64Tick) : 0;
       bOk = bOk && u64Steps > 0;
-      const bool bToWork = p->vAtWork[i] != 0;
-      const float fHomeX = p->vHomeX[uHome], fHomeY = p->vHomeY[uHome];
-      const float fWorkX = p->vWorkX[i], fWorkY = p->vWorkY[i];
-      p->vX[i] = bToWork ? Walked(fHomeX, fWorkX, fWalkShare, u64Steps) : Walked(fWorkX, fHomeX, fWalkShare, u64Steps);
-      p->vY[i] = bToWork ? Walked(fHomeY, fWorkY, fWalkShare, u64Steps) : Walked(fWorkY, fHomeY, fWalkShare, u64Steps);
+      WalkedFrom(p->vAtWork[i] != 0, p->vHomeX[uHome], p->vHomeY[uHome], p->vWorkX[i], p->vWorkY[i], fWalkShare,
+                 u64Steps, &p->vX[i], &p->vY[i]);
     }
   });
   return bOk;

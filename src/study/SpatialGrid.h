@@ -113,8 +113,7 @@ class CSpatialGrid {
 // slot by slot afterwards would jump about the arrays.
 template <typename FMark>
 void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf) {
-  std::vector<uint32_t>& vCounts = vSortCounts;
-  const int iThreads = PrepareSort(uHumans, uThreads, &vCounts);
+  const int iThreads = PrepareSort(uHumans, uThreads, &vSortCounts);
   const size_t uCells = static_cast<size_t>(iCells * iCells);
 #pragma omp parallel num_threads(iThreads)
   {
@@ -122,11 +121,11 @@ void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, uns
     const int iTeam = omp_get_num_threads();
     const size_t uFirst = uHumans * static_cast<size_t>(t) / static_cast<size_t>(iTeam);
     const size_t uEnd = uHumans * static_cast<size_t>(t + 1) / static_cast<size_t>(iTeam);
-    uint32_t* pCounts = vCounts.data() + static_cast<size_t>(t) * uCells;
+    uint32_t* pCounts = vSortCounts.data() + static_cast<size_t>(t) * uCells;
     for (size_t i = uFirst; i < uEnd; ++i) ++pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])];
 #pragma omp barrier
 #pragma omp single
-    PlaceCounts(iTeam, &vCounts);
+    PlaceCounts(iTeam, &vSortCounts);
     for (size_t i = uFirst; i < uEnd; ++i) {
       const uint32_t uSlot = pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])]++;
       vOrder[uSlot] = static_cast<uint32_t>(i);

@@ -139,15 +139,13 @@ class CScratch {
 thread_local CScratch planesScratch;
 thread_local CScratch bitsScratch;
 
-// The bytes as byte planes of uWidth-byte elements (2 or 4), in planesScratch; the size must be a
-// multiple of the width.
-const char* Planes(const std::string& strRaw, size_t uWidth) {
-  const size_t uCount = strRaw.size() / uWidth;
-  char* pPlanes = planesScratch.Get(strRaw.size());
+// The first uCount uWidth-byte elements (2 or 4) of pRaw as byte planes, in planesScratch.
+const char* Planes(const char* pRaw, size_t uCount, size_t uWidth) {
+  char* pPlanes = planesScratch.Get(uCount * uWidth);
   if (uWidth == 2) {
-    ToPlanes<2>(strRaw.data(), uCount, pPlanes);
+    ToPlanes<2>(pRaw, uCount, pPlanes);
   } else {
-    ToPlanes<4>(strRaw.data(), uCount, pPlanes);
+    ToPlanes<4>(pRaw, uCount, pPlanes);
   }
   return pPlanes;
 }
@@ -203,16 +201,7 @@ bool IsBitsWidth(size_t uWidth) { return uWidth == 1 || uWidth == 2 || uWidth ==
 bool AppendBitPlanes(const std::string& strRaw, size_t uWidth, std::string* pOut) {
   const size_t uCount = strRaw.size() / uWidth;
   const size_t uPlaned = uCount - uCount % BIT_PLANE_BLOCK;
-  const char* pBytePlanes = strRaw.data();
-  if (uWidth > 1) {
-    char* pTo = planesScratch.Get(uPlaned * uWidth);
-    if (uWidth == 2) {
-      ToPlanes<2>(strRaw.data(), uPlaned, pTo);
-    } else {
-      ToPlanes<4>(strRaw.data(), uPlaned, pTo);
-    }
-    pBytePlanes = pTo;
-  }
+  const char* pBytePlanes = uWidth > 1 ? Planes(strRaw.data(), uPlaned, uWidth) : strRaw.data();
   auto* pBits = reinterpret_cast<uint8_t*>(bitsScratch.Get(uPlaned * uWidth));
   for (size_t b = 0; b < uWidth; ++b) {
     ToBitPlanes(reinterpret_cast<const uint8_t*>(pBytePlanes) + b * uPlaned, uPlaned, pBits + b * uPlaned);
@@ -260,7 +249,7 @@ SStored Store(const std::string& strRaw, uint8_t uWidth, bool bBits) {
     bool bOk = true;
     if (bPlanes) {
       // A frame a plane: zstd passes over a plane that does not shrink at once.
-      const char* pPlanes = Planes(strRaw, uWidth);
+      const char* pPlanes = Planes(strRaw.data(), strRaw.size() / uWidth, uWidth);
       const size_t uPlane = strRaw.size() / uWidth;
       stored.strBytes.reserve(strRaw.size() / 2);  // most shrink to less than half; saves copies as frames come
       for (size_t b = 0; b < uWidth && bOk; ++b) bOk = AppendFrame(pPlanes + b * uPlane, uPlane, &stored.strBytes);
