@@ -112,33 +112,34 @@ void BM_LoadState(benchmark::State& benchState) {
   }
 }
 
-// What a run's saves do on the engine's thread, which the next tick waits for: the small sections
-// and a copy of what a tick changes of the humans.
-void BM_SaveOnTheEnginesThread(benchmark::State& benchState) {
+// What a run's saves do on the engine's threads, which the next tick waits for: the small sections,
+// and the humans' arrays made into the planes they are stored by, in the room the save before left.
+void BM_SaveOnTheEnginesThreads(benchmark::State& benchState) {
   const CStudyEngine& engine = *Run().pEngine;
+  SSaveRoom room;
   for (auto _ : benchState) {
     std::vector<SStateSection> vSections;
-    SHumansCopy copy;
-    TakeEngineSections(engine, "", &vSections, &copy);
-    benchmark::DoNotOptimize(copy.vX.data());
+    TakeEngineSections(engine, "", &vSections, &room);
+    benchmark::DoNotOptimize(vSections.data());
+    for (SStateSection& section : vSections) room.vSpareBytes.push_back(std::move(section.strBytes));
   }
 }
 
-// What they do on the packing thread, before writing: the humans' sections made and every section
-// compressed and handed on piece by piece, the world's arrays packed by the first save.
+// What they do on the packing thread, before writing: every section compressed and handed on
+// piece by piece, the world's arrays packed by the first save.
 void BM_SaveOnTheSavingThread(benchmark::State& benchState) {
   const CStudyEngine& engine = *Run().pEngine;
   WorldPacks world;
   std::vector<SStateSection> vTaken;
-  SHumansCopy copy;
-  TakeEngineSections(engine, "", &vTaken, &copy);
+  SSaveRoom room;
+  TakeEngineSections(engine, "", &vTaken, &room);
   {
     std::vector<SStateSection> vFirst = vTaken;
-    MakeHumanSections(copy, engine.State(), &vFirst, &world);
+    AddWorldSections(engine.State(), &vFirst, &world);
   }
   for (auto _ : benchState) {
-    std::vector<SStateSection> vMade = vTaken;  // the sections as taken on the engine's thread
-    MakeHumanSections(copy, engine.State(), &vMade, &world);
+    std::vector<SStateSection> vMade = vTaken;  // the sections as taken on the engine's threads
+    AddWorldSections(engine.State(), &vMade, &world);
     size_t uBytes = 0;
     WriteStateFile(vMade, 1, [&uBytes](const char*, size_t uCount) {
       uBytes += uCount;  // as the saver hands them to the file
@@ -160,7 +161,7 @@ void BM_CycleOfTicks(benchmark::State& benchState) {
 
 BENCHMARK(BM_SaveState)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadState)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveOnTheEnginesThread)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveOnTheEnginesThreads)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveOnTheSavingThread)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CycleOfTicks)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -47,7 +47,14 @@ bool CCsvFile::Flush(std::string* pError) {
   }
   if (strPending.empty()) return true;
   const bool bOk = WriteAll(strPending, pError);
-  if (bOk && bKeep) strKept += strPending;
+  if (bOk && bKeep) {
+    // Between two saves the rows are mostly flushed once: they move over whole, not copied.
+    if (strKept.empty()) {
+      strKept.swap(strPending);
+    } else {
+      strKept += strPending;
+    }
+  }
   strPending.clear();
   return bOk;
 }

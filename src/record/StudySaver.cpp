@@ -56,10 +56,10 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
       return lFailure;
     }
     // The last save's room, for this one to fill.
-    job.humans = std::move(spareCopy);
+    job.room = std::move(spareRoom);
     job.vRows = std::move(vSpareRows);
   }
-  TakeEngineSections(engine, strSettings, &job.vSections, &job.humans);
+  TakeEngineSections(engine, strSettings, &job.vSections, &job.room);
   job.pWorld = &engine.State();
   const long lResult = pRecorder->SaveState(&job.vSections, &job.vRows, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
@@ -100,14 +100,13 @@ void CStudySaver::Pack() {
   }
   std::string strProblem;
   const long lResult = PackJob(&job, &strProblem);
-  // The copy and the big sections' bytes, their room kept for the next save.
+  // The big sections' bytes, their room kept for the next save.
   for (SStateSection& section : job.vSections) {
-    if (section.strBytes.capacity() >= KEPT_SECTION_BYTES)
-      job.humans.vSpareBytes.push_back(std::move(section.strBytes));
+    if (section.strBytes.capacity() >= KEPT_SECTION_BYTES) job.room.vSpareBytes.push_back(std::move(section.strBytes));
   }
   {
     std::lock_guard<std::mutex> lock(mtxJob);
-    spareCopy = std::move(job.humans);
+    spareRoom = std::move(job.room);
     vSpareRows = std::move(job.vRows);
     bPacking = false;
     if (lResult != ERR_NOERROR) {
@@ -167,7 +166,7 @@ void CStudySaver::Failed(long lResult, const std::string& strProblem) {
 }
 
 long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
-  MakeHumanSections(pJob->humans, *pJob->pWorld, &pJob->vSections, &worldPacks);
+  AddWorldSections(*pJob->pWorld, &pJob->vSections, &worldPacks);
   for (const SAddedRows& rows : pJob->vRows) {
     CPackedBytes& packed = mapRowPacks[rows.szTag];
     packed.Append(rows.strRows.data(), rows.strRows.size());

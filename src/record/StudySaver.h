@@ -1,7 +1,8 @@
 // CStudySaver: saves a study run's state into Study/SaveState between ticks, while the run goes on.
-// A save goes in three steps. Save, on the engine's thread, only takes what changes (a copy of the
-// humans' changing arrays, the rows added since the last save). Pack, on a thread the caller gives
-// it, makes the sections, compresses them and writes them into the save file's hidden file (see
+// A save goes in three steps. Save, on the engine's threads, only takes what changes (the humans'
+// changing arrays, straight into the planes they are stored by, and the rows added since the last
+// save). Pack, on a thread the caller gives it, compresses them and writes them into the save
+// file's hidden file (see
 // CSaveFile: what has not changed since is not written again): the run gives it one of its own
 // threads and ticks on the others meanwhile, so packing never shares a core with a tick's threads
 // (those wait for each other at every step, and a thread put aside holds them all up). Last, a
@@ -52,17 +53,17 @@ class CStudySaver {
   void Close();
 
  private:
-  // A save taken: the sections, the humans' copy and the world they live in, and the rows the
+  // A save taken: the sections, the room they will leave, the world they live in, and the rows the
   // files gained since the save before.
   struct SJob {
     std::vector<SStateSection> vSections;
-    SHumansCopy humans;
+    SSaveRoom room;
     const SStudyState* pWorld = nullptr;
     std::vector<SAddedRows> vRows;
   };
 
   void CommitLoop();
-  // Makes the humans' sections, compresses them all and writes them into the save file; 0 or
+  // Adds the world's sections, compresses them all and writes them into the save file; 0 or
   // STUDY_FILE_WRITE with *pProblem.
   long PackJob(SJob* pJob, std::string* pProblem);
   void Failed(long lResult, const std::string& strProblem);  // with mtxJob held
@@ -76,8 +77,8 @@ class CStudySaver {
   std::mutex mtxJob;
   std::condition_variable cvJob;
   SJob waiting;  // the save waiting to be packed
-  // The last save's copy, buffers and rows, for the next to fill.
-  SHumansCopy spareCopy;
+  // The last save's buffers and rows, for the next to fill.
+  SSaveRoom spareRoom;
   std::vector<SAddedRows> vSpareRows;
   bool bWaiting = false;
   bool bPacking = false;

@@ -18,3 +18,12 @@ void ToBitPlanes(const uint8_t* pBytes, size_t uCount, uint8_t* pPlanes);
 // The bytes back from their planes: byte i goes to pBytes[i * uStride], so a byte plane of wider
 // numbers (every uStride-th byte) is written in place.
 void FromBitPlanes(const uint8_t* pPlanes, size_t uCount, uint8_t* pBytes, size_t uStride);
+
+// The planes a section of uWidth-byte numbers (1, 2 or 4) is stored by, in one pass over them: by
+// bit planes (bBits), the bit planes of their byte planes, a plane after another, for the numbers
+// in whole blocks of BIT_PLANE_BLOCK, and the numbers after those as they are; else by byte planes
+// (widths 2 and 4), all their first bytes, then all their second bytes... The size is that of the
+// bytes, a multiple of the width. They come in two pieces, a head (a section's count) and the rest
+// (an array): joining them first would be one more pass.
+void ToStoredPlanes(const char* pHead, size_t uHead, const char* pRest, size_t uRest, size_t uWidth, bool bBits,
+                    char* pPlanes);

@@ -24,11 +24,17 @@ float Walked(float fFrom, float fTo, float fShare, uint64_t u64Steps) {
   return fFrom;
 }
 
+// A place, returned in registers: through pointers, the caller would wait for the stores.
+struct SPlace {
+  float fX, fY;
+};
+
 // Where a walk of u64Steps steps stands, from home to work when bToWork, else from work to home.
-void WalkedFrom(bool bToWork, float fHomeX, float fHomeY, float fWorkX, float fWorkY, float fShare, uint64_t u64Steps,
-                float* pX, float* pY) {
-  *pX = bToWork ? Walked(fHomeX, fWorkX, fShare, u64Steps) : Walked(fWorkX, fHomeX, fShare, u64Steps);
-  *pY = bToWork ? Walked(fHomeY, fWorkY, fShare, u64Steps) : Walked(fWorkY, fHomeY, fShare, u64Steps);
+// Inlined: a call costs as much as the step nearly everybody has walked at a cycle's end.
+[[gnu::always_inline]] inline SPlace WalkedFrom(bool bToWork, float fHomeX, float fHomeY, float fWorkX, float fWorkY,
+                                                float fShare, uint64_t u64Steps) {
+  return bToWork ? SPlace{Walked(fHomeX, fWorkX, fShare, u64Steps), Walked(fHomeY, fWorkY, fShare, u64Steps)}
+                 : SPlace{Walked(fWorkX, fHomeX, fShare, u64Steps), Walked(fWorkY, fHomeY, fShare, u64Steps)};
 }
 
 // The steps a human on its way has taken by the end of tick u64Tick (one in each tick from the one
@@ -54,15 +60,19 @@ bool SameFloat(float a, float b) {
   return uA == uB;
 }
 
-// Calls f(human, home) for every human in order, city by city and family by family (as HomeOf
-// counts them, without a division a human); the cities must fit the humans.
+// Calls f(human, home) for humans [uFirst, uEnd) in order, city by city and family by family (as
+// HomeOf counts them, without a division a human); the cities must fit the humans.
 template <typename F>
-void ForEachHome(const SStudyState& s, F&& f) {
+void ForEachHome(const SStudyState& s, size_t uFirst, size_t uEnd, F&& f) {
   for (size_t c = 0; c < s.vCities.size(); ++c) {
     const SStudyCity& city = s.vCities[c];
-    const size_t uEnd = static_cast<size_t>(s.CityEnd(c));
-    size_t uHome = static_cast<size_t>(city.u64FirstHome), uInFamily = 0;
-    for (size_t i = static_cast<size_t>(city.u64FirstHuman); i < uEnd; ++i) {
+    const size_t uCityFirst = static_cast<size_t>(city.u64FirstHuman);
+    const size_t uCityEnd = std::min(static_cast<size_t>(s.CityEnd(c)), uEnd);
+    if (uCityEnd <= uFirst || uCityFirst >= uCityEnd) continue;
+    const size_t uStart = std::max(uFirst, uCityFirst);
+    size_t uHome = static_cast<size_t>(city.u64FirstHome) + (uStart - uCityFirst) / city.uFamilyUnit;
+    size_t uInFamily = (uStart - uCityFirst) % city.uFamilyUnit;
+    for (size_t i = uStart; i < uCityEnd; ++i) {
       f(i, uHome);
       if (++uInFamily == city.uFamilyUnit) {
         uInFamily = 0;
@@ -74,58 +84,38 @@ void ForEachHome(const SStudyState& s, F&& f) {
 
 }  // namespace
 
-// The humans' bytes (HumanBytes) from a copy of their arrays in the world, and the positions of
-// those who stand neither at home nor at work nor on a walk begun there (the dead on their way,
-// those who turned back midway) in order, x then y.
-void HumanBytes(const SHumansCopy& c, const char* pJourneyStart, const SStudyState& world, std::string* pHumans,
-                std::string* pElsewhere, std::string* pWalk) {
-  // Laid out as CBytesOut::PutVector lays them (a count, then the values), filled in place: a
-  // vector copied into the section afterwards would cost as much again.
-  const size_t uHumans = world.Size();
-  const uint64_t u64Count = uHumans;
-  pHumans->assign(sizeof(u64Count) + uHumans, '\0');
-  memcpy(&(*pHumans)[0], &u64Count, sizeof(u64Count));
-  uint8_t* pBytes = reinterpret_cast<uint8_t*>(&(*pHumans)[sizeof(u64Count)]);
-  // Few keep a position: they are added one by one.
-  std::vector<float> vElsewhere;
-  // The arrays in locals: the stores through char pointers would make the compiler load them anew
+void HumanBytes(const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t uFirst, size_t uEnd, uint8_t* pBytes,
+                std::vector<float>* pElsewhere) {
+  // The arrays in locals: the stores through byte pointers would make the compiler load them anew
   // for every human.
-  const float *pX = c.vX.data(), *pY = c.vY.data(), *pHomeX = world.vHomeX.data(), *pHomeY = world.vHomeY.data();
-  const float *pWorkX = world.vWorkX.data(), *pWorkY = world.vWorkY.data();
-  const uint8_t *pStatus = c.vStatus.data(), *pMoving = c.vMoving.data(), *pAtWork = c.vAtWork.data();
-  const float fShare = c.fWalkShare;
-  // Whether human i stands where its walk from home or work has brought it, to the bit.
-  const auto onWay = [&](size_t i, size_t uHome) -> bool {
-    if (pJourneyStart == nullptr) return false;
-    uint32_t uJourneyStart = 0;
-    memcpy(&uJourneyStart, pJourneyStart + i * sizeof(uJourneyStart), sizeof(uJourneyStart));
-    const uint64_t u64Steps = StepsWalked(pStatus[i], pMoving[i], uJourneyStart, c.u64Tick);
-    if (u64Steps == 0) return false;
-    float fX = 0.0f, fY = 0.0f;
-    WalkedFrom(pAtWork[i] != 0, pHomeX[uHome], pHomeY[uHome], pWorkX[i], pWorkY[i], fShare, u64Steps, &fX, &fY);
-    return SameFloat(fX, pX[i]) & SameFloat(fY, pY[i]);
-  };
-  ForEachHome(world, [&](size_t i, size_t uHome) {
-    const float fX = pX[i], fY = pY[i];
-    const bool bHome = SameFloat(fX, pHomeX[uHome]) & SameFloat(fY, pHomeY[uHome]);
-    const bool bWork = SameFloat(fX, pWorkX[i]) & SameFloat(fY, pWorkY[i]);
-    unsigned uStands = bHome ? STANDS_AT_HOME : STANDS_ELSEWHERE - bWork;
+  const float *pX = s.vX.data(), *pY = s.vY.data(), *pHomeX = s.vHomeX.data(), *pHomeY = s.vHomeY.data();
+  const float *pWorkX = s.vWorkX.data(), *pWorkY = s.vWorkY.data();
+  const uint8_t *pStatus = s.vStatus.data(), *pMoving = s.vMoving.data(), *pAtWork = s.vAtWork.data();
+  const uint32_t* pJourneyStart = s.vJourneyStart.data();
+  ForEachHome(s, uFirst, uEnd, [=](size_t i, size_t uHome) {
+    const float fX = pX[i], fY = pY[i], fHomeX = pHomeX[uHome], fHomeY = pHomeY[uHome];
+    const float fWorkX = pWorkX[i], fWorkY = pWorkY[i];
+    unsigned uStands = STANDS_AT_HOME;
+    if (!(SameFloat(fX, fHomeX) & SameFloat(fY, fHomeY))) {
+      uStands = SameFloat(fX, fWorkX) & SameFloat(fY, fWorkY) ? STANDS_AT_WORK : STANDS_ELSEWHERE;
+    }
     if (uStands == STANDS_ELSEWHERE) {
-      if (onWay(i, uHome)) {
+      // On a walk from home or work, where it has brought the human, to the bit?
+      const uint64_t u64Steps = StepsWalked(pStatus[i], pMoving[i], pJourneyStart[i], u64Tick);
+      bool bOnWay = false;
+      if (u64Steps > 0) {
+        const SPlace walked = WalkedFrom(pAtWork[i] != 0, fHomeX, fHomeY, fWorkX, fWorkY, fWalkShare, u64Steps);
+        bOnWay = SameFloat(walked.fX, fX) & SameFloat(walked.fY, fY);
+      }
+      if (bOnWay) {
         uStands = STANDS_ON_WAY;
       } else {
-        vElsewhere.push_back(fX);
-        vElsewhere.push_back(fY);
+        pElsewhere->push_back(fX);
+        pElsewhere->push_back(fY);
       }
     }
-    pBytes[i] = HumanByte(pStatus[i], pMoving[i], pAtWork[i], static_cast<uint8_t>(uStands));
+    pBytes[i - uFirst] = HumanByte(pStatus[i], pMoving[i], pAtWork[i], static_cast<uint8_t>(uStands));
   });
-  CBytesOut elsewhere;
-  elsewhere.PutVector(vElsewhere);
-  *pElsewhere = std::move(elsewhere.Bytes());
-  CBytesOut walk;
-  walk.Put<float>(fShare);
-  *pWalk = std::move(walk.Bytes());
 }
 
 // The statuses, walks and goals from HumanBytes' sections, and where each stands; false when the
@@ -170,7 +160,7 @@ bool PlaceHumans(const std::vector<uint8_t>& vStands, const std::vector<float>& 
   p->vY.resize(p->Size());
   size_t uNext = 0;
   bool bOk = p->vJourneyStart.size() == p->Size();
-  ForEachHome(*p, [&](size_t i, size_t uHome) {
+  ForEachHome(*p, 0, p->Size(), [&](size_t i, size_t uHome) {
     if (vStands[i] == STANDS_AT_HOME) {
       p->vX[i] = p->vHomeX[uHome];
       p->vY[i] = p->vHomeY[uHome];
@@ -183,8 +173,10 @@ bool PlaceHumans(const std::vector<uint8_t>& vStands, const std::vector<float>& 
     } else {
       const uint64_t u64Steps = bOk ? StepsWalked(p->vStatus[i], p->vMoving[i], p->vJourneyStart[i], u64Tick) : 0;
       bOk = bOk && u64Steps > 0;
-      WalkedFrom(p->vAtWork[i] != 0, p->vHomeX[uHome], p->vHomeY[uHome], p->vWorkX[i], p->vWorkY[i], fWalkShare,
-                 u64Steps, &p->vX[i], &p->vY[i]);
+      const SPlace walked = WalkedFrom(p->vAtWork[i] != 0, p->vHomeX[uHome], p->vHomeY[uHome], p->vWorkX[i],
+                                       p->vWorkY[i], fWalkShare, u64Steps);
+      p->vX[i] = walked.fX;
+      p->vY[i] = walked.fY;
     }
   });
   return bOk;

@@ -14,24 +14,18 @@
 
 #include "study/StudyState.h"
 
-// The arrays of the humans that humans.state and humans.elsewhere are made of, as a save copies
-// them between ticks, and the tick and the walks' step (CStudyEngine::WalkShare) then. A copy used
-// again keeps its room, and so do the bytes of sections handed back to it (vSpareBytes): a save
-// every cycle of a country would otherwise take its megabytes from the kernel, page by page,
-// every time.
-struct SHumansCopy {
-  std::vector<float> vX, vY;
-  std::vector<uint8_t> vStatus, vMoving, vAtWork;
-  uint64_t u64Tick = 0;
-  float fWalkShare = 1.0f;
+// The room of a save's big sections, kept for the next save to fill: a save every cycle of a
+// country would otherwise take its megabytes from the kernel, page by page, every time.
+struct SSaveRoom {
   std::vector<std::string> vSpareBytes;
 };
 
-// The sections' bytes from a copy of the humans in the world they live in, with the ticks their
-// journeys began as numbers of 4 bytes, one human's after another's (null: every place not at home
-// or at work is kept). *pWalk holds the step's share.
-void HumanBytes(const SHumansCopy& copy, const char* pJourneyStart, const SStudyState& world, std::string* pHumans,
-                std::string* pElsewhere, std::string* pWalk);
+// The bytes of humans.state for humans [uFirst, uEnd) of a state, as it is at tick u64Tick with
+// walks covering fWalkShare of their way a step: byte i for human uFirst + i into pBytes, and the
+// positions of those among them who stand elsewhere appended to *pElsewhere, in order, x then y.
+// Ranges cut anywhere give the same bytes joined as the whole.
+void HumanBytes(const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t uFirst, size_t uEnd, uint8_t* pBytes,
+                std::vector<float>* pElsewhere);
 
 // The statuses, walks and goals from the sections into *p, and where each human stands; false
 // when they do not hold a byte of those values for each human and a position for each elsewhere,

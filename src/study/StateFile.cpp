@@ -62,55 +62,6 @@ struct SStored {
   }
 };
 
-// The bytes as byte planes of uWidth-byte elements; the size must be a multiple of the width.
-// Left uninitialised before the planes fill it: a save's bytes are many, and zeroing them first
-// would cost as much as the shuffle.
-// Sixteen elements at a time, by unpacking bytes with SSE2: each round interleaves the bytes of
-// two registers, and after four (two bytes) or three and a last one of halves (four bytes) every
-// register holds sixteen bytes of one plane. The elements after the last sixteen, one at a time.
-template <size_t W>
-void ToPlanes(const char* pRaw, size_t uCount, char* pPlanes);
-
-template <>
-void ToPlanes<2>(const char* pRaw, size_t uCount, char* pPlanes) {
-  size_t i = 0;
-  for (; i + 16 <= uCount; i += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRaw + 2 * i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRaw + 2 * i + 16));
-    for (int r = 0; r < 4; ++r) {
-      const __m128i lo = _mm_unpacklo_epi8(a, b);
-      b = _mm_unpackhi_epi8(a, b);
-      a = lo;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pPlanes + i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pPlanes + uCount + i), b);
-  }
-  for (; i < uCount; ++i) {
-    for (size_t b = 0; b < 2; ++b) pPlanes[b * uCount + i] = pRaw[i * 2 + b];
-  }
-}
-
-template <>
-void ToPlanes<4>(const char* pRaw, size_t uCount, char* pPlanes) {
-  size_t i = 0;
-  for (; i + 16 <= uCount; i += 16) {
-    __m128i x[4];
-    for (int k = 0; k < 4; ++k) x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRaw + 4 * i + 16 * k));
-    for (int r = 0; r < 3; ++r) {
-      const __m128i y0 = _mm_unpacklo_epi8(x[0], x[1]), y1 = _mm_unpackhi_epi8(x[0], x[1]);
-      const __m128i y2 = _mm_unpacklo_epi8(x[2], x[3]), y3 = _mm_unpackhi_epi8(x[2], x[3]);
-      x[0] = y0, x[1] = y1, x[2] = y2, x[3] = y3;
-    }
-    // x[0]: the first eight of planes 0 and 1; x[1]: of planes 2 and 3; x[2], x[3]: the last eight.
-    const __m128i aPlane[4] = {_mm_unpacklo_epi64(x[0], x[2]), _mm_unpackhi_epi64(x[0], x[2]),
-                               _mm_unpacklo_epi64(x[1], x[3]), _mm_unpackhi_epi64(x[1], x[3])};
-    for (size_t b = 0; b < 4; ++b) _mm_storeu_si128(reinterpret_cast<__m128i*>(pPlanes + b * uCount + i), aPlane[b]);
-  }
-  for (; i < uCount; ++i) {
-    for (size_t b = 0; b < 4; ++b) pPlanes[b * uCount + i] = pRaw[i * 4 + b];
-  }
-}
-
 // A buffer for each thread, kept from save to save: buffers of a few MiB, allocated anew, come from
 // the kernel each time and fault in page by page. Left uninitialised; what uses it fills it. Larger
 // ones are given back after use (Trim), so a country's save holds no memory between saves.
@@ -137,18 +88,6 @@ class CScratch {
 };
 
 thread_local CScratch planesScratch;
-thread_local CScratch bitsScratch;
-
-// The first uCount uWidth-byte elements (2 or 4) of pRaw as byte planes, in planesScratch.
-const char* Planes(const char* pRaw, size_t uCount, size_t uWidth) {
-  char* pPlanes = planesScratch.Get(uCount * uWidth);
-  if (uWidth == 2) {
-    ToPlanes<2>(pRaw, uCount, pPlanes);
-  } else {
-    ToPlanes<4>(pRaw, uCount, pPlanes);
-  }
-  return pPlanes;
-}
 
 // The elements back from their byte planes.
 void FromPlanes(const std::string& strPlanes, size_t uWidth, std::string* pRaw) {
@@ -196,30 +135,19 @@ bool WorthCompressing(const std::string& strRaw) {
 
 bool IsBitsWidth(size_t uWidth) { return uWidth == 1 || uWidth == 2 || uWidth == 4; }
 
-// The bytes as the bit planes of their byte planes, a frame a plane, and the elements after the last
-// whole block as they are; false when zstd fails.
-bool AppendBitPlanes(const std::string& strRaw, size_t uWidth, std::string* pOut) {
-  const size_t uCount = strRaw.size() / uWidth;
-  const size_t uPlaned = uCount - uCount % BIT_PLANE_BLOCK;
-  const char* pBytePlanes = uWidth > 1 ? Planes(strRaw.data(), uPlaned, uWidth) : strRaw.data();
-  auto* pBits = reinterpret_cast<uint8_t*>(bitsScratch.Get(uPlaned * uWidth));
-  for (size_t b = 0; b < uWidth; ++b) {
-    ToBitPlanes(reinterpret_cast<const uint8_t*>(pBytePlanes) + b * uPlaned, uPlaned, pBits + b * uPlaned);
+// How a section's bytes are stored: by bit planes when asked for and at least one whole block of
+// numbers, by byte planes when its numbers are wider than a byte, or neither.
+enum PLANING { PLANE_NONE, PLANE_BITS, PLANE_BYTES };
+PLANING PlaningOf(size_t uBytes, size_t uWidth, bool bBits) {
+  if (bBits && IsBitsWidth(uWidth) && uBytes % uWidth == 0 && uBytes >= BIT_PLANE_BLOCK * uWidth) return PLANE_BITS;
+  if ((uWidth == STORED_PLANES_2 || uWidth == STORED_PLANES_4) && uBytes % uWidth == 0 && uBytes >= 64) {
+    return PLANE_BYTES;
   }
-  bool bOk = true;
-  const size_t uPlane = uPlaned / 8;
-  for (size_t p = 0; p < 8 * uWidth && bOk; ++p) {
-    bOk = AppendFrame(reinterpret_cast<const char*>(pBits) + p * uPlane, uPlane, pOut);
-  }
-  if (bOk && uPlaned < uCount) {
-    bOk = AppendFrame(strRaw.data() + uPlaned * uWidth, (uCount - uPlaned) * uWidth, pOut);
-  }
-  planesScratch.Trim();
-  bitsScratch.Trim();
-  return bOk;
+  return PLANE_NONE;
 }
 
-// The elements back from AppendBitPlanes' frames, unpacked end to end into strUnpacked.
+// The elements back from the frames of their bit planes (see ToStoredPlanes), unpacked end to end into
+// strUnpacked.
 void FromBitPlanesOf(const std::string& strUnpacked, size_t uWidth, std::string* pRaw) {
   const size_t uCount = strUnpacked.size() / uWidth;
   const size_t uPlaned = uCount - uCount % BIT_PLANE_BLOCK;
@@ -230,40 +158,68 @@ void FromBitPlanesOf(const std::string& strUnpacked, size_t uWidth, std::string*
   memcpy(pTo + uPlaned * uWidth, pFrom + uPlaned * uWidth, (uCount - uPlaned) * uWidth);
 }
 
-SStored Store(const std::string& strRaw, uint8_t uWidth, bool bBits) {
+// The frames of a section's planes (see ToStoredPlanes): a frame a plane, and the numbers after the
+// last whole block of bit planes in one; false when zstd fails. zstd passes over a plane that does
+// not shrink at once, and packs one that never changes to nothing.
+bool AppendPlaneFrames(const char* pPlanes, size_t uBytes, size_t uWidth, bool bBits, std::string* pOut) {
+  const size_t uCount = uBytes / uWidth;
+  if (!bBits) {
+    for (size_t b = 0; b < uWidth; ++b) {
+      if (!AppendFrame(pPlanes + b * uCount, uCount, pOut)) return false;
+    }
+    return true;
+  }
+  const size_t uPlaned = uCount - uCount % BIT_PLANE_BLOCK;
+  const size_t uPlane = uPlaned / 8;
+  for (size_t p = 0; p < 8 * uWidth; ++p) {
+    if (!AppendFrame(pPlanes + p * uPlane, uPlane, pOut)) return false;
+  }
+  return uPlaned == uCount || AppendFrame(pPlanes + uPlaned * uWidth, (uCount - uPlaned) * uWidth, pOut);
+}
+
+SStored Store(const SStateSection& section) {
+  const std::string& strBytes = section.strBytes;
+  const uint8_t uWidth = section.uWidth;
   SStored stored;
-  // At least one whole block of elements.
-  if (bBits && IsBitsWidth(uWidth) && strRaw.size() % uWidth == 0 && strRaw.size() >= BIT_PLANE_BLOCK * uWidth) {
-    stored.strBytes.reserve(strRaw.size() / 4);
-    if (AppendBitPlanes(strRaw, uWidth, &stored.strBytes) &&
-        static_cast<double>(stored.strBytes.size()) < KEEP_RATIO * static_cast<double>(strRaw.size())) {
-      stored.uHow = static_cast<uint8_t>(STORED_BITS + uWidth);
+  const PLANING ePlaning = PlaningOf(strBytes.size(), uWidth, section.bBits);
+  if (ePlaning != PLANE_NONE) {
+    const bool bBits = ePlaning == PLANE_BITS;
+    const char* pPlanes = strBytes.data();
+    if (!section.bPlaned) {
+      char* pMade = planesScratch.Get(strBytes.size());
+      ToStoredPlanes(strBytes.data(), strBytes.size(), nullptr, 0, uWidth, bBits, pMade);
+      pPlanes = pMade;
+    }
+    // Most shrink to less than this: no copies as the frames come.
+    stored.strBytes.reserve(strBytes.size() / (bBits ? 4 : 2));
+    const bool bOk = AppendPlaneFrames(pPlanes, strBytes.size(), uWidth, bBits, &stored.strBytes);
+    planesScratch.Trim();
+    if (bOk && static_cast<double>(stored.strBytes.size()) < KEEP_RATIO * static_cast<double>(strBytes.size())) {
+      stored.uHow = static_cast<uint8_t>(bBits ? STORED_BITS + uWidth : uWidth);
       return stored;
     }
     stored.strBytes.clear();
-    stored.pRaw = &strRaw;
+    if (section.bPlaned) {
+      // Stored as they are: the numbers back from their planes.
+      if (bBits) {
+        FromBitPlanesOf(strBytes, uWidth, &stored.strBytes);
+      } else {
+        FromPlanes(strBytes, uWidth, &stored.strBytes);
+      }
+    } else {
+      stored.pRaw = &strBytes;  // the section outlives the writing
+    }
     return stored;
   }
-  const bool bPlanes = (uWidth == STORED_PLANES_2 || uWidth == STORED_PLANES_4) && strRaw.size() % uWidth == 0;
-  if (strRaw.size() >= 64 && (bPlanes || WorthCompressing(strRaw))) {
-    bool bOk = true;
-    if (bPlanes) {
-      // A frame a plane: zstd passes over a plane that does not shrink at once.
-      const char* pPlanes = Planes(strRaw.data(), strRaw.size() / uWidth, uWidth);
-      const size_t uPlane = strRaw.size() / uWidth;
-      stored.strBytes.reserve(strRaw.size() / 2);  // most shrink to less than half; saves copies as frames come
-      for (size_t b = 0; b < uWidth && bOk; ++b) bOk = AppendFrame(pPlanes + b * uPlane, uPlane, &stored.strBytes);
-      planesScratch.Trim();
-    } else {
-      bOk = AppendFrame(strRaw.data(), strRaw.size(), &stored.strBytes);
-    }
-    if (bOk && static_cast<double>(stored.strBytes.size()) < KEEP_RATIO * static_cast<double>(strRaw.size())) {
-      stored.uHow = bPlanes ? uWidth : STORED_ZSTD;
+  if (strBytes.size() >= 64 && WorthCompressing(strBytes)) {
+    if (AppendFrame(strBytes.data(), strBytes.size(), &stored.strBytes) &&
+        static_cast<double>(stored.strBytes.size()) < KEEP_RATIO * static_cast<double>(strBytes.size())) {
+      stored.uHow = STORED_ZSTD;
       return stored;
     }
   }
   stored.strBytes.clear();
-  stored.pRaw = &strRaw;  // the section outlives the writing
+  stored.pRaw = &strBytes;
   return stored;
 }
 
@@ -395,8 +351,7 @@ bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThrea
 #pragma omp parallel for num_threads(uThreads > 0 ? uThreads : 1) schedule(dynamic, 1)
   for (int64_t s = 0; s < iSections; ++s) {
     const SStateSection& section = vSections[static_cast<size_t>(s)];
-    vStored[static_cast<size_t>(s)] =
-        section.pPacked != nullptr ? Stored(*section.pPacked) : Store(section.strBytes, section.uWidth, section.bBits);
+    vStored[static_cast<size_t>(s)] = section.pPacked != nullptr ? Stored(*section.pPacked) : Store(section);
   }
   CBytesOut start;
   start.Bytes().append(STATE_MAGIC, sizeof(STATE_MAGIC));
@@ -462,4 +417,20 @@ const std::string* FindSection(const std::vector<SStateSection>& vSections, cons
     if (section.strTag == strTag) return &section.strBytes;
   }
   return nullptr;
+}
+
+void FillSection(const char* pHead, size_t uHead, const void* pArray, size_t uArrayBytes, SStateSection* pSection) {
+  const size_t uBytes = uHead + uArrayBytes;
+  const PLANING ePlaning = PlaningOf(uBytes, pSection->uWidth, pSection->bBits);
+  // No zeros first: every byte is written below.
+  std::string& strBytes = pSection->strBytes;
+  strBytes.resize(uBytes);
+  pSection->bPlaned = ePlaning != PLANE_NONE;
+  if (pSection->bPlaned) {
+    ToStoredPlanes(pHead, uHead, static_cast<const char*>(pArray), uArrayBytes, pSection->uWidth,
+                   ePlaning == PLANE_BITS, &strBytes[0]);
+    return;
+  }
+  memcpy(&strBytes[0], pHead, uHead);
+  if (uArrayBytes > 0) memcpy(&strBytes[uHead], pArray, uArrayBytes);
 }

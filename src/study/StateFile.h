@@ -53,6 +53,8 @@ struct SStateSection {
   // Compressed by the bit planes of those byte planes (see BitPlanes.h): for numbers whose high
   // bits hardly vary, where zstd would spend its time on bytes that say little.
   bool bBits = false;
+  // The bytes are the planes they are stored by already (see FillSection).
+  bool bPlaned = false;
   // When set, the section's bytes are these instead (strBytes is left empty), shared with whoever
   // packed them and no longer changed by them.
   std::shared_ptr<const CPackedBytes> pPacked;
@@ -80,6 +82,13 @@ std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned
 // ("... is damaged: the bytes of section humans.status are not those written").
 long ReadStateFile(const std::string& strFile, const std::string& strName, std::vector<SStateSection>* pSections,
                    std::string* pProblem);
+
+// Sets the section's bytes (its width and bBits set) to a head, its count, and an array of numbers
+// of that width, in the form it is stored by: as the planes it is compressed by, when it is
+// (bPlaned). That takes one pass over the numbers, where a copy and its planes later would take
+// two: a save makes them on the engine's threads, and its packing thread only compresses them.
+// Any thread. A section so made reads back as the bytes themselves.
+void FillSection(const char* pHead, size_t uHead, const void* pArray, size_t uArrayBytes, SStateSection* pSection);
 
 // The bytes of the section with this tag, or null.
 const std::string* FindSection(const std::vector<SStateSection>& vSections, const std::string& strTag);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -190,86 +191,98 @@ std::string SettingsText(const CPropertyBag& bag) {
 
 namespace {
 
-// The spare buffers to the four arrays' bytes, the largest to the one that needs the most.
-void GiveRoom(const std::array<size_t, 4>& aNeeds, std::vector<std::string>* pSpare, std::string* aBytes) {
+// The big sections a save makes on the engine's threads: the four arrays of their own, and
+// humans.state. The latter is made in pieces, so that the threads share it.
+constexpr size_t BIG_SECTIONS = 5;
+constexpr int HUMAN_PIECES = 4;
+
+// The spare buffers to the big sections' bytes, the largest to the one that needs the most.
+void GiveRoom(const std::array<size_t, BIG_SECTIONS>& aNeeds, std::vector<std::string>* pSpare, std::string* aBytes) {
   std::sort(pSpare->begin(), pSpare->end(),
             [](const std::string& a, const std::string& b) { return a.capacity() > b.capacity(); });
-  std::array<size_t, 4> aOrder = {0, 1, 2, 3};
+  std::array<size_t, BIG_SECTIONS> aOrder = {0, 1, 2, 3, 4};
   std::sort(aOrder.begin(), aOrder.end(), [&](size_t a, size_t b) { return aNeeds[a] > aNeeds[b]; });
   for (size_t k = 0; k < aOrder.size() && k < pSpare->size(); ++k) aBytes[aOrder[k]] = std::move((*pSpare)[k]);
   pSpare->clear();
 }
 
+// An array's section, laid out as CBytesOut::PutVector lays it (a count, then the values).
+template <typename T>
+void FillArraySection(const std::vector<T>& v, SStateSection* pSection) {
+  const uint64_t u64Count = v.size();
+  FillSection(reinterpret_cast<const char*>(&u64Count), sizeof(u64Count), v.data(), v.size() * sizeof(T), pSection);
+}
+
 }  // namespace
 
 void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
-                        std::vector<SStateSection>* pSections, SHumansCopy* pCopy) {
+                        std::vector<SStateSection>* pSections, SSaveRoom* pRoom) {
   pSections->push_back({"settings", strSettings});
   pSections->push_back({"run", RunBytes(engine)});
   pSections->push_back({"cities", CityBytes(engine.State())});
   pSections->push_back({"tracing", TracingBytes(engine.Tracing().State())});
   const SStudyState& s = engine.State();
-  pCopy->u64Tick = engine.CurrentTick();
-  pCopy->fWalkShare = CStudyEngine::WalkShare(engine.Model().fTravelSeconds);
-  // At memory's pace on the engine's threads, which the next tick waits for: the arrays of a
-  // section of their own straight into their sections' bytes, those of humans.state into the copy,
-  // each where the save before left its room.
-  std::string aBytes[4];
-  GiveRoom({s.vFlags.size(), s.vSince.size() * 4, s.vJourneyStart.size() * 4, s.vGeneration.size() * 2},
-           &pCopy->vSpareBytes, aBytes);
+  const size_t uHumans = s.Size();
+  // At memory's pace on the engine's threads, which the next tick waits for: each array once,
+  // straight into the planes it is stored by, where the save before left its room. Flags, the
+  // ticks statuses began and generations vary in their low bits: bit planes. The ticks journeys
+  // began are nearly all one of a few at the end of a cycle: byte planes.
+  std::string aBytes[BIG_SECTIONS];
+  GiveRoom({s.vFlags.size(), s.vSince.size() * 4, s.vJourneyStart.size() * 4, s.vGeneration.size() * 2,
+            sizeof(uint64_t) + uHumans},
+           &pRoom->vSpareBytes, aBytes);
+  SStateSection aArrays[4] = {{"humans.flags", std::move(aBytes[0]), sizeof(s.vFlags[0]), true},
+                              {"humans.since", std::move(aBytes[1]), sizeof(s.vSince[0]), true},
+                              {"humans.journey", std::move(aBytes[2]), sizeof(s.vJourneyStart[0])},
+                              {"humans.generation", std::move(aBytes[3]), sizeof(s.vGeneration[0]), true}};
+  // humans.state as PutVector lays it, its pieces filled in place; no zeros first where the room
+  // is the right size already.
+  std::string& strHumans = aBytes[4];
+  strHumans.resize(sizeof(uint64_t) + uHumans);
+  const uint64_t u64Count = uHumans;
+  memcpy(&strHumans[0], &u64Count, sizeof(u64Count));
+  uint8_t* pHumanBytes = reinterpret_cast<uint8_t*>(&strHumans[sizeof(u64Count)]);
+  std::vector<float> avElsewhere[HUMAN_PIECES];
+  const uint64_t u64Tick = engine.CurrentTick();
+  const float fWalkShare = CStudyEngine::WalkShare(engine.Model().fTravelSeconds);
+  // The arrays first, the largest first; the pieces after them even out the threads' shares.
 #pragma omp parallel for num_threads(engine.Threads()) schedule(dynamic, 1)
-  for (int k = 0; k < 9; ++k) {
-    CBytesOut out(k >= 5 ? std::move(aBytes[k - 5]) : std::string());
+  for (int k = 0; k < 4 + HUMAN_PIECES; ++k) {
     switch (k) {
       case 0:
-        pCopy->vX = s.vX;
+        FillArraySection(s.vSince, &aArrays[1]);
         break;
       case 1:
-        pCopy->vY = s.vY;
+        FillArraySection(s.vJourneyStart, &aArrays[2]);
         break;
       case 2:
-        pCopy->vStatus = s.vStatus;
+        FillArraySection(s.vGeneration, &aArrays[3]);
         break;
       case 3:
-        pCopy->vMoving = s.vMoving;
+        FillArraySection(s.vFlags, &aArrays[0]);
         break;
-      case 4:
-        pCopy->vAtWork = s.vAtWork;
+      default: {
+        const size_t p = static_cast<size_t>(k - 4);
+        const size_t uFirst = uHumans * p / HUMAN_PIECES, uEnd = uHumans * (p + 1) / HUMAN_PIECES;
+        HumanBytes(s, u64Tick, fWalkShare, uFirst, uEnd, pHumanBytes + uFirst, &avElsewhere[p]);
         break;
-      case 5:
-        out.PutVector(s.vFlags);
-        break;
-      case 6:
-        out.PutVector(s.vSince);
-        break;
-      case 7:
-        out.PutVector(s.vJourneyStart);
-        break;
-      default:
-        out.PutVector(s.vGeneration);
-        break;
+      }
     }
-    if (k >= 5) aBytes[k - 5] = std::move(out.Bytes());
   }
-  // Flags, the ticks statuses began and generations vary in their low bits: bit planes. The ticks
-  // journeys began are nearly all one of a few at the end of a cycle: byte planes.
-  pSections->push_back({"humans.flags", std::move(aBytes[0]), sizeof(s.vFlags[0]), true});
-  pSections->push_back({"humans.since", std::move(aBytes[1]), sizeof(s.vSince[0]), true});
-  pSections->push_back({"humans.journey", std::move(aBytes[2]), sizeof(s.vJourneyStart[0])});
-  pSections->push_back({"humans.generation", std::move(aBytes[3]), sizeof(s.vGeneration[0]), true});
+  for (SStateSection& section : aArrays) pSections->push_back(std::move(section));
+  pSections->push_back({"humans.state", std::move(strHumans)});
+  CBytesOut elsewhere;
+  size_t uElsewhere = 0;
+  for (const auto& v : avElsewhere) uElsewhere += v.size();
+  elsewhere.Put<uint64_t>(uElsewhere);
+  for (const auto& v : avElsewhere) elsewhere.Bytes().append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
+  pSections->push_back({"humans.elsewhere", std::move(elsewhere.Bytes())});
+  CBytesOut walk;
+  walk.Put<float>(fWalkShare);
+  pSections->push_back({"humans.walk", std::move(walk.Bytes())});
 }
 
-void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::vector<SStateSection>* pSections,
-                       WorldPacks* pWorld) {
-  // The ticks the journeys began, from their section: where those on their way stand follows.
-  const std::string* pJourney = FindSection(*pSections, "humans.journey");
-  const bool bJourney = pJourney != nullptr && pJourney->size() == sizeof(uint64_t) + sizeof(uint32_t) * world.Size();
-  std::string strHumans, strElsewhere, strWalk;
-  HumanBytes(copy, bJourney ? pJourney->data() + sizeof(uint64_t) : nullptr, world, &strHumans, &strElsewhere,
-             &strWalk);
-  pSections->push_back({"humans.state", std::move(strHumans)});
-  pSections->push_back({"humans.elsewhere", std::move(strElsewhere)});
-  pSections->push_back({"humans.walk", std::move(strWalk)});
+void AddWorldSections(const SStudyState& world, std::vector<SStateSection>* pSections, WorldPacks* pWorld) {
   auto plain = [pSections](const char* szTag, const auto& vArray) {
     CBytesOut out;
     out.PutVector(vArray);
@@ -299,9 +312,9 @@ void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::v
 
 void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
                         std::vector<SStateSection>* pSections, WorldPacks* pWorld) {
-  SHumansCopy copy;
-  TakeEngineSections(engine, strSettings, pSections, &copy);
-  MakeHumanSections(copy, engine.State(), pSections, pWorld);
+  SSaveRoom room;
+  TakeEngineSections(engine, strSettings, pSections, &room);
+  AddWorldSections(engine.State(), pSections, pWorld);
 }
 
 long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::string& strName, SStudyState* pState,

@@ -26,16 +26,15 @@ std::string SettingsText(const CPropertyBag& bag);
 // packed at a run's first save, taken as they are by the later ones.
 using WorldPacks = std::map<std::string, std::shared_ptr<const CPackedBytes>>;
 
-// A save in two halves. Between ticks, on the engine's thread: the sections of the settings the
-// run was made with, of the tick, counts, measures and tracing, of the cities and of the humans'
-// flags, ticks and generations, and a copy of the rest a tick changes (on the engine's threads).
-// Then on any thread, while the world stays as it is (it never changes in a run): the humans'
-// states and positions from that copy, and the world's sections.
-// With pWorld, the world's arrays come packed from there (and are packed into it the first time).
+// A save in two halves. Between ticks, on the engine's threads: the sections of the settings the
+// run was made with, of the tick, counts, measures and tracing, of the cities and of the humans,
+// their big arrays made straight into the planes they are stored by (see FillSection), in the
+// room the save before left. Then on any thread, while the world stays as it is (it never changes
+// in a run): the world's sections, from pWorld when given (packed into it the first time).
+// The sections so taken go into a file (WriteStateFile); read back, they are the arrays'.
 void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
-                        std::vector<SStateSection>* pSections, SHumansCopy* pCopy);
-void MakeHumanSections(const SHumansCopy& copy, const SStudyState& world, std::vector<SStateSection>* pSections,
-                       WorldPacks* pWorld);
+                        std::vector<SStateSection>* pSections, SSaveRoom* pRoom);
+void AddWorldSections(const SStudyState& world, std::vector<SStateSection>* pSections, WorldPacks* pWorld);
 // Both halves at once.
 void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
                         std::vector<SStateSection>* pSections, WorldPacks* pWorld = nullptr);

@@ -140,6 +140,43 @@ TEST(StateFile, SectionsByPlanesComeBackAsWritten) {
   for (size_t s = 0; s < vRead.size(); ++s) EXPECT_EQ(vRead[s].strBytes, vWritten[s].strBytes) << vWritten[s].strTag;
 }
 
+// A section filled straight into the planes it is stored by, from a head and an array, is written
+// as the same bytes laid out first and planed when written: for every width, by bit and by byte
+// planes, lengths around the blocks, numbers that shrink and noise that does not (stored as it is,
+// the numbers back from their planes).
+TEST(StateFile, SectionsFilledAsTheirPlanesAreWrittenAsTheBytesThemselves) {
+  uint64_t u64 = 88172645463325252ULL;
+  for (bool bNoise : {false, true}) {
+    for (bool bBits : {true, false}) {
+      for (uint8_t uWidth : {1, 2, 4}) {
+        for (size_t uCount : {0, 1, 8, 15, 16, 17, 33, 20003}) {
+          std::string strArray;
+          for (size_t i = 0; i < uCount * uWidth; ++i) {
+            u64 ^= u64 << 13;
+            u64 ^= u64 >> 7;
+            u64 ^= u64 << 17;
+            strArray += static_cast<char>(bNoise ? u64 & 0xFF : (i % uWidth == 0 ? i / 64 % 7 : 0));
+          }
+          const uint64_t u64Head = uCount;
+          const std::string strHead(reinterpret_cast<const char*>(&u64Head), sizeof(u64Head));
+          const SStateSection laidOut("n", strHead + strArray, uWidth, bBits);
+          SStateSection filled("n", "", uWidth, bBits);
+          filled.strBytes = "room left by an earlier save";
+          FillSection(strHead.data(), strHead.size(), strArray.data(), strArray.size(), &filled);
+          SCOPED_TRACE(std::string(bNoise ? "noise" : "numbers") + (bBits ? " by bits" : " by bytes") + ", width " +
+                       std::to_string(uWidth) + ", count " + std::to_string(uCount));
+          const std::string strFile = WriteStateFile({filled}, 1);
+          ASSERT_EQ(strFile, WriteStateFile({laidOut}, 1));
+          std::vector<SStateSection> vRead;
+          std::string strProblem;
+          ASSERT_EQ(ReadStateFile(strFile, "s.bin", &vRead, &strProblem), ERR_NOERROR) << strProblem;
+          ASSERT_EQ(vRead.at(0).strBytes, strHead + strArray);
+        }
+      }
+    }
+  }
+}
+
 // A state saved by the Morvex before bit planes (version 1) still loads.
 TEST(StateFile, AStateOfTheVersionBeforeLoads) {
   const std::string strFile = morvex_test::ReadFile(std::string(MORVEX_SOURCE_DIR) + "/tests/study/data/state-v1.bin");

@@ -45,6 +45,15 @@ SMeasureSettings EveryMeasure() {
   return m;
 }
 
+// The sections of a save as a file gives them back: those taken hold the planes they are stored by.
+std::vector<SStateSection> SavedSections(const CStudyEngine& engine, const std::string& strSettings) {
+  std::vector<SStateSection> vSaved, vRead;
+  SaveEngineSections(engine, strSettings, &vSaved);
+  std::string strProblem;
+  EXPECT_EQ(ReadStateFile(WriteStateFile(vSaved, 2), "s.bin", &vRead, &strProblem), ERR_NOERROR) << strProblem;
+  return vRead;
+}
+
 SStudyModel Model() {
   SStudyModel model = CertainModel(5);
   model.fInfectionRate = 20.0f;
@@ -60,8 +69,7 @@ TEST(StudyCheckpoint, ALoadedEngineGoesOnExactlyAsTheOne) {
     SStudyState state = GridState();
     CStudyEngine engine(Model(), EveryMeasure(), &state, uThreads);
     for (int t = 0; t < 45; ++t) engine.Tick();
-    std::vector<SStateSection> vSections;
-    SaveEngineSections(engine, "[Country]\nSize 100\n", &vSections);
+    std::vector<SStateSection> vSections = SavedSections(engine, "[Country]\nSize 100\n");
 
     SStudyState loaded;
     SEngineResume resume;
@@ -101,8 +109,7 @@ TEST(StudyCheckpoint, ABranchWithoutAMeasureReleasesThoseItHeld) {
   for (int t = 0; t < 40 && (count(state, FLAG_QUARANTINED) == 0 || count(state, FLAG_FOUND) == 0); ++t) engine.Tick();
   ASSERT_GT(count(state, FLAG_QUARANTINED), 0);
   ASSERT_GT(count(state, FLAG_FOUND), 0);
-  std::vector<SStateSection> vSections;
-  SaveEngineSections(engine, "", &vSections);
+  std::vector<SStateSection> vSections = SavedSections(engine, "");
   for (bool bTesting : {false, true}) {
     SCOPED_TRACE(bTesting);
     SMeasureSettings measures = EveryMeasure();
@@ -162,8 +169,7 @@ TEST(StudyCheckpoint, HumansOnTheirWayArePutBackToTheBit) {
   uint64_t u64OnTheirWay = 0, u64Kept = 0;
   for (int t = 0; t < 24; ++t) {
     engine.Tick();
-    std::vector<SStateSection> vSections;
-    SaveEngineSections(engine, "", &vSections);
+    std::vector<SStateSection> vSections = SavedSections(engine, "");
     SStudyState loaded;
     SEngineResume resume;
     std::string strSettings, strProblem;
@@ -188,8 +194,7 @@ TEST(StudyCheckpoint, HumansOnTheirWayArePutBackToTheBit) {
 TEST(StudyCheckpoint, ATracingSectionOfTheHumansLoads) {
   SStudyState state = GridState();
   CStudyEngine engine(Model(), EveryMeasure(), &state, 1);
-  std::vector<SStateSection> vSections;
-  SaveEngineSections(engine, "", &vSections);
+  std::vector<SStateSection> vSections = SavedSections(engine, "");
   Section(&vSections, "tracing")->strBytes = TracingWithContact(399);
   SStudyState loaded;
   SEngineResume resume;
@@ -205,8 +210,7 @@ TEST_P(StudyCheckpointRefuses, SectionsThatHoldNoState) {
   SStudyState state = GridState();
   CStudyEngine engine(Model(), EveryMeasure(), &state, 1);
   for (int t = 0; t < 10; ++t) engine.Tick();
-  std::vector<SStateSection> vSections;
-  SaveEngineSections(engine, "", &vSections);
+  std::vector<SStateSection> vSections = SavedSections(engine, "");
   GetParam().fnChange(&vSections);
   SStudyState loaded;
   SEngineResume resume;
@@ -289,8 +293,7 @@ TEST(StudyCheckpoint, EachSectionsChecksumFindsItsDamage) {
   SStudyState state = GridState();
   CStudyEngine engine(Model(), EveryMeasure(), &state, 1);
   for (int t = 0; t < 20; ++t) engine.Tick();
-  std::vector<SStateSection> vSections;
-  SaveEngineSections(engine, "[Country]\nSize 100\n", &vSections);
+  std::vector<SStateSection> vSections = SavedSections(engine, "[Country]\nSize 100\n");
   const std::string strFile = WriteStateFile(vSections, 1);
   size_t uAt = 12, uSections = 0;
   while (uAt < strFile.size()) {
