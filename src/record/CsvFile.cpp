@@ -28,7 +28,7 @@ bool CCsvFile::Create(const std::string& strPathIn, const std::string& strHeader
   fcntl(iFd, F_SETFL, fcntl(iFd, F_GETFL) & ~O_NONBLOCK);
   *pCreated = true;
   if (pStart != nullptr) {
-    strPending = *pStart;
+    strRows = *pStart;
   } else {
     AppendRow(strHeader);
   }
@@ -36,8 +36,8 @@ bool CCsvFile::Create(const std::string& strPathIn, const std::string& strHeader
 }
 
 void CCsvFile::AppendRow(const std::string& strRow) {
-  strPending += strRow;
-  strPending += '\n';
+  strRows += strRow;
+  strRows += '\n';
 }
 
 bool CCsvFile::Flush(std::string* pError) {
@@ -45,29 +45,30 @@ bool CCsvFile::Flush(std::string* pError) {
     if (bFailed) *pError = "cannot write " + strPath;
     return !bFailed;
   }
-  if (strPending.empty()) return true;
-  const bool bOk = WriteAll(strPending, pError);
+  if (PendingBytes() == 0) return true;
+  const bool bOk = WriteAll(strRows.data() + uKept, PendingBytes(), pError);
+  // Kept, the rows stay where they are; rows that could not be written are dropped.
   if (bOk && bKeep) {
-    // Between two saves the rows are mostly flushed once: they move over whole, not copied.
-    if (strKept.empty()) {
-      strKept.swap(strPending);
-    } else {
-      strKept += strPending;
-    }
+    uKept = strRows.size();
+  } else {
+    strRows.resize(uKept);
   }
-  strPending.clear();
   return bOk;
 }
 
 void CCsvFile::TakeWritten(std::string* pText) {
   pText->clear();
-  pText->swap(strKept);
+  pText->swap(strRows);
+  // Rows not written yet stay, in the room handed in.
+  strRows.assign(*pText, uKept, std::string::npos);
+  pText->resize(uKept);
+  uKept = 0;
 }
 
-bool CCsvFile::WriteAll(const std::string& strData, std::string* pError) {
+bool CCsvFile::WriteAll(const char* pData, size_t uCount, std::string* pError) {
   size_t uDone = 0;
-  while (uDone < strData.size()) {
-    const ssize_t iWritten = write(iFd, strData.data() + uDone, strData.size() - uDone);
+  while (uDone < uCount) {
+    const ssize_t iWritten = write(iFd, pData + uDone, uCount - uDone);
     if (iWritten < 0 && errno == EINTR) continue;
     if (iWritten <= 0) {
       *pError = "cannot write " + strPath + ": " + strerror(iWritten < 0 ? errno : ENOSPC);
@@ -78,7 +79,7 @@ bool CCsvFile::WriteAll(const std::string& strData, std::string* pError) {
     }
     uDone += static_cast<size_t>(iWritten);
   }
-  llWritten += static_cast<long long>(strData.size());
+  llWritten += static_cast<long long>(uCount);
   return true;
 }
 

@@ -25,7 +25,7 @@ class CCsvFile {
 
   // One line, without its line end. Kept until the next Flush.
   void AppendRow(const std::string& strRow);
-  size_t PendingBytes() const { return strPending.size(); }
+  size_t PendingBytes() const { return strRows.size() - uKept; }
   // Writes the rows collected so far. False with *pError once a write failed; later calls do
   // nothing and stay false.
   bool Flush(std::string* pError);
@@ -40,12 +40,14 @@ class CCsvFile {
   bool Close(std::string* pError);
 
  private:
-  bool WriteAll(const std::string& strData, std::string* pError);
+  bool WriteAll(const char* pData, size_t uCount, std::string* pError);
 
   int iFd = -1;
   std::string strPath;
-  std::string strPending;
-  std::string strKept;  // written since the last TakeWritten, when kept
+  // The rows written since the last TakeWritten when they are kept (the first uKept bytes), then
+  // those collected for the next Flush: one buffer, so that keeping them copies nothing.
+  std::string strRows;
+  size_t uKept = 0;
   bool bKeep = false;
   long long llWritten = 0;  // bytes of complete rows on disk
   bool bFailed = false;

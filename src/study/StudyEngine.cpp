@@ -375,16 +375,22 @@ void CStudyEngine::RecordInfections(SInfectionTally* pTally, std::vector<SInfect
     if (pOwn->capacity() > 4 * uOwn + 4096) std::vector<SInfection>().swap(*pOwn);
     pOwn->reserve(uOwn);
   }
+  // Tallied on this thread's stack, handed over at the end: counted into memory that shares a line
+  // with another thread's, every infection would wait for that line.
+  SInfectionTally own;
+  const uint64_t u64TicksPerCycle = model.u64TicksPerCycle;
   // Word by word in static blocks: each thread's humans are one range, in number order.
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int64_t w = 0; w < iWords; ++w) {
     for (uint64_t u64Bits = pHit[w].load(std::memory_order_relaxed); u64Bits != 0; u64Bits &= u64Bits - 1) {
       const uint32_t uHuman = static_cast<uint32_t>(64 * w + __builtin_ctzll(u64Bits));
       const SInfection infection = InfectionOf(uHuman, pInfector[uHuman].load(std::memory_order_relaxed));
-      pTally->Add(u64Tick, model.u64TicksPerCycle, infection);
+      own.Add(u64Tick, u64TicksPerCycle, infection);
       if (bKeepInfections) pOwn->push_back(infection);
     }
   }
+  *pTally = std::move(own);
+#pragma omp barrier
 }
 
 // Of the uCount humans from u64First, those whose status may change in this tick, as bits: the
