@@ -64,13 +64,14 @@ std::map<uint64_t, std::shared_ptr<const std::string>> CSaveFile::TakeHeld(const
 bool CSaveFile::Begin(std::string* pError) {
   if (iFd >= 0) close(iFd);
   iFd = -1;
+  strPieces.clear();
   u64At = u64Written = u64Kept = 0;
   return OpenHidden(pError);
 }
 
-bool CSaveFile::Write(const char* pBytes, size_t uCount) {
+bool CSaveFile::WriteAt(const char* pBytes, size_t uCount, uint64_t u64Where) {
   while (uCount > 0) {
-    const ssize_t iDone = pwrite(iFd, pBytes, uCount, static_cast<off_t>(u64At));
+    const ssize_t iDone = pwrite(iFd, pBytes, uCount, static_cast<off_t>(u64Where));
     if (iDone < 0 && errno == EINTR) continue;
     if (iDone <= 0) {
       if (iDone == 0) errno = ENOSPC;
@@ -78,10 +79,25 @@ bool CSaveFile::Write(const char* pBytes, size_t uCount) {
     }
     pBytes += iDone;
     uCount -= static_cast<size_t>(iDone);
-    u64At += static_cast<uint64_t>(iDone);
-    u64Written += static_cast<uint64_t>(iDone);
+    u64Where += static_cast<uint64_t>(iDone);
   }
   return true;
+}
+
+bool CSaveFile::FlushPieces() {
+  const bool bOk = WriteAt(strPieces.data(), strPieces.size(), u64PiecesAt);
+  strPieces.clear();
+  return bOk;
+}
+
+bool CSaveFile::Write(const char* pBytes, size_t uCount) {
+  u64Written += uCount;
+  if (strPieces.empty()) u64PiecesAt = u64At;
+  u64At += uCount;
+  // Large bytes go at once; the pieces before them first, in their place.
+  if (uCount >= PIECES_BYTES) return FlushPieces() && WriteAt(pBytes, uCount, u64At - uCount);
+  strPieces.append(pBytes, uCount);
+  return strPieces.size() < PIECES_BYTES || FlushPieces();
 }
 
 bool CSaveFile::WriteFrame(const std::shared_ptr<const std::string>& pFrame) {
@@ -89,6 +105,8 @@ bool CSaveFile::WriteFrame(const std::shared_ptr<const std::string>& pFrame) {
   const auto it = mapInPlace.find(u64At);
   // The same frame (never changed once made) at the same place: the file holds its bytes already.
   if (it != mapInPlace.end() && it->second == pFrame) {
+    // The pieces before it end where it begins.
+    if (!strPieces.empty() && !FlushPieces()) return false;
     u64At += pFrame->size();
     u64Kept += pFrame->size();
     return true;
@@ -98,7 +116,7 @@ bool CSaveFile::WriteFrame(const std::shared_ptr<const std::string>& pFrame) {
 
 bool CSaveFile::End(std::string* pError) {
   struct stat info;
-  if (ftruncate(iFd, static_cast<off_t>(u64At)) != 0 || fstat(iFd, &info) != 0) {
+  if (!FlushPieces() || ftruncate(iFd, static_cast<off_t>(u64At)) != 0 || fstat(iFd, &info) != 0) {
     *pError = strerror(errno);
     return false;
   }
@@ -139,6 +157,7 @@ bool CSaveFile::Commit(std::string* pError) {
 void CSaveFile::Abandon() {
   if (iFd >= 0) close(iFd);
   iFd = -1;
+  strPieces.clear();
   unlink(strHidden.c_str());
   // What the files hold is no longer known for sure.
   vHeld.clear();

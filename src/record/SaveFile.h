@@ -31,7 +31,8 @@ class CSaveFile {
 
   // A save begins: the hidden file is opened (or made). False with *pError (the reason alone).
   bool Begin(std::string* pError);
-  // The save's pieces in order; false with errno set.
+  // The save's pieces in order; false with errno set (perhaps for a piece before, the pieces
+  // being written together).
   bool Write(const char* pBytes, size_t uCount);
   bool WriteFrame(const std::shared_ptr<const std::string>& pFrame);
   // The save is whole: the file is cut to its length. False with *pError.
@@ -58,6 +59,10 @@ class CSaveFile {
   };
 
   bool OpenHidden(std::string* pError);
+  // pwrite, whole; false with errno set.
+  bool WriteAt(const char* pBytes, size_t uCount, uint64_t u64Where);
+  // The pieces gathered, written at their place; false with errno set.
+  bool FlushPieces();
   // What the file open now holds, taken from vHeld; empty when this object does not know it.
   std::map<uint64_t, std::shared_ptr<const std::string>> TakeHeld(const struct stat& info);
 
@@ -68,6 +73,12 @@ class CSaveFile {
   SHeld writing;             // the save being written
   std::map<uint64_t, std::shared_ptr<const std::string>> mapInPlace;  // what the hidden file held
   uint64_t u64At = 0;
+  // A save's small pieces (headers, small sections), gathered into one write: a system call costs
+  // more than most of them take to pack. They go at u64PiecesAt, before a frame in place is
+  // passed over, when they grow to PIECES_BYTES, and at the end.
+  static constexpr size_t PIECES_BYTES = size_t{1} << 20;
+  std::string strPieces;
+  uint64_t u64PiecesAt = 0;
   uint64_t u64Written = 0, u64Kept = 0;
   bool bExchange = true;  // names can be exchanged here, until shown otherwise
 };
