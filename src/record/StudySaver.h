@@ -2,12 +2,11 @@
 // A save goes in three steps. Save, on the engine's threads, only takes what changes (the humans'
 // changing arrays, straight into the planes they are stored by, and the rows added since the last
 // save). Pack, on a thread the caller gives it, compresses them and writes them into the save
-// file's hidden file (see
-// CSaveFile: what has not changed since is not written again): the run gives it one of its own
-// threads and ticks on the others meanwhile, so packing never shares a core with a tick's threads
-// (those wait for each other at every step, and a thread put aside holds them all up). Last, a
-// thread of the saver's own flushes the file to the disk and gives it the target's name; that is
-// mostly waiting for the disk.
+// file's hidden file (see CSaveFile: what has not changed since is not written again): the run
+// gives it one of its own threads and ticks on the others meanwhile, so packing never shares a
+// core with a tick's threads (those wait for each other at every step, and a thread put aside
+// holds them all up). Last, a thread of the saver's own flushes the file to the disk and gives it
+// the target's name; that is mostly waiting for the disk.
 // A save still waiting to be packed or flushed when the next one comes is dropped for the newer one:
 // the file holds the newest whole save there was time to write, so a save every cycle never holds
 // up a run on a slow disk.
