@@ -206,6 +206,23 @@ void GiveRoom(const std::array<size_t, BIG_SECTIONS>& aNeeds, std::vector<std::s
   pSpare->clear();
 }
 
+// humans.elsewhere from the positions its pieces kept, in order, as PutVector lays them; and
+// humans.walk.
+void AddPlaceSections(const std::vector<float>* avElsewhere, float fWalkShare, std::vector<SStateSection>* pSections) {
+  CBytesOut elsewhere;
+  size_t uElsewhere = 0;
+  for (int p = 0; p < HUMAN_PIECES; ++p) uElsewhere += avElsewhere[p].size();
+  elsewhere.Put<uint64_t>(uElsewhere);
+  for (int p = 0; p < HUMAN_PIECES; ++p) {
+    elsewhere.Bytes().append(reinterpret_cast<const char*>(avElsewhere[p].data()),
+                             avElsewhere[p].size() * sizeof(float));
+  }
+  pSections->push_back({"humans.elsewhere", std::move(elsewhere.Bytes())});
+  CBytesOut walk;
+  walk.Put<float>(fWalkShare);
+  pSections->push_back({"humans.walk", std::move(walk.Bytes())});
+}
+
 // An array's section, laid out as CBytesOut::PutVector lays it (a count, then the values).
 template <typename T>
 void FillArraySection(const std::vector<T>& v, SStateSection* pSection) {
@@ -271,15 +288,7 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
   }
   for (SStateSection& section : aArrays) pSections->push_back(std::move(section));
   pSections->push_back({"humans.state", std::move(strHumans)});
-  CBytesOut elsewhere;
-  size_t uElsewhere = 0;
-  for (const auto& v : avElsewhere) uElsewhere += v.size();
-  elsewhere.Put<uint64_t>(uElsewhere);
-  for (const auto& v : avElsewhere) elsewhere.Bytes().append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
-  pSections->push_back({"humans.elsewhere", std::move(elsewhere.Bytes())});
-  CBytesOut walk;
-  walk.Put<float>(fWalkShare);
-  pSections->push_back({"humans.walk", std::move(walk.Bytes())});
+  AddPlaceSections(avElsewhere, fWalkShare, pSections);
 }
 
 void AddWorldSections(const SStudyState& world, std::vector<SStateSection>* pSections, WorldPacks* pWorld) {

@@ -375,8 +375,9 @@ void CStudyEngine::RecordInfections(SInfectionTally* pTally, std::vector<SInfect
     if (pOwn->capacity() > 4 * uOwn + 4096) std::vector<SInfection>().swap(*pOwn);
     pOwn->reserve(uOwn);
   }
-  // Tallied on this thread's stack, handed over at the end: counted into memory that shares a line
-  // with another thread's, every infection would wait for that line.
+  // Tallied on this thread's stack, handed over at the end: counted in the shared vector, the
+  // tally took many times longer in runs that save beside the ticks (its cache lines shared, it
+  // seems, with what another thread writes).
   SInfectionTally own;
   const uint64_t u64TicksPerCycle = model.u64TicksPerCycle;
   // Word by word in static blocks: each thread's humans are one range, in number order.
