@@ -108,14 +108,6 @@ void ToStoredPlanesOf(const SJoined& bytes, size_t uCount, bool bBits, char* pPl
 
 }  // namespace
 
-void ToBitPlanes(const uint8_t* pBytes, size_t uCount, uint8_t* pPlanes) {
-  const size_t uPlane = uCount / 8;
-  for (size_t g = 0; g < uCount / BIT_PLANE_BLOCK; ++g) {
-    BlockBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pBytes + g * BIT_PLANE_BLOCK)),
-              reinterpret_cast<char*>(pPlanes) + 2 * g, uPlane);
-  }
-}
-
 void FromBitPlanes(const uint8_t* pPlanes, size_t uCount, uint8_t* pBytes, size_t uStride) {
   const size_t uPlane = uCount / 8;
   for (size_t q = 0; q < uPlane; ++q) {

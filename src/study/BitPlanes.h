@@ -10,13 +10,10 @@
 // Bytes are taken 16 at a time: the planes cover a multiple of 16 bytes.
 constexpr size_t BIT_PLANE_BLOCK = 16;
 
-// The eight bit planes of uCount bytes (a multiple of BIT_PLANE_BLOCK) into pPlanes, plane k
-// (the bits of value 2^k) after plane k - 1, each of uCount / 8 bytes: bit j of its byte q is bit
-// k of byte 8q + j.
-void ToBitPlanes(const uint8_t* pBytes, size_t uCount, uint8_t* pPlanes);
-
-// The bytes back from their planes: byte i goes to pBytes[i * uStride], so a byte plane of wider
-// numbers (every uStride-th byte) is written in place.
+// uCount bytes (a multiple of BIT_PLANE_BLOCK) back from their eight bit planes, plane k (the bits
+// of value 2^k) after plane k - 1, each of uCount / 8 bytes, bit j of its byte q bit k of byte
+// 8q + j: byte i goes to pBytes[i * uStride], so a byte plane of wider numbers (every uStride-th
+// byte) is written in place.
 void FromBitPlanes(const uint8_t* pPlanes, size_t uCount, uint8_t* pBytes, size_t uStride);
 
 // The planes a section of uWidth-byte numbers (1, 2 or 4) is stored by, in one pass over them: by

@@ -84,7 +84,7 @@ TEST(StateFile, BitPlanesHoldEachBitAndGiveTheBytesBack) {
   std::string strBytes;
   for (unsigned i = 0; i < 64; ++i) strBytes += static_cast<char>(i * 37 + (i >> 2));
   std::vector<uint8_t> vPlanes(strBytes.size());
-  ToBitPlanes(reinterpret_cast<const uint8_t*>(strBytes.data()), strBytes.size(), vPlanes.data());
+  ToStoredPlanes(nullptr, 0, strBytes.data(), strBytes.size(), 1, true, reinterpret_cast<char*>(vPlanes.data()));
   for (size_t i = 0; i < strBytes.size(); ++i) {
     for (size_t k = 0; k < 8; ++k) {
       const bool bPlane = (vPlanes[k * strBytes.size() / 8 + i / 8] >> (i % 8)) & 1;
