@@ -82,8 +82,7 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
     bGoOn = false;
   }
   while (bGoOn) {
-    bGoOn = parts.pSaver != nullptr && parts.pSaver->HasPacking() ? StepWhilePacking(&eEnding, pProblem)
-                                                                  : Step(&tuner, &eEnding, pProblem);
+    bGoOn = PackingDue() ? StepWhilePacking(&eEnding, pProblem) : Step(&tuner, &eEnding, pProblem);
   }
   dWallSeconds = SecondsNow() - dStartedAt;
   Publish(true);                // the picture that stays is that of the last tick
@@ -148,6 +147,16 @@ bool CStudyRun::StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem) {
     }
   }
   return bGoOn;
+}
+
+// Once the cycle's walks are over: walking ticks share well over the threads, and one of them on a
+// thread alone beside the packing took half as long again; the quiet ticks after them lose less.
+// Half a cycle on at the latest (walks that never end), so that a save is packed before the next.
+bool CStudyRun::PackingDue() const {
+  if (parts.pSaver == nullptr || !parts.pSaver->HasPacking()) return false;
+  const CStudyEngine& engine = *parts.pEngine;
+  const uint64_t u64TicksPerCycle = engine.Model().u64TicksPerCycle;
+  return !engine.Walked() || engine.CurrentTick() % u64TicksPerCycle >= u64TicksPerCycle / 2;
 }
 
 bool CStudyRun::Ended(STUDYENDING* pEnding) const {

@@ -59,6 +59,8 @@ class CStudyRun {
   bool Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pProblem);
   // Steps while a save is packed beside them.
   bool StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem);
+  // Whether a save waiting to be packed is packed beside the next ticks.
+  bool PackingDue() const;
   // Records the tick the engine is at; false when a file could not be written.
   bool Record(std::string* pProblem);
   // Whether the run is over after the tick the engine is at, and why.

@@ -45,24 +45,44 @@ bool CCsvFile::Flush(std::string* pError) {
     if (bFailed) *pError = "cannot write " + strPath;
     return !bFailed;
   }
-  if (PendingBytes() == 0) return true;
-  const bool bOk = WriteAll(strRows.data() + uKept, PendingBytes(), pError);
-  // Kept, the rows stay where they are; rows that could not be written are dropped.
+  if (strRows.empty()) return true;
+  const bool bOk = WriteAll(strRows.data(), strRows.size(), pError);
+  // Rows that could not be written are dropped.
   if (bOk && bKeep) {
-    uKept = strRows.size();
+    KeepRows();
   } else {
-    strRows.resize(uKept);
+    strRows.clear();
   }
   return bOk;
 }
 
-void CCsvFile::TakeWritten(std::string* pText) {
-  pText->clear();
-  pText->swap(strRows);
-  // Rows not written yet stay, in the room handed in.
-  strRows.assign(*pText, uKept, std::string::npos);
-  pText->resize(uKept);
-  uKept = 0;
+// The rows just written join the last piece where its room holds them (a tick's few rows), else
+// become a piece of their own, uncopied, and the next rows are collected in a piece of room.
+void CCsvFile::KeepRows() {
+  constexpr size_t PIECE_BYTES = size_t{1} << 20;
+  if (!vKept.empty() && vKept.back().capacity() - vKept.back().size() >= strRows.size()) {
+    vKept.back() += strRows;
+    strRows.clear();
+    return;
+  }
+  vKept.push_back(std::move(strRows));
+  strRows.clear();  // a moved-from string is only valid
+  if (!vRoom.empty()) {
+    strRows.swap(vRoom.back());
+    vRoom.pop_back();
+  }
+  strRows.reserve(PIECE_BYTES);
+}
+
+void CCsvFile::TakeWritten(std::vector<std::string>* pPieces) {
+  // The room handed in replaces what was left (a peak's many pieces are not held on to for ever).
+  vRoom.clear();
+  for (std::string& strPiece : *pPieces) {
+    strPiece.clear();
+    vRoom.push_back(std::move(strPiece));
+  }
+  pPieces->clear();
+  pPieces->swap(vKept);
 }
 
 bool CCsvFile::WriteAll(const char* pData, size_t uCount, std::string* pError) {

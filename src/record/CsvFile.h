@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CCsvFile {
  public:
@@ -25,29 +26,32 @@ class CCsvFile {
 
   // One line, without its line end. Kept until the next Flush.
   void AppendRow(const std::string& strRow);
-  size_t PendingBytes() const { return strRows.size() - uKept; }
+  size_t PendingBytes() const { return strRows.size(); }
   // Writes the rows collected so far. False with *pError once a write failed; later calls do
   // nothing and stay false.
   bool Flush(std::string* pError);
   // Before Create: the file keeps what it writes (its header first) until TakeWritten takes it, so
   // a save need not read its rows back.
   void KeepWritten() { bKeep = true; }
-  // What was written since the last call (or since Create), in *pText; the file goes on keeping
-  // in what *pText held, its room used again.
-  void TakeWritten(std::string* pText);
+  // What was written since the last call (or since Create), in pieces, in order, in *pPieces; the
+  // room of the pieces *pPieces held goes to what the file keeps next.
+  void TakeWritten(std::vector<std::string>* pPieces);
   long long Written() const { return llWritten; }
   // Flush, then close.
   bool Close(std::string* pError);
 
  private:
   bool WriteAll(const char* pData, size_t uCount, std::string* pError);
+  void KeepRows();
 
   int iFd = -1;
   std::string strPath;
-  // The rows written since the last TakeWritten when they are kept (the first uKept bytes), then
-  // those collected for the next Flush: one buffer, so that keeping them copies nothing.
-  std::string strRows;
-  size_t uKept = 0;
+  std::string strRows;  // collected for the next Flush
+  // When they are kept, the rows written since the last TakeWritten, in pieces of a megabyte's room
+  // or more: kept in one buffer, the rows of a cycle at an outbreak's peak (many megabytes) were
+  // copied each time it grew, into memory new to the process.
+  std::vector<std::string> vKept;
+  std::vector<std::string> vRoom;  // pieces a take handed back, for the next to be kept in
   bool bKeep = false;
   long long llWritten = 0;  // bytes of complete rows on disk
   bool bFailed = false;

@@ -337,8 +337,11 @@ long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::vecto
   for (int f = 0; f < RECORDED_FILES; ++f) {
     SAddedRows& added = (*pRows)[static_cast<size_t>(f)];
     added.szTag = kRowTags[f];
-    added.strRows.clear();
-    if (pFiles[f]->IsOpen()) pFiles[f]->TakeWritten(&added.strRows);
+    if (pFiles[f]->IsOpen()) {
+      pFiles[f]->TakeWritten(&added.vPieces);
+    } else {
+      added.vPieces.clear();
+    }
   }
   CBytesOut out;
   out.Put(u64PeakSick);

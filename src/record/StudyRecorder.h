@@ -44,11 +44,11 @@ struct SRecorderFiles {
   bool bSaved = false;    // the run's state is saved (SaveState): the files keep their rows for it
 };
 
-// The rows a file gained since the last save (from its header on at the first), by the tag of its
-// section in a saved state: a file's section holds every row of it so far.
+// The rows a file gained since the last save (from its header on at the first), in pieces, by the
+// tag of its section in a saved state: a file's section holds every row of it so far.
 struct SAddedRows {
   const char* szTag = "";
-  std::string strRows;
+  std::vector<std::string> vPieces;
 };
 
 // What a saved state keeps of the recorder: the rows each file held (empty: the saving run did

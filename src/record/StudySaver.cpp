@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "frame/Management.h"
@@ -69,7 +70,9 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
     // A save still waiting is dropped for this one, but not the rows it took from the files.
     if (bWaiting) {
       for (size_t f = 0; f < job.vRows.size() && f < waiting.vRows.size(); ++f) {
-        job.vRows[f].strRows.insert(0, waiting.vRows[f].strRows);
+        std::vector<std::string>& vEarlier = waiting.vRows[f].vPieces;
+        job.vRows[f].vPieces.insert(job.vRows[f].vPieces.begin(), std::make_move_iterator(vEarlier.begin()),
+                                    std::make_move_iterator(vEarlier.end()));
       }
     }
     dropped = std::move(waiting);
@@ -169,7 +172,7 @@ long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   AddWorldSections(*pJob->pWorld, &pJob->vSections, &worldPacks);
   for (const SAddedRows& rows : pJob->vRows) {
     CPackedBytes& packed = mapRowPacks[rows.szTag];
-    packed.Append(rows.strRows.data(), rows.strRows.size());
+    for (const std::string& strPiece : rows.vPieces) packed.Append(strPiece.data(), strPiece.size());
     // A copy, frames shared: the rows go on growing.
     pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(packed)});
   }

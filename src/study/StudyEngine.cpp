@@ -145,6 +145,7 @@ void CStudyEngine::Move() {
       if (s.vStatus[i] != DEAD) bMoved |= MoveOne(static_cast<size_t>(i), bWorkMode, &uCity);
     }
   }
+  bWalked = bMoved;
   if (bMoved) bGridCurrent = false;
 }
 

@@ -54,6 +54,8 @@ class CStudyEngine {
   void ReleaseWorkspace();
   uint64_t CurrentCycle() const { return u64Tick / model.u64TicksPerCycle; }
   bool AtCycleEnd() const { return u64Tick % model.u64TicksPerCycle == 0; }
+  // Whether anybody walked in the last tick: the ticks of a cycle's walks are its long ones.
+  bool Walked() const { return bWalked; }
   const SStudyCounts& Counts() const { return counts; }
   const SStudyModel& Model() const { return model; }
   const SStudyState& State() const { return *pState; }
@@ -115,6 +117,7 @@ class CStudyEngine {
   CSpatialGrid grid;
   bool bGridCurrent = false;  // positions have not changed since the last rebuild
   bool bGridBuilt = false;
+  bool bWalked = false;  // somebody walked in the last tick
   // The lowest number of the sick neighbours whose draw hit, or NO_INFECTOR.
   std::unique_ptr<std::atomic<uint32_t>[]> pInfector;
   // A bit per human, set with its infector: the passes after the search read these 8 KB per
