@@ -1,6 +1,9 @@
 #include "study/HumanSections.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -60,25 +63,152 @@ bool SameFloat(float a, float b) {
   return uA == uB;
 }
 
-// Calls f(human, home) for humans [uFirst, uEnd) in order, city by city and family by family (as
-// HomeOf counts them, without a division a human); the cities must fit the humans.
+// Counts the homes of a city's humans one after another: families of uFamilyUnit, a home each.
+struct SHomeCount {
+  size_t uHome, uInFamily, uFamilyUnit;
+  void Next() {
+    if (++uInFamily == uFamilyUnit) {
+      uInFamily = 0;
+      ++uHome;
+    }
+  }
+};
+
+// Calls f(uStart, uStop, home) for each city's humans [uStart, uStop) among [uFirst, uEnd), in order,
+// home counting from human uStart (as HomeOf counts them, without a division a human); the cities
+// must fit the humans.
 template <typename F>
-void ForEachHome(const SStudyState& s, size_t uFirst, size_t uEnd, F&& f) {
+void ForEachCityPart(const SStudyState& s, size_t uFirst, size_t uEnd, F&& f) {
   for (size_t c = 0; c < s.vCities.size(); ++c) {
     const SStudyCity& city = s.vCities[c];
     const size_t uCityFirst = static_cast<size_t>(city.u64FirstHuman);
     const size_t uCityEnd = std::min(static_cast<size_t>(s.CityEnd(c)), uEnd);
     if (uCityEnd <= uFirst || uCityFirst >= uCityEnd) continue;
     const size_t uStart = std::max(uFirst, uCityFirst);
-    size_t uHome = static_cast<size_t>(city.u64FirstHome) + (uStart - uCityFirst) / city.uFamilyUnit;
-    size_t uInFamily = (uStart - uCityFirst) % city.uFamilyUnit;
-    for (size_t i = uStart; i < uCityEnd; ++i) {
-      f(i, uHome);
-      if (++uInFamily == city.uFamilyUnit) {
-        uInFamily = 0;
-        ++uHome;
-      }
-    }
+    f(uStart, uCityEnd,
+      SHomeCount{static_cast<size_t>(city.u64FirstHome) + (uStart - uCityFirst) / city.uFamilyUnit,
+                 (uStart - uCityFirst) % city.uFamilyUnit, city.uFamilyUnit});
+  }
+}
+
+// Calls f(human, home) for humans [uFirst, uEnd) in order.
+template <typename F>
+void ForEachHome(const SStudyState& s, size_t uFirst, size_t uEnd, F&& f) {
+  ForEachCityPart(s, uFirst, uEnd, [&f](size_t uStart, size_t uStop, SHomeCount home) {
+    for (size_t i = uStart; i < uStop; ++i, home.Next()) f(i, home.uHome);
+  });
+}
+
+// The arrays HumanBytes reads, in locals: the stores through byte pointers would make the compiler
+// load them anew for every human.
+struct SHumanArrays {
+  const float *pX, *pY, *pHomeX, *pHomeY, *pWorkX, *pWorkY;
+  const uint8_t *pStatus, *pMoving, *pAtWork;
+  const uint32_t* pJourneyStart;
+  explicit SHumanArrays(const SStudyState& s)
+      : pX(s.vX.data()),
+        pY(s.vY.data()),
+        pHomeX(s.vHomeX.data()),
+        pHomeY(s.vHomeY.data()),
+        pWorkX(s.vWorkX.data()),
+        pWorkY(s.vWorkY.data()),
+        pStatus(s.vStatus.data()),
+        pMoving(s.vMoving.data()),
+        pAtWork(s.vAtWork.data()),
+        pJourneyStart(s.vJourneyStart.data()) {}
+};
+
+// Where human i of home uHome stands; the position of one standing elsewhere is appended to
+// *pElsewhere.
+uint8_t StandsOf(const SHumanArrays& a, size_t i, size_t uHome, uint64_t u64Tick, float fWalkShare,
+                 std::vector<float>* pElsewhere) {
+  const float fX = a.pX[i], fY = a.pY[i], fHomeX = a.pHomeX[uHome], fHomeY = a.pHomeY[uHome];
+  const float fWorkX = a.pWorkX[i], fWorkY = a.pWorkY[i];
+  if (SameFloat(fX, fHomeX) & SameFloat(fY, fHomeY)) return STANDS_AT_HOME;
+  if (SameFloat(fX, fWorkX) & SameFloat(fY, fWorkY)) return STANDS_AT_WORK;
+  // On a walk from home or work, where it has brought the human, to the bit?
+  const uint64_t u64Steps = StepsWalked(a.pStatus[i], a.pMoving[i], a.pJourneyStart[i], u64Tick);
+  if (u64Steps > 0) {
+    const SPlace walked = WalkedFrom(a.pAtWork[i] != 0, fHomeX, fHomeY, fWorkX, fWorkY, fWalkShare, u64Steps);
+    if (SameFloat(walked.fX, fX) & SameFloat(walked.fY, fY)) return STANDS_ON_WAY;
+  }
+  pElsewhere->push_back(fX);
+  pElsewhere->push_back(fY);
+  return STANDS_ELSEWHERE;
+}
+
+// Four bytes as four 32-bit numbers.
+__m128i Widened(const uint8_t* p) {
+  int32_t iFour = 0;
+  memcpy(&iFour, p, sizeof(iFour));
+  const __m128i vZero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(iFour), vZero), vZero);
+}
+
+__m128i Load(const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// a where the mask is set, else b.
+__m128i Chosen(__m128i vMask, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(vMask, a), _mm_andnot_si128(vMask, b));
+}
+
+// Where humans [j, j + 4) stand, of homes at pHomeX, pHomeY: those at home, at work, or a step into a
+// walk begun in the tick vTick holds (nearly everybody at a cycle's end, when saves are taken), by
+// comparisons of the four at once; -1 for the others. The step as the scalar one, to the bit.
+__m128i FourStands(const SHumanArrays& a, size_t j, const float* pHomeX, const float* pHomeY, __m128i vTick,
+                   __m128 vShare) {
+  const __m128i vX = Load(a.pX + j), vY = Load(a.pY + j), vHomeX = Load(pHomeX), vHomeY = Load(pHomeY);
+  const __m128i vWorkX = Load(a.pWorkX + j), vWorkY = Load(a.pWorkY + j);
+  const __m128i vAtHome = _mm_and_si128(_mm_cmpeq_epi32(vX, vHomeX), _mm_cmpeq_epi32(vY, vHomeY));
+  const __m128i vAtWork = _mm_and_si128(_mm_cmpeq_epi32(vX, vWorkX), _mm_cmpeq_epi32(vY, vWorkY));
+  const __m128i vZero = _mm_setzero_si128();
+  // From home when its goal is work, else from work.
+  const __m128i vFromWork = _mm_cmpeq_epi32(Widened(a.pAtWork + j), vZero);
+  const __m128 vFromX = _mm_castsi128_ps(Chosen(vFromWork, vWorkX, vHomeX));
+  const __m128 vFromY = _mm_castsi128_ps(Chosen(vFromWork, vWorkY, vHomeY));
+  const __m128 vToX = _mm_castsi128_ps(Chosen(vFromWork, vHomeX, vWorkX));
+  const __m128 vToY = _mm_castsi128_ps(Chosen(vFromWork, vHomeY, vWorkY));
+  const __m128i vStepX = _mm_castps_si128(_mm_add_ps(vFromX, _mm_mul_ps(_mm_sub_ps(vToX, vFromX), vShare)));
+  const __m128i vStepY = _mm_castps_si128(_mm_add_ps(vFromY, _mm_mul_ps(_mm_sub_ps(vToY, vFromY), vShare)));
+  const __m128i vOnStep = _mm_and_si128(_mm_cmpeq_epi32(vStepX, vX), _mm_cmpeq_epi32(vStepY, vY));
+  const __m128i vBegun = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.pJourneyStart + j)), vTick);
+  const __m128i vNotWalking = _mm_or_si128(_mm_cmpeq_epi32(Widened(a.pStatus + j), _mm_set1_epi32(DEAD)),
+                                           _mm_cmpeq_epi32(Widened(a.pMoving + j), _mm_set1_epi32(NOTMOVING)));
+  const __m128i vOnWay = _mm_andnot_si128(vNotWalking, _mm_and_si128(vOnStep, vBegun));
+  const __m128i vPastWork = Chosen(vOnWay, _mm_set1_epi32(STANDS_ON_WAY), _mm_set1_epi32(-1));
+  return _mm_andnot_si128(vAtHome, Chosen(vAtWork, _mm_set1_epi32(STANDS_AT_WORK), vPastWork));
+}
+
+// Each byte shifted left by iBits.
+__m128i BytesShifted(__m128i v, int iBits) {
+  return _mm_and_si128(_mm_slli_epi16(v, iBits), _mm_set1_epi8(static_cast<char>((0xFF << iBits) & 0xFF)));
+}
+
+// The bytes of humans [i, i + 16), of homes aHome: those FourStands tells, sixteen at once; the
+// others one by one, in order.
+void SixteenBytes(const SHumanArrays& a, size_t i, const size_t* aHome, uint64_t u64Tick, float fWalkShare,
+                  uint8_t* pBytes, std::vector<float>* pElsewhere) {
+  alignas(16) float aHomeX[16], aHomeY[16];
+  for (int k = 0; k < 16; ++k) {
+    aHomeX[k] = a.pHomeX[aHome[k]];
+    aHomeY[k] = a.pHomeY[aHome[k]];
+  }
+  const __m128i vTick = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(u64Tick)));
+  const __m128 vShare = _mm_set1_ps(fWalkShare);
+  __m128i aStands[4];
+  for (int g = 0; g < 4; ++g) aStands[g] = FourStands(a, i + 4 * g, aHomeX + 4 * g, aHomeY + 4 * g, vTick, vShare);
+  const __m128i vStands =
+      _mm_packs_epi16(_mm_packs_epi32(aStands[0], aStands[1]), _mm_packs_epi32(aStands[2], aStands[3]));
+  const auto load = [i](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+  const __m128i vBytes = _mm_or_si128(_mm_or_si128(load(a.pStatus), BytesShifted(load(a.pMoving), 3)),
+                                      _mm_or_si128(BytesShifted(load(a.pAtWork), 5), BytesShifted(vStands, 6)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pBytes), vBytes);
+  for (unsigned uLeft = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(vStands, _mm_set1_epi8(-1))));
+       uLeft != 0; uLeft &= uLeft - 1) {
+    const int k = __builtin_ctz(uLeft);
+    const size_t h = i + static_cast<size_t>(k);
+    pBytes[k] =
+        HumanByte(a.pStatus[h], a.pMoving[h], a.pAtWork[h], StandsOf(a, h, aHome[k], u64Tick, fWalkShare, pElsewhere));
   }
 }
 
@@ -86,40 +216,23 @@ void ForEachHome(const SStudyState& s, size_t uFirst, size_t uEnd, F&& f) {
 
 void HumanBytes(const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t uFirst, size_t uEnd, uint8_t* pBytes,
                 std::vector<float>* pElsewhere) {
-  // The arrays in locals: the stores through byte pointers would make the compiler load them anew
-  // for every human.
-  const float *pX = s.vX.data(), *pY = s.vY.data(), *pHomeX = s.vHomeX.data(), *pHomeY = s.vHomeY.data();
-  const float *pWorkX = s.vWorkX.data(), *pWorkY = s.vWorkY.data();
-  const uint8_t *pStatus = s.vStatus.data(), *pMoving = s.vMoving.data(), *pAtWork = s.vAtWork.data();
-  const uint32_t* pJourneyStart = s.vJourneyStart.data();
-  ForEachHome(s, uFirst, uEnd, [=](size_t i, size_t uHome) {
-    const float fX = pX[i], fY = pY[i], fHomeX = pHomeX[uHome], fHomeY = pHomeY[uHome];
-    const float fWorkX = pWorkX[i], fWorkY = pWorkY[i];
-    unsigned uStands = STANDS_AT_HOME;
-    if (!(SameFloat(fX, fHomeX) & SameFloat(fY, fHomeY))) {
-      uStands = SameFloat(fX, fWorkX) & SameFloat(fY, fWorkY) ? STANDS_AT_WORK : STANDS_ELSEWHERE;
+  const SHumanArrays a(s);
+  // A journey's start is a 32-bit tick: past those, no walk began in the tick, and the slow way tells all.
+  const bool bSixteens = u64Tick <= UINT32_MAX;
+  ForEachCityPart(s, uFirst, uEnd, [&](size_t uStart, size_t uStop, SHomeCount home) {
+    size_t i = uStart;
+    for (; bSixteens && i + 16 <= uStop; i += 16) {
+      size_t aHome[16];
+      for (int k = 0; k < 16; ++k, home.Next()) aHome[k] = home.uHome;
+      SixteenBytes(a, i, aHome, u64Tick, fWalkShare, pBytes + (i - uFirst), pElsewhere);
     }
-    if (uStands == STANDS_ELSEWHERE) {
-      // On a walk from home or work, where it has brought the human, to the bit?
-      const uint64_t u64Steps = StepsWalked(pStatus[i], pMoving[i], pJourneyStart[i], u64Tick);
-      bool bOnWay = false;
-      if (u64Steps > 0) {
-        const SPlace walked = WalkedFrom(pAtWork[i] != 0, fHomeX, fHomeY, fWorkX, fWorkY, fWalkShare, u64Steps);
-        bOnWay = SameFloat(walked.fX, fX) & SameFloat(walked.fY, fY);
-      }
-      if (bOnWay) {
-        uStands = STANDS_ON_WAY;
-      } else {
-        pElsewhere->push_back(fX);
-        pElsewhere->push_back(fY);
-      }
+    for (; i < uStop; ++i, home.Next()) {
+      pBytes[i - uFirst] = HumanByte(a.pStatus[i], a.pMoving[i], a.pAtWork[i],
+                                     StandsOf(a, i, home.uHome, u64Tick, fWalkShare, pElsewhere));
     }
-    pBytes[i - uFirst] = HumanByte(pStatus[i], pMoving[i], pAtWork[i], static_cast<uint8_t>(uStands));
   });
 }
 
-// The statuses, walks and goals from HumanBytes' sections, and where each stands; false when the
-// sections do not hold a byte of those values for each human and a position for each elsewhere.
 bool ReadHumanBytes(const std::string& strHumans, const std::string& strElsewhere, const std::string* pWalk,
                     SStudyState* p, std::vector<uint8_t>* pStands, std::vector<float>* pElsewhere, float* pWalkShare) {
   CBytesIn humans(strHumans), elsewhere(strElsewhere);

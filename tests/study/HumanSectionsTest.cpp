@@ -1,5 +1,7 @@
 // The humans' bytes of a save are made in pieces on the engine's threads: pieces cut anywhere, in
-// a family, at a city's edge, give the bytes and the kept positions of the whole.
+// a family, at a city's edge, give the bytes and the kept positions of the whole. Sixteen humans
+// at a time are told apart at once, the rest one by one: a cut moves which humans fall in which
+// sixteen, so every cut sets the two ways against each other.
 #include <gtest/gtest.h>
 
 #include <string>
