@@ -9,6 +9,7 @@
 
 #include "config/PropertyBag.h"
 #include "frame/Management.h"
+#include "study/JourneySection.h"
 #include "study/StateBytes.h"
 #include "study/StudySettings.h"
 #include "study/StudyWorld.h"
@@ -34,6 +35,12 @@ void ForEachArray(SStudyState* p, F&& f) {
   f("humans.since", &p->vSince);
   f("humans.journey", &p->vJourneyStart);
   f("humans.generation", &p->vGeneration);
+}
+
+// The tick the walks of the cycle the engine is in began.
+uint32_t CycleBegan(const CStudyEngine& engine) {
+  const uint64_t u64PerCycle = engine.Model().u64TicksPerCycle;
+  return static_cast<uint32_t>(engine.CurrentTick() / u64PerCycle * u64PerCycle);
 }
 
 std::string RunBytes(const CStudyEngine& engine) {
@@ -243,14 +250,14 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
   // At memory's pace on the engine's threads, which the next tick waits for: each array once,
   // straight into the planes it is stored by, where the save before left its room. Flags, the
   // ticks statuses began and generations vary in their low bits: bit planes. The ticks journeys
-  // began are nearly all one of a few at the end of a cycle: byte planes.
+  // began are nearly all the tick the cycle's walks began: those that are not (JourneyBytes).
   std::string aBytes[BIG_SECTIONS];
-  GiveRoom({s.vFlags.size(), s.vSince.size() * 4, s.vJourneyStart.size() * 4, s.vGeneration.size() * 2,
+  GiveRoom({s.vFlags.size(), s.vSince.size() * 4, s.vJourneyStart.size() / 8, s.vGeneration.size() * 2,
             sizeof(uint64_t) + uHumans},
            &pRoom->vSpareBytes, aBytes);
   SStateSection aArrays[4] = {{"humans.flags", std::move(aBytes[0]), sizeof(s.vFlags[0]), true},
                               {"humans.since", std::move(aBytes[1]), sizeof(s.vSince[0]), true},
-                              {"humans.journey", std::move(aBytes[2]), sizeof(s.vJourneyStart[0])},
+                              {"humans.journeys", std::move(aBytes[2])},
                               {"humans.generation", std::move(aBytes[3]), sizeof(s.vGeneration[0]), true}};
   // humans.state as PutVector lays it, its pieces filled in place; no zeros first where the room
   // is the right size already.
@@ -270,7 +277,7 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
         FillArraySection(s.vSince, &aArrays[1]);
         break;
       case 1:
-        FillArraySection(s.vJourneyStart, &aArrays[2]);
+        JourneyBytes(s.vJourneyStart, CycleBegan(engine), &aArrays[2].strBytes);
         break;
       case 2:
         FillArraySection(s.vGeneration, &aArrays[3]);
@@ -345,12 +352,21 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
   if (!ReadCities(*pBytes, pState)) return bad("section cities", "does not hold a state");
   bool bOk = true;
   std::string strFailed;
+  // Saves before version 3 hold the walks' ticks whole, in humans.journey.
+  const std::string* pJourneys = FindSection(vSections, "humans.journeys");
   ForEachArray(pState, [&](const char* szTag, auto* pArray) {
-    const std::string* pArrayBytes = FindSection(vSections, szTag);
     if (!bOk) return;
+    if (pJourneys != nullptr && strcmp(szTag, "humans.journey") == 0) {
+      bOk = ReadJourneyBytes(*pJourneys, &pState->vJourneyStart);
+      if (!bOk) strFailed = "section humans.journeys does not hold a state";
+      return;
+    }
+    const std::string* pArrayBytes = FindSection(vSections, szTag);
     if (pArrayBytes == nullptr) {
       bOk = false;
-      strFailed = std::string("section ") + szTag + " is missing";
+      // Named as this Morvex writes it.
+      strFailed =
+          std::string("section ") + (strcmp(szTag, "humans.journey") == 0 ? "humans.journeys" : szTag) + " is missing";
       return;
     }
     CBytesIn in(*pArrayBytes);

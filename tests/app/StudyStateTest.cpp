@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         SRefusal{"OtherVersion",
                  {"-yl", "v9.bin"},
                  236,
-                 "v9.bin is a saved state of version 9; this Morvex reads versions 1 to 2"},
+                 "v9.bin is a saved state of version 9; this Morvex reads versions 1 to 3"},
         SRefusal{"Truncated", {"-yl", "cut.bin"}, 237, "cut.bin is truncated: it ends inside section humans.since"},
         SRefusal{"Damaged",
                  {"-yl", "flip.bin"},

@@ -15,16 +15,27 @@
 
 namespace {
 
-const char* const kTags[] = {"settings",         "run",
-                             "cities",           "tracing",
-                             "humans.state",     "humans.elsewhere",
-                             "humans.work_x",    "humans.work_y",
-                             "homes.x",          "homes.y",
-                             "humans.flags",     "humans.since",
-                             "humans.journey",   "humans.generation",
-                             "rows.time_series", "rows.city_series",
-                             "rows.infections",  "rows.reproduction",
-                             "recorder",         "humans.walk"};
+const char* const kTags[] = {"settings",
+                             "run",
+                             "cities",
+                             "tracing",
+                             "humans.state",
+                             "humans.elsewhere",
+                             "humans.work_x",
+                             "humans.work_y",
+                             "homes.x",
+                             "homes.y",
+                             "humans.flags",
+                             "humans.since",
+                             "humans.journey",
+                             "humans.journeys",
+                             "humans.generation",
+                             "rows.time_series",
+                             "rows.city_series",
+                             "rows.infections",
+                             "rows.reproduction",
+                             "recorder",
+                             "humans.walk"};
 constexpr size_t TAGS = sizeof(kTags) / sizeof(kTags[0]);
 
 // Sections from the bytes: a tag's number, a length byte, that many bytes; again and again.

@@ -177,20 +177,30 @@ TEST(StateFile, SectionsFilledAsTheirPlanesAreWrittenAsTheBytesThemselves) {
   }
 }
 
-// A state saved by the Morvex before bit planes (version 1) still loads.
-TEST(StateFile, AStateOfTheVersionBeforeLoads) {
-  const std::string strFile = morvex_test::ReadFile(std::string(MORVEX_SOURCE_DIR) + "/tests/study/data/state-v1.bin");
-  ASSERT_EQ(strFile.compare(8, 4, std::string("\x01\x00\x00\x00", 4)), 0) << "not a state of version 1";
-  std::vector<SStateSection> vSections;
-  std::string strProblem;
-  ASSERT_EQ(ReadStateFile(strFile, "v1.bin", &vSections, &strProblem), ERR_NOERROR) << strProblem;
-  SStudyState state;
-  SEngineResume resume;
-  std::string strSettings;
-  ASSERT_EQ(LoadEngineSections(vSections, "v1.bin", &state, &resume, &strSettings, &strProblem), ERR_NOERROR)
-      << strProblem;
-  EXPECT_GT(state.Size(), 0u);
-  EXPECT_GT(resume.u64Tick, 0u);
+// States saved by earlier versions still load: before bit planes (version 1), and before the walks'
+// ticks were kept as those that differ (version 2), whose ticks come back as the file holds them.
+TEST(StateFile, StatesOfTheVersionsBeforeLoad) {
+  for (int iVersion : {1, 2}) {
+    const std::string strName = "state-v" + std::to_string(iVersion) + ".bin";
+    SCOPED_TRACE(strName);
+    const std::string strFile = morvex_test::ReadFile(std::string(MORVEX_SOURCE_DIR) + "/tests/study/data/" + strName);
+    ASSERT_EQ(strFile.compare(8, 4, std::string(1, static_cast<char>(iVersion)) + std::string(3, '\0')), 0)
+        << "not a state of that version";
+    std::vector<SStateSection> vSections;
+    std::string strProblem;
+    ASSERT_EQ(ReadStateFile(strFile, strName, &vSections, &strProblem), ERR_NOERROR) << strProblem;
+    SStudyState state;
+    SEngineResume resume;
+    std::string strSettings;
+    ASSERT_EQ(LoadEngineSections(vSections, strName, &state, &resume, &strSettings, &strProblem), ERR_NOERROR)
+        << strProblem;
+    EXPECT_GT(state.Size(), 0u);
+    EXPECT_GT(resume.u64Tick, 0u);
+    const std::string* pJourney = FindSection(vSections, "humans.journey");
+    ASSERT_NE(pJourney, nullptr);
+    const uint32_t* pTicks = reinterpret_cast<const uint32_t*>(pJourney->data() + sizeof(uint64_t));
+    EXPECT_EQ(state.vJourneyStart, std::vector<uint32_t>(pTicks, pTicks + state.Size()));
+  }
 }
 
 // Numbers of 4 and 2 bytes go by byte planes; bytes that are not whole numbers of that size, as
@@ -280,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SDamage{"Empty", [](std::string* p) { p->clear(); }, STUDY_STATE_TRUNCATED,
                               "s.bin is truncated: it ends inside its magic"},
                       SDamage{"WrongVersion", [](std::string* p) { (*p)[8] = 7; }, STUDY_STATE_VERSION,
-                              "s.bin is a saved state of version 7; this Morvex reads versions 1 to 2"},
+                              "s.bin is a saved state of version 7; this Morvex reads versions 1 to 3"},
                       SDamage{"CutInTheVersion", [](std::string* p) { p->resize(10); }, STUDY_STATE_TRUNCATED,
                               "s.bin is truncated: it ends inside its version"},
                       SDamage{"CutInAHeader", [](std::string* p) { p->resize(Layout(*p)[1].uStart + 5); },
