@@ -29,6 +29,14 @@ void DifferBits(const uint32_t* pTicks, size_t uCount, uint32_t uCommon, uint8_t
   }
 }
 
+// Calls f(i) for each bit i set among uBitBytes bytes of bits, in order.
+template <typename F>
+void ForEachSetBit(const uint8_t* pBits, size_t uBitBytes, F&& f) {
+  for (size_t b = 0; b < uBitBytes; ++b) {
+    for (unsigned u = pBits[b]; u != 0; u &= u - 1) f(b * 8 + static_cast<size_t>(__builtin_ctz(u)));
+  }
+}
+
 }  // namespace
 
 void JourneyBytes(const std::vector<uint32_t>& vJourney, uint32_t uCommon, std::string* pBytes) {
@@ -43,12 +51,10 @@ void JourneyBytes(const std::vector<uint32_t>& vJourney, uint32_t uCommon, std::
   pBytes->resize(HEAD_BYTES + uBitBytes + uOthers * sizeof(uint32_t));
   const uint8_t* pBits = reinterpret_cast<const uint8_t*>(pBytes->data() + HEAD_BYTES);
   char* pTo = &(*pBytes)[HEAD_BYTES + uBitBytes];
-  for (size_t b = 0; b < uBitBytes; ++b) {
-    for (unsigned u = pBits[b]; u != 0; u &= u - 1) {
-      memcpy(pTo, &vJourney[b * 8 + static_cast<size_t>(__builtin_ctz(u))], sizeof(uint32_t));
-      pTo += sizeof(uint32_t);
-    }
-  }
+  ForEachSetBit(pBits, uBitBytes, [&](size_t i) {
+    memcpy(pTo, &vJourney[i], sizeof(uint32_t));
+    pTo += sizeof(uint32_t);
+  });
 }
 
 bool ReadJourneyBytes(const std::string& strBytes, std::vector<uint32_t>* pJourney) {
@@ -67,11 +73,9 @@ bool ReadJourneyBytes(const std::string& strBytes, std::vector<uint32_t>* pJourn
   if (!bNoBitsPast || strBytes.size() != HEAD_BYTES + uBitBytes + uOthers * sizeof(uint32_t)) return false;
   pJourney->assign(uCount, uCommon);
   const char* pFrom = strBytes.data() + HEAD_BYTES + uBitBytes;
-  for (size_t b = 0; b < uBitBytes; ++b) {
-    for (unsigned u = pBits[b]; u != 0; u &= u - 1) {
-      memcpy(&(*pJourney)[b * 8 + static_cast<size_t>(__builtin_ctz(u))], pFrom, sizeof(uint32_t));
-      pFrom += sizeof(uint32_t);
-    }
-  }
+  ForEachSetBit(pBits, uBitBytes, [&](size_t i) {
+    memcpy(&(*pJourney)[i], pFrom, sizeof(uint32_t));
+    pFrom += sizeof(uint32_t);
+  });
   return true;
 }

@@ -23,8 +23,8 @@ using SettingMap = std::map<std::pair<std::string, std::string>, std::string>;
 const char* const kCountryKeys[] = {"Size",          "Population", "StartSick",
                                     "CycleDuration", "FamilyUnit", "RateOtherCities"};
 
-// Every array of the humans by its section's tag but those in humans.state (see HumanBytes); the
-// homes' arrays are the world's.
+// Every array of the humans by its section's tag but those in humans.state (see HumanBytes) and the
+// walks' ticks (see JourneyBytes); the homes' arrays are the world's.
 template <typename F>
 void ForEachArray(SStudyState* p, F&& f) {
   f("humans.work_x", &p->vWorkX);
@@ -33,14 +33,19 @@ void ForEachArray(SStudyState* p, F&& f) {
   f("homes.y", &p->vHomeY);
   f("humans.flags", &p->vFlags);
   f("humans.since", &p->vSince);
-  f("humans.journey", &p->vJourneyStart);
   f("humans.generation", &p->vGeneration);
+}
+
+// An array's section, laid out as PutVector lays it, into *pArray; false when it does not hold one.
+template <typename T>
+bool ReadArray(const std::string& strBytes, std::vector<T>* pArray) {
+  CBytesIn in(strBytes);
+  return in.GetVector(pArray) && in.Done();
 }
 
 // The tick the walks of the cycle the engine is in began.
 uint32_t CycleBegan(const CStudyEngine& engine) {
-  const uint64_t u64PerCycle = engine.Model().u64TicksPerCycle;
-  return static_cast<uint32_t>(engine.CurrentTick() / u64PerCycle * u64PerCycle);
+  return static_cast<uint32_t>(engine.CurrentCycle() * engine.Model().u64TicksPerCycle);
 }
 
 std::string RunBytes(const CStudyEngine& engine) {
@@ -352,25 +357,15 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
   if (!ReadCities(*pBytes, pState)) return bad("section cities", "does not hold a state");
   bool bOk = true;
   std::string strFailed;
-  // Saves before version 3 hold the walks' ticks whole, in humans.journey.
-  const std::string* pJourneys = FindSection(vSections, "humans.journeys");
   ForEachArray(pState, [&](const char* szTag, auto* pArray) {
-    if (!bOk) return;
-    if (pJourneys != nullptr && strcmp(szTag, "humans.journey") == 0) {
-      bOk = ReadJourneyBytes(*pJourneys, &pState->vJourneyStart);
-      if (!bOk) strFailed = "section humans.journeys does not hold a state";
-      return;
-    }
     const std::string* pArrayBytes = FindSection(vSections, szTag);
+    if (!bOk) return;
     if (pArrayBytes == nullptr) {
       bOk = false;
-      // Named as this Morvex writes it.
-      strFailed =
-          std::string("section ") + (strcmp(szTag, "humans.journey") == 0 ? "humans.journeys" : szTag) + " is missing";
+      strFailed = std::string("section ") + szTag + " is missing";
       return;
     }
-    CBytesIn in(*pArrayBytes);
-    if (!in.GetVector(pArray) || !in.Done()) {
+    if (!ReadArray(*pArrayBytes, pArray)) {
       bOk = false;
       strFailed = std::string("section ") + szTag + " does not hold a state";
     }
@@ -378,6 +373,17 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
   if (!bOk) {
     *pProblem = strName + " is damaged: " + strFailed;
     return STUDY_STATE_DAMAGED;
+  }
+  // Saves before version 3 hold the walks' ticks whole, in humans.journey.
+  const std::string* pJourneys = FindSection(vSections, "humans.journeys");
+  const std::string* pWhole = FindSection(vSections, "humans.journey");
+  if (pJourneys != nullptr) {
+    if (!ReadJourneyBytes(*pJourneys, &pState->vJourneyStart))
+      return bad("section humans.journeys", "does not hold a state");
+  } else if (pWhole == nullptr) {
+    return bad("section humans.journeys", "is missing");
+  } else if (!ReadArray(*pWhole, &pState->vJourneyStart)) {
+    return bad("section humans.journey", "does not hold a state");
   }
   const std::string* pHumans = FindSection(vSections, "humans.state");
   const std::string* pElsewhere = FindSection(vSections, "humans.elsewhere");
