@@ -125,6 +125,33 @@ void BM_SaveOnTheEnginesThreads(benchmark::State& benchState) {
   }
 }
 
+// With a CPU to spare for the packing: the small sections and a copy of the changing arrays, kept
+// from save to save.
+void BM_CopyOnTheEnginesThreads(benchmark::State& benchState) {
+  const CStudyEngine& engine = *Run().pEngine;
+  SHumansTaken taken;
+  for (auto _ : benchState) {
+    std::vector<SStateSection> vSections;
+    TakeEngineCopy(engine, "", &vSections, &taken);
+    benchmark::DoNotOptimize(taken.humans.vX.data());
+  }
+}
+
+// Then on the packing thread: the humans' sections from the copy, on one thread.
+void BM_SectionsFromTheCopy(benchmark::State& benchState) {
+  const CStudyEngine& engine = *Run().pEngine;
+  SHumansTaken taken;
+  std::vector<SStateSection> vSmall;
+  TakeEngineCopy(engine, "", &vSmall, &taken);
+  SSaveRoom room;
+  for (auto _ : benchState) {
+    std::vector<SStateSection> vSections;
+    AddTakenSections(taken, engine.State(), &vSections, &room);
+    benchmark::DoNotOptimize(vSections.data());
+    for (SStateSection& section : vSections) room.vSpareBytes.push_back(std::move(section.strBytes));
+  }
+}
+
 // What they do on the packing thread, before writing: every section compressed and handed on
 // piece by piece, the world's arrays packed by the first save.
 void BM_SaveOnTheSavingThread(benchmark::State& benchState) {
@@ -162,6 +189,8 @@ void BM_CycleOfTicks(benchmark::State& benchState) {
 BENCHMARK(BM_SaveState)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadState)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveOnTheEnginesThreads)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyOnTheEnginesThreads)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SectionsFromTheCopy)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveOnTheSavingThread)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CycleOfTicks)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

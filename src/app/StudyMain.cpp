@@ -131,6 +131,14 @@ struct SPrepared {
   SRecorderPast past;
 };
 
+// Whether a CPU is left beside the run's threads (the ticks', the window's, the video's) for a
+// save's packing, which then never holds up a tick.
+bool CpuToSpare(const SPrepared& prepared) {
+  const unsigned uBusy =
+      prepared.uThreads + (prepared.settings.bWindow ? 1u : 0u) + (prepared.settings.video.strPath.empty() ? 0u : 1u);
+  return UsableCpus() > uBusy;
+}
+
 // The whole of a regular file; false with *pProblem ("cannot read <path>: <reason>").
 bool ReadWholeFile(const std::string& strPath, std::string* pText, std::string* pProblem) {
   // Not blocking: a pipe in the file's place is refused, never waited for.
@@ -433,7 +441,7 @@ int StudyMain() {
   }
   std::unique_ptr<CStudySaver> pSaver;
   if (!prepared.settings.strSaveState.empty()) {
-    pSaver.reset(new CStudySaver(prepared.settings.strSaveState, prepared.strSettingsText));
+    pSaver.reset(new CStudySaver(prepared.settings.strSaveState, prepared.strSettingsText, CpuToSpare(prepared)));
   }
   SOutcome outcome;
   if (prepared.settings.bWindow) {

@@ -31,9 +31,10 @@ void OrderForTheFile(std::vector<SStateSection>* pSections) {
 
 }  // namespace
 
-CStudySaver::CStudySaver(std::string strPathIn, std::string strSettingsIn)
+CStudySaver::CStudySaver(std::string strPathIn, std::string strSettingsIn, bool bOwnPackingIn)
     : strPath(std::move(strPathIn)),
       strSettings(std::move(strSettingsIn)),
+      bOwnPacking(bOwnPackingIn),
       file(strPath),
       committer(&CStudySaver::CommitLoop, this) {}
 
@@ -58,9 +59,16 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
     }
     // The last save's room, for this one to fill.
     job.room = std::move(spareRoom);
+    job.taken = std::move(spareTaken);
     job.vRows = std::move(vSpareRows);
   }
-  TakeEngineSections(engine, strSettings, &job.vSections, &job.room);
+  // With a CPU to spare, the humans' sections are made as they are packed: the ticks wait only
+  // for the copy.
+  if (bOwnPacking) {
+    TakeEngineCopy(engine, strSettings, &job.vSections, &job.taken);
+  } else {
+    TakeEngineSections(engine, strSettings, &job.vSections, &job.room);
+  }
   job.pWorld = &engine.State();
   const long lResult = pRecorder->SaveState(&job.vSections, &job.vRows, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
@@ -78,11 +86,14 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
     dropped = std::move(waiting);
     waiting = std::move(job);
     bWaiting = true;
+    if (spareTaken.humans.Size() == 0) spareTaken = std::move(dropped.taken);
   }
+  if (bOwnPacking) cvJob.notify_all();
   return ERR_NOERROR;
 }
 
 bool CStudySaver::HasPacking() {
+  if (bOwnPacking) return false;
   std::lock_guard<std::mutex> lock(mtxJob);
   return bWaiting && !bPacking;
 }
@@ -91,10 +102,10 @@ void CStudySaver::Pack() {
   SJob job;
   {
     std::unique_lock<std::mutex> lock(mtxJob);
-    if (!bWaiting || bPacking) return;
     // The save file is the committing thread's until it is done; a save packed but not yet taken
-    // by it is written over (dropped for this one).
-    cvJob.wait(lock, [this] { return !bCommitting; });
+    // by it is written over (dropped for this one). Another thread may take the save meanwhile.
+    cvJob.wait(lock, [this] { return !bCommitting || !bWaiting || bPacking; });
+    if (!bWaiting || bPacking) return;
     job = std::move(waiting);
     waiting = SJob();
     bWaiting = false;
@@ -110,6 +121,7 @@ void CStudySaver::Pack() {
   {
     std::lock_guard<std::mutex> lock(mtxJob);
     spareRoom = std::move(job.room);
+    spareTaken = std::move(job.taken);
     vSpareRows = std::move(job.vRows);
     bPacking = false;
     if (lResult != ERR_NOERROR) {
@@ -144,10 +156,18 @@ void CStudySaver::Close() {
   file.Abandon();
 }
 
+// Commits what is packed, and with the saver's own packing packs what waits, the older first.
 void CStudySaver::CommitLoop() {
   std::unique_lock<std::mutex> lock(mtxJob);
   for (;;) {
-    cvJob.wait(lock, [this] { return (bPacked && !bPacking) || bStop; });
+    auto bPackHere = [this] { return bOwnPacking && bWaiting && !bPacking; };
+    cvJob.wait(lock, [&] { return (bPacked && !bPacking) || bPackHere() || bStop; });
+    if (!bPacked && bPackHere()) {
+      lock.unlock();
+      Pack();
+      lock.lock();
+      continue;
+    }
     if (!bPacked) return;
     bPacked = false;
     bCommitting = true;
@@ -169,6 +189,7 @@ void CStudySaver::Failed(long lResult, const std::string& strProblem) {
 }
 
 long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
+  if (bOwnPacking) AddTakenSections(pJob->taken, *pJob->pWorld, &pJob->vSections, &pJob->room);
   AddWorldSections(*pJob->pWorld, &pJob->vSections, &worldPacks);
   for (const SAddedRows& rows : pJob->vRows) {
     CPackedBytes& packed = mapRowPacks[rows.szTag];

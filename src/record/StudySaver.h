@@ -1,12 +1,13 @@
 // CStudySaver: saves a study run's state into Study/SaveState between ticks, while the run goes on.
 // A save goes in three steps. Save, on the engine's threads, only takes what changes (the humans'
 // changing arrays, straight into the planes they are stored by, and the rows added since the last
-// save). Pack, on a thread the caller gives it, compresses them and writes them into the save
-// file's hidden file (see CSaveFile: what has not changed since is not written again): the run
-// gives it one of its own threads and ticks on the others meanwhile, so packing never shares a
-// core with a tick's threads (those wait for each other at every step, and a thread put aside
-// holds them all up). Last, a thread of the saver's own flushes the file to the disk and gives it
-// the target's name; that is mostly waiting for the disk.
+// save). Pack compresses them and writes them into the save file's hidden file (see CSaveFile:
+// what has not changed since is not written again). Where the process has a CPU to spare beside
+// the run's threads, the saver's own thread packs, and the ticks go on with all their threads.
+// Otherwise the run gives Pack one of its own threads and ticks on the others meanwhile, so
+// packing never shares a core with a tick's threads (those wait for each other at every step, and
+// a thread put aside holds them all up). Last, the saver's own thread flushes the file to the disk
+// and gives it the target's name; that is mostly waiting for the disk.
 // A save still waiting to be packed or flushed when the next one comes is dropped for the newer one:
 // the file holds the newest whole save there was time to write, so a save every cycle never holds
 // up a run on a slow disk.
@@ -32,7 +33,8 @@ class CStudyEngine;
 
 class CStudySaver {
  public:
-  CStudySaver(std::string strPath, std::string strSettings);
+  // bOwnPacking: the saver's own thread packs (a CPU to spare); otherwise the run calls Pack.
+  CStudySaver(std::string strPath, std::string strSettings, bool bOwnPacking);
   ~CStudySaver();  // writes what was handed over
   CStudySaver(const CStudySaver&) = delete;
   CStudySaver& operator=(const CStudySaver&) = delete;
@@ -40,7 +42,7 @@ class CStudySaver {
   // Between ticks: takes a save of the engine's state and the recorder's, for Pack.
   // 0, or STUDY_FILE_WRITE with *pProblem when the recorder's files or an earlier save failed.
   long Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, std::string* pProblem);
-  // Whether a save taken waits to be packed.
+  // Whether a save taken waits for the run to pack it (never with the saver's own packing).
   bool HasPacking();
   // Packs the save waiting, if any, and hands its file to the saver's thread for the disk.
   void Pack();
@@ -57,6 +59,7 @@ class CStudySaver {
   struct SJob {
     std::vector<SStateSection> vSections;
     SSaveRoom room;
+    SHumansTaken taken;  // with the saver's own packing: the humans' arrays, copied
     const SStudyState* pWorld = nullptr;
     std::vector<SAddedRows> vRows;
   };
@@ -69,6 +72,7 @@ class CStudySaver {
 
   const std::string strPath;
   const std::string strSettings;
+  const bool bOwnPacking;
   // The packing thread's (one at a time): the world's arrays, and the files' rows so far, by tag.
   WorldPacks worldPacks;
   std::map<std::string, CPackedBytes> mapRowPacks;
@@ -76,8 +80,9 @@ class CStudySaver {
   std::mutex mtxJob;
   std::condition_variable cvJob;
   SJob waiting;  // the save waiting to be packed
-  // The last save's buffers and rows, for the next to fill.
+  // The last save's buffers, copy and rows, for the next to fill.
   SSaveRoom spareRoom;
+  SHumansTaken spareTaken;
   std::vector<SAddedRows> vSpareRows;
   bool bWaiting = false;
   bool bPacking = false;

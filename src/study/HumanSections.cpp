@@ -105,17 +105,17 @@ struct SHumanArrays {
   const float *pX, *pY, *pHomeX, *pHomeY, *pWorkX, *pWorkY;
   const uint8_t *pStatus, *pMoving, *pAtWork;
   const uint32_t* pJourneyStart;
-  explicit SHumanArrays(const SStudyState& s)
-      : pX(s.vX.data()),
-        pY(s.vY.data()),
-        pHomeX(s.vHomeX.data()),
-        pHomeY(s.vHomeY.data()),
-        pWorkX(s.vWorkX.data()),
-        pWorkY(s.vWorkY.data()),
-        pStatus(s.vStatus.data()),
-        pMoving(s.vMoving.data()),
-        pAtWork(s.vAtWork.data()),
-        pJourneyStart(s.vJourneyStart.data()) {}
+  SHumanArrays(const SStudyState& humans, const SStudyState& world)
+      : pX(humans.vX.data()),
+        pY(humans.vY.data()),
+        pHomeX(world.vHomeX.data()),
+        pHomeY(world.vHomeY.data()),
+        pWorkX(world.vWorkX.data()),
+        pWorkY(world.vWorkY.data()),
+        pStatus(humans.vStatus.data()),
+        pMoving(humans.vMoving.data()),
+        pAtWork(humans.vAtWork.data()),
+        pJourneyStart(humans.vJourneyStart.data()) {}
 };
 
 // Where human i of home uHome stands; the position of one standing elsewhere is appended to
@@ -216,7 +216,12 @@ void SixteenBytes(const SHumanArrays& a, size_t i, const size_t* aHome, uint64_t
 
 void HumanBytes(const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t uFirst, size_t uEnd, uint8_t* pBytes,
                 std::vector<float>* pElsewhere) {
-  const SHumanArrays a(s);
+  HumanBytes(s, s, u64Tick, fWalkShare, uFirst, uEnd, pBytes, pElsewhere);
+}
+
+void HumanBytes(const SStudyState& humans, const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t uFirst,
+                size_t uEnd, uint8_t* pBytes, std::vector<float>* pElsewhere) {
+  const SHumanArrays a(humans, s);
   // A journey's start is a 32-bit tick: past those, no walk began in the tick, and the slow way tells all.
   const bool bSixteens = u64Tick <= UINT32_MAX;
   ForEachCityPart(s, uFirst, uEnd, [&](size_t uStart, size_t uStop, SHomeCount home) {

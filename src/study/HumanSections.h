@@ -26,6 +26,10 @@ struct SSaveRoom {
 // Ranges cut anywhere give the same bytes joined as the whole.
 void HumanBytes(const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t uFirst, size_t uEnd, uint8_t* pBytes,
                 std::vector<float>* pElsewhere);
+// The same with the humans' changing arrays (positions, statuses, walks, goals, journeys) from
+// humans, a copy of them, and the homes, work places and cities from the world they live in.
+void HumanBytes(const SStudyState& humans, const SStudyState& world, uint64_t u64Tick, float fWalkShare, size_t uFirst,
+                size_t uEnd, uint8_t* pBytes, std::vector<float>* pElsewhere);
 
 // The statuses, walks and goals from the sections into *p, and where each human stands; false
 // when they do not hold a byte of those values for each human and a position for each elsewhere,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -242,20 +244,23 @@ void FillArraySection(const std::vector<T>& v, SStateSection* pSection) {
   FillSection(reinterpret_cast<const char*>(&u64Count), sizeof(u64Count), v.data(), v.size() * sizeof(T), pSection);
 }
 
-}  // namespace
-
-void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
-                        std::vector<SStateSection>* pSections, SSaveRoom* pRoom) {
+// The settings, the tick, counts and measures, the cities and tracing: small, taken as they are.
+void AddSmallSections(const CStudyEngine& engine, const std::string& strSettings,
+                      std::vector<SStateSection>* pSections) {
   pSections->push_back({"settings", strSettings});
   pSections->push_back({"run", RunBytes(engine)});
   pSections->push_back({"cities", CityBytes(engine.State())});
   pSections->push_back({"tracing", TracingBytes(engine.Tracing().State())});
-  const SStudyState& s = engine.State();
+}
+
+// The humans' big sections, from their changing arrays in s (the engine's, or a copy of them)
+// and the world they live in, on uThreads threads: each array once, straight into the planes it
+// is stored by, where the save before left its room. Flags, the ticks statuses began and
+// generations vary in their low bits: bit planes. The ticks journeys began are nearly all the tick
+// the cycle's walks began: those that are not (JourneyBytes).
+void AddHumanSections(const SStudyState& s, const SStudyState& world, const STakenAt& at, unsigned uThreads,
+                      std::vector<SStateSection>* pSections, SSaveRoom* pRoom) {
   const size_t uHumans = s.Size();
-  // At memory's pace on the engine's threads, which the next tick waits for: each array once,
-  // straight into the planes it is stored by, where the save before left its room. Flags, the
-  // ticks statuses began and generations vary in their low bits: bit planes. The ticks journeys
-  // began are nearly all the tick the cycle's walks began: those that are not (JourneyBytes).
   std::string aBytes[BIG_SECTIONS];
   GiveRoom({s.vFlags.size(), s.vSince.size() * 4, s.vJourneyStart.size() / 8, s.vGeneration.size() * 2,
             sizeof(uint64_t) + uHumans},
@@ -272,17 +277,15 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
   memcpy(&strHumans[0], &u64Count, sizeof(u64Count));
   uint8_t* pHumanBytes = reinterpret_cast<uint8_t*>(&strHumans[sizeof(u64Count)]);
   std::vector<float> avElsewhere[HUMAN_PIECES];
-  const uint64_t u64Tick = engine.CurrentTick();
-  const float fWalkShare = CStudyEngine::WalkShare(engine.Model().fTravelSeconds);
   // The arrays first, the largest first; the pieces after them even out the threads' shares.
-#pragma omp parallel for num_threads(engine.Threads()) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(static_cast <int>(uThreads)) schedule(dynamic, 1)
   for (int k = 0; k < 4 + HUMAN_PIECES; ++k) {
     switch (k) {
       case 0:
         FillArraySection(s.vSince, &aArrays[1]);
         break;
       case 1:
-        JourneyBytes(s.vJourneyStart, CycleBegan(engine), &aArrays[2].strBytes);
+        JourneyBytes(s.vJourneyStart, at.uCycleBegan, &aArrays[2].strBytes);
         break;
       case 2:
         FillArraySection(s.vGeneration, &aArrays[3]);
@@ -293,14 +296,76 @@ void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettin
       default: {
         const size_t p = static_cast<size_t>(k - 4);
         const size_t uFirst = uHumans * p / HUMAN_PIECES, uEnd = uHumans * (p + 1) / HUMAN_PIECES;
-        HumanBytes(s, u64Tick, fWalkShare, uFirst, uEnd, pHumanBytes + uFirst, &avElsewhere[p]);
+        HumanBytes(s, world, at.u64Tick, at.fWalkShare, uFirst, uEnd, pHumanBytes + uFirst, &avElsewhere[p]);
         break;
       }
     }
   }
   for (SStateSection& section : aArrays) pSections->push_back(std::move(section));
   pSections->push_back({"humans.state", std::move(strHumans)});
-  AddPlaceSections(avElsewhere, fWalkShare, pSections);
+  AddPlaceSections(avElsewhere, at.fWalkShare, pSections);
+}
+
+STakenAt TakenAt(const CStudyEngine& engine) {
+  return {engine.CurrentTick(), CStudyEngine::WalkShare(engine.Model().fTravelSeconds), CycleBegan(engine)};
+}
+
+// Pieces of the arrays to copy, so that the threads share them evenly.
+constexpr size_t COPY_PIECE_BYTES = size_t{1} << 18;
+
+struct SCopyPiece {
+  const void* pFrom;
+  void* pTo;
+  size_t uBytes;
+};
+
+template <typename T>
+void AddCopy(const std::vector<T>& vFrom, std::vector<T>* pTo, std::vector<SCopyPiece>* pPieces) {
+  pTo->resize(vFrom.size());  // no zeros once the copy has its room
+  const size_t uBytes = vFrom.size() * sizeof(T);
+  for (size_t u = 0; u < uBytes; u += COPY_PIECE_BYTES) {
+    pPieces->push_back({reinterpret_cast<const char*>(vFrom.data()) + u, reinterpret_cast<char*>(pTo->data()) + u,
+                        std::min(COPY_PIECE_BYTES, uBytes - u)});
+  }
+}
+
+}  // namespace
+
+void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
+                        std::vector<SStateSection>* pSections, SSaveRoom* pRoom) {
+  AddSmallSections(engine, strSettings, pSections);
+  AddHumanSections(engine.State(), engine.State(), TakenAt(engine), engine.Threads(), pSections, pRoom);
+}
+
+void TakeEngineCopy(const CStudyEngine& engine, const std::string& strSettings, std::vector<SStateSection>* pSections,
+                    SHumansTaken* pTaken) {
+  AddSmallSections(engine, strSettings, pSections);
+  pTaken->uPlace = pSections->size();
+  pTaken->at = TakenAt(engine);
+  const SStudyState& s = engine.State();
+  SStudyState& copy = pTaken->humans;
+  std::vector<SCopyPiece> vPieces;
+  AddCopy(s.vX, &copy.vX, &vPieces);
+  AddCopy(s.vY, &copy.vY, &vPieces);
+  AddCopy(s.vSince, &copy.vSince, &vPieces);
+  AddCopy(s.vJourneyStart, &copy.vJourneyStart, &vPieces);
+  AddCopy(s.vGeneration, &copy.vGeneration, &vPieces);
+  AddCopy(s.vStatus, &copy.vStatus, &vPieces);
+  AddCopy(s.vMoving, &copy.vMoving, &vPieces);
+  AddCopy(s.vAtWork, &copy.vAtWork, &vPieces);
+  AddCopy(s.vFlags, &copy.vFlags, &vPieces);
+  const long lPieces = static_cast<long>(vPieces.size());
+#pragma omp parallel for num_threads(static_cast <int>(engine.Threads())) schedule(static)
+  for (long p = 0; p < lPieces; ++p) memcpy(vPieces[p].pTo, vPieces[p].pFrom, vPieces[p].uBytes);
+}
+
+void AddTakenSections(const SHumansTaken& taken, const SStudyState& world, std::vector<SStateSection>* pSections,
+                      SSaveRoom* pRoom) {
+  std::vector<SStateSection> vHumans;
+  AddHumanSections(taken.humans, world, taken.at, 1, &vHumans, pRoom);
+  const size_t uPlace = std::min(taken.uPlace, pSections->size());
+  pSections->insert(pSections->begin() + static_cast<std::ptrdiff_t>(uPlace), std::make_move_iterator(vHumans.begin()),
+                    std::make_move_iterator(vHumans.end()));
 }
 
 void AddWorldSections(const SStudyState& world, std::vector<SStateSection>* pSections, WorldPacks* pWorld) {

@@ -35,6 +35,31 @@ using WorldPacks = std::map<std::string, std::shared_ptr<const CPackedBytes>>;
 void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
                         std::vector<SStateSection>* pSections, SSaveRoom* pRoom);
 void AddWorldSections(const SStudyState& world, std::vector<SStateSection>* pSections, WorldPacks* pWorld);
+
+// The tick a save was taken at, and what its walks need to be worked out again.
+struct STakenAt {
+  uint64_t u64Tick = 0;
+  float fWalkShare = 0.0f;
+  uint32_t uCycleBegan = 0;  // the tick the cycle's walks began
+};
+
+// The humans' arrays that change in a run, copied as they were at a tick (the world's stay the
+// engine's), and that tick: kept from save to save, so a copy takes no new memory.
+struct SHumansTaken {
+  SStudyState humans;
+  STakenAt at;
+  size_t uPlace = 0;  // where the humans' sections go among those taken
+};
+
+// The first half another way, for a save whose humans' sections are made on a thread beside the
+// ticks: between ticks, on the engine's threads, the small sections as TakeEngineSections takes
+// them and a copy of the changing arrays, which takes a fraction of the time the sections take.
+// Then on any thread: the humans' sections from the copy, as TakeEngineSections makes them at the
+// tick of the copy, at the place it makes them; then the world's (AddWorldSections).
+void TakeEngineCopy(const CStudyEngine& engine, const std::string& strSettings, std::vector<SStateSection>* pSections,
+                    SHumansTaken* pTaken);
+void AddTakenSections(const SHumansTaken& taken, const SStudyState& world, std::vector<SStateSection>* pSections,
+                      SSaveRoom* pRoom);
 // Both halves at once.
 void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
                         std::vector<SStateSection>* pSections, WorldPacks* pWorld = nullptr);

@@ -3,6 +3,7 @@
 // after SIGTERM); a new seed branches off at the saved tick; a state that cannot be taken is
 // refused with its code before any file is touched.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -97,6 +98,35 @@ struct SContinuation {
   int iSaveThreads, iLoadThreads;
   int iSavedCycles;  // the first run's length: its state is saved at its end
   int iSaveEvery;    // 0: no saves on the way
+  int iSaveCpus;     // the CPUs the saving run may use, the first of this process's; 0: all of them
+};
+
+// While it lives, this thread and the processes it starts may use only the first iCpus of its
+// CPUs (all of them when it has no more).
+class CCpuLimit {
+ public:
+  explicit CCpuLimit(int iCpus) {
+    CPU_ZERO(&before);
+    if (iCpus <= 0 || sched_getaffinity(0, sizeof(before), &before) != 0) return;
+    cpu_set_t limited;
+    CPU_ZERO(&limited);
+    for (int c = 0, iTaken = 0; c < CPU_SETSIZE && iTaken < iCpus; ++c) {
+      if (CPU_ISSET(c, &before)) {
+        CPU_SET(c, &limited);
+        ++iTaken;
+      }
+    }
+    bLimited = sched_setaffinity(0, sizeof(limited), &limited) == 0;
+  }
+  ~CCpuLimit() {
+    if (bLimited) sched_setaffinity(0, sizeof(before), &before);
+  }
+  CCpuLimit(const CCpuLimit&) = delete;
+  CCpuLimit& operator=(const CCpuLimit&) = delete;
+
+ private:
+  cpu_set_t before;
+  bool bLimited = false;
 };
 void PrintTo(const SContinuation& c, std::ostream* pOut) { *pOut << c.szName; }
 
@@ -109,7 +139,11 @@ TEST_P(StudyStateContinues, AsTheRunThatNeverStopped) {
   std::vector<std::string> vSave = {
       "-yc", std::to_string(c.iSavedCycles), "-pt", std::to_string(c.iSaveThreads), "-yo", "st.bin"};
   if (c.iSaveEvery > 0) vSave.insert(vSave.end(), {"-ye", std::to_string(c.iSaveEvery)});
-  const SRun saved = RunStudy(vSave);
+  SRun saved;
+  {
+    const CCpuLimit limit(c.iSaveCpus);
+    saved = RunStudy(vSave);
+  }
   ASSERT_EQ(saved.result.iExitStatus, 0) << saved.result.strStdout;
   const SRun loaded = RunStudy({"-yc", "30", "-pt", std::to_string(c.iLoadThreads), "-yl", "st.bin"},
                                {{"st.bin", saved.File("st.bin")}});
@@ -125,9 +159,13 @@ TEST_P(StudyStateContinues, AsTheRunThatNeverStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StudyStateContinues,
-                         ::testing::Values(SContinuation{"OneThreadThenTwo", 1, 2, 12, 0},
-                                           SContinuation{"TwoThreadsThenOne", 2, 1, 7, 0},
-                                           SContinuation{"SavedEveryFewCycles", 2, 2, 17, 5}),
+                         ::testing::Values(SContinuation{"OneThreadThenTwo", 1, 2, 12, 0, 0},
+                                           SContinuation{"TwoThreadsThenOne", 2, 1, 7, 0, 0},
+                                           SContinuation{"SavedEveryFewCycles", 2, 2, 17, 5, 0},
+                                           // Two CPUs: two threads pack a save beside their ticks,
+                                           // one leaves a CPU for the saver to pack on.
+                                           SContinuation{"SavedEveryCyclePackedByTheRun", 2, 2, 17, 1, 2},
+                                           SContinuation{"SavedEveryCycleOnACpuToSpare", 1, 2, 17, 1, 2}),
                          [](const testing::TestParamInfo<SContinuation>& info) { return info.param.szName; });
 
 // Stopped by SIGTERM at whatever tick it had reached, saving every cycle on the way: loaded, the

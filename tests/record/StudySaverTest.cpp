@@ -67,81 +67,114 @@ std::string LoadSaved(const std::string& strPath, std::vector<SStateSection>* pS
   return "";
 }
 
-// Every other save is dropped for the next before it is packed; the rows it took from the files
-// are not.
+// Every other save is dropped for the next before it is packed (on the saver's own thread, any
+// of them may be); the rows it took from the files are not.
 TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
-  CTempDir dir;
-  SSaving run(dir.File("ts.csv"));
-  CStudySaver saver(dir.File("s.bin"), "[Country]\nSize 100\n");
-  std::string strProblem;
-  for (int c = 0; c < 6; ++c) {
-    for (int t = 0; t < 8; ++t) run.Tick();
-    ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
-    if (c % 2 == 1) saver.Pack();
-  }
-  ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
+  for (const bool bOwnPacking : {false, true}) {
+    SCOPED_TRACE(bOwnPacking ? "packed on the saver's thread" : "packed by the run");
+    CTempDir dir;
+    SSaving run(dir.File("ts.csv"));
+    CStudySaver saver(dir.File("s.bin"), "[Country]\nSize 100\n", bOwnPacking);
+    std::string strProblem;
+    for (int c = 0; c < 6; ++c) {
+      for (int t = 0; t < 8; ++t) run.Tick();
+      ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+      if (c % 2 == 1) saver.Pack();
+    }
+    ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
 
-  std::vector<SStateSection> vSections;
-  SStudyState loaded;
-  SEngineResume resume;
-  std::string strSettings;
-  ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
-  EXPECT_EQ(resume.u64Tick, 48u);
-  EXPECT_EQ(strSettings, "[Country]\nSize 100\n");
-  EXPECT_EQ(loaded.vStatus, run.state.vStatus);
-  EXPECT_EQ(loaded.vX, run.state.vX);
-  EXPECT_EQ(loaded.vSince, run.state.vSince);
-  EXPECT_EQ(loaded.vHomeX, run.state.vHomeX);
-  const std::string* pRows = FindSection(vSections, "rows.time_series");
-  ASSERT_NE(pRows, nullptr);
-  EXPECT_EQ(*pRows, morvex_test::ReadFile(dir.File("ts.csv")));
-  EXPECT_EQ(std::count(pRows->begin(), pRows->end(), '\n'), 1 + 1 + 48) << "the header, tick 0 and 48 ticks";
+    std::vector<SStateSection> vSections;
+    SStudyState loaded;
+    SEngineResume resume;
+    std::string strSettings;
+    ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
+    EXPECT_EQ(resume.u64Tick, 48u);
+    EXPECT_EQ(strSettings, "[Country]\nSize 100\n");
+    EXPECT_EQ(loaded.vStatus, run.state.vStatus);
+    EXPECT_EQ(loaded.vX, run.state.vX);
+    EXPECT_EQ(loaded.vSince, run.state.vSince);
+    EXPECT_EQ(loaded.vHomeX, run.state.vHomeX);
+    const std::string* pRows = FindSection(vSections, "rows.time_series");
+    ASSERT_NE(pRows, nullptr);
+    EXPECT_EQ(*pRows, morvex_test::ReadFile(dir.File("ts.csv")));
+    EXPECT_EQ(std::count(pRows->begin(), pRows->end(), '\n'), 1 + 1 + 48) << "the header, tick 0 and 48 ticks";
+  }
 }
 
-// As a run packs: Pack on a thread of its own while the engine ticks on.
+// As a run packs: on a thread of the run's, or on the saver's own, while the engine ticks on.
 TEST(StudySaver, ASavePackedWhileTheTicksGoOnHoldsTheTickItWasTakenAt) {
+  for (const bool bOwnPacking : {false, true}) {
+    SCOPED_TRACE(bOwnPacking ? "packed on the saver's thread" : "packed by the run");
+    CTempDir dir;
+    SSaving run;
+    CStudySaver saver(dir.File("s.bin"), "", bOwnPacking);
+    std::string strProblem;
+    for (int t = 0; t < 8; ++t) run.Tick();
+    const SStudyState atSave = run.state;
+    ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+    EXPECT_EQ(saver.HasPacking(), !bOwnPacking) << "the run packs only what its saver does not";
+    std::thread packer([&saver] {
+      if (saver.HasPacking()) saver.Pack();
+    });
+    for (int t = 0; t < 8; ++t) run.Tick();
+    packer.join();
+    EXPECT_FALSE(saver.HasPacking());
+    ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
+    ASSERT_NE(run.state.vX, atSave.vX) << "nobody moved after the save: make the ticks after it walk";
+
+    std::vector<SStateSection> vSections;
+    SStudyState loaded;
+    SEngineResume resume;
+    std::string strSettings;
+    ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
+    EXPECT_EQ(resume.u64Tick, 8u);
+    EXPECT_EQ(loaded.vX, atSave.vX);
+    EXPECT_EQ(loaded.vY, atSave.vY);
+    EXPECT_EQ(loaded.vStatus, atSave.vStatus);
+    EXPECT_EQ(loaded.vSince, atSave.vSince);
+    EXPECT_EQ(loaded.vJourneyStart, atSave.vJourneyStart);
+  }
+}
+
+// The run's thread packing what waits (as at its end) while the saver's thread commits a save and
+// then packs: whichever takes a save, the other finds nothing to pack and never packs nothing.
+TEST(StudySaver, TheRunAndTheSaverPackingAtOnceTakeEachSaveOnce) {
   CTempDir dir;
   SSaving run;
-  CStudySaver saver(dir.File("s.bin"), "");
+  CStudySaver saver(dir.File("s.bin"), "", true);
   std::string strProblem;
-  for (int t = 0; t < 8; ++t) run.Tick();
-  const SStudyState atSave = run.state;
-  ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
-  EXPECT_TRUE(saver.HasPacking());
-  std::thread packer([&saver] { saver.Pack(); });
-  for (int t = 0; t < 8; ++t) run.Tick();
-  packer.join();
-  EXPECT_FALSE(saver.HasPacking());
+  for (int s = 0; s < 120; ++s) {
+    run.Tick();
+    ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+    saver.Pack();
+  }
   ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
-  ASSERT_NE(run.state.vX, atSave.vX) << "nobody moved after the save: make the ticks after it walk";
-
   std::vector<SStateSection> vSections;
   SStudyState loaded;
   SEngineResume resume;
   std::string strSettings;
   ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
-  EXPECT_EQ(resume.u64Tick, 8u);
-  EXPECT_EQ(loaded.vX, atSave.vX);
-  EXPECT_EQ(loaded.vY, atSave.vY);
-  EXPECT_EQ(loaded.vStatus, atSave.vStatus);
-  EXPECT_EQ(loaded.vSince, atSave.vSince);
-  EXPECT_EQ(loaded.vJourneyStart, atSave.vJourneyStart);
+  EXPECT_EQ(resume.u64Tick, 120u);
+  EXPECT_EQ(loaded.vX, run.state.vX);
 }
 
 TEST(StudySaver, AFailedSaveEndsTheSavesAfterIt) {
-  CTempDir dir;
-  SSaving run;
-  CStudySaver saver(dir.File("no-such-folder/s.bin"), "");
-  std::string strProblem;
-  run.engine.Tick();
-  // Handed over; the saving thread finds the folder missing.
-  ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR);
-  EXPECT_EQ(saver.Wait(&strProblem), STUDY_FILE_WRITE);
-  EXPECT_EQ(strProblem.rfind("cannot write " + dir.File("no-such-folder/s.bin") + ": ", 0), 0u) << strProblem;
-  strProblem.clear();
-  run.engine.Tick();
-  EXPECT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), STUDY_FILE_WRITE);
-  EXPECT_NE(strProblem.find("cannot write"), std::string::npos);
+  for (const bool bOwnPacking : {false, true}) {
+    SCOPED_TRACE(bOwnPacking ? "packed on the saver's thread" : "packed by the run");
+    CTempDir dir;
+    SSaving run;
+    CStudySaver saver(dir.File("no-such-folder/s.bin"), "", bOwnPacking);
+    std::string strProblem;
+    run.engine.Tick();
+    // Handed over; the saving thread finds the folder missing.
+    ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR);
+    EXPECT_EQ(saver.Wait(&strProblem), STUDY_FILE_WRITE);
+    EXPECT_EQ(strProblem.rfind("cannot write " + dir.File("no-such-folder/s.bin") + ": ", 0), 0u) << strProblem;
+    strProblem.clear();
+    run.engine.Tick();
+    EXPECT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), STUDY_FILE_WRITE);
+    EXPECT_NE(strProblem.find("cannot write"), std::string::npos);
+  }
 }
 
 }  // namespace

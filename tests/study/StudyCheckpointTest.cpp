@@ -190,6 +190,42 @@ TEST(StudyCheckpoint, HumansOnTheirWayArePutBackToTheBit) {
   EXPECT_LT(u64Kept * 4, u64OnTheirWay) << "the walks' places were kept rather than worked out";
 }
 
+// A save whose humans' sections are made from a copy, while the ticks go on: at every tick of two
+// cycles of walks (the sick turning home, some dying on their way), the sections the copy gives
+// once the engine has gone on are those taken from the engine at the tick of the copy, in order,
+// byte for byte; a copy kept from the save before takes the new one's values.
+TEST(StudyCheckpoint, ACopyGivesTheSectionsOfTheTickItWasTakenAt) {
+  SStudyModel model = Model();
+  model.fTravelSeconds = 1.0f;
+  model.fDeathRate = 5.0f;
+  SMeasureSettings measures = EveryMeasure();
+  measures.dIsolateSick = 100.0;
+  SStudyState state = GridState();
+  CStudyEngine engine(model, measures, &state, 2);
+  SHumansTaken taken;
+  for (int t = 0; t < 24; ++t) {
+    engine.Tick();
+    std::vector<SStateSection> vDirect, vCopied;
+    SSaveRoom room;
+    TakeEngineSections(engine, "[Country]\nSize 100\n", &vDirect, &room);
+    TakeEngineCopy(engine, "[Country]\nSize 100\n", &vCopied, &taken);
+    for (int k = 0; k < 3; ++k) engine.Tick();
+    AddTakenSections(taken, state, &vCopied, &room);
+    ASSERT_EQ(vCopied.size(), vDirect.size()) << "tick " << t + 1;
+    for (size_t i = 0; i < vDirect.size(); ++i) {
+      SCOPED_TRACE(vDirect[i].strTag + " at tick " + std::to_string(t + 1));
+      ASSERT_EQ(vCopied[i].strTag, vDirect[i].strTag);
+      EXPECT_TRUE(vCopied[i].strBytes == vDirect[i].strBytes);
+      EXPECT_EQ(vCopied[i].uWidth, vDirect[i].uWidth);
+      EXPECT_EQ(vCopied[i].bBits, vDirect[i].bBits);
+      EXPECT_EQ(vCopied[i].bPlaned, vDirect[i].bPlaned);
+    }
+    for (int k = 0; k < 3; ++k) engine.Tick();
+  }
+  EXPECT_NE(FindSection(SavedSections(engine, ""), "humans.elsewhere")->size(), sizeof(uint64_t))
+      << "nobody turned back or died on the way";
+}
+
 // The section the refusal below changes by one human is one that loads.
 TEST(StudyCheckpoint, ATracingSectionOfTheHumansLoads) {
   SStudyState state = GridState();
