@@ -1,10 +1,11 @@
 // CStudySaver: saves a study run's state into Study/SaveState between ticks, while the run goes on.
-// A save goes in three steps. Save, on the engine's threads, only takes what changes (the humans'
-// changing arrays, straight into the planes they are stored by, and the rows added since the last
-// save). Pack compresses them and writes them into the save file's hidden file (see CSaveFile:
-// what has not changed since is not written again). Where the process has a CPU to spare beside
-// the run's threads, the saver's own thread packs, and the ticks go on with all their threads.
-// Otherwise the run gives Pack one of its own threads and ticks on the others meanwhile, so
+// A save goes in three steps. Save, on the engine's threads, only takes what changes: the rows
+// added since the last save, and the humans' changing arrays. Pack compresses them and writes them
+// into the save file's hidden file (see CSaveFile: what has not changed since is not written
+// again). Where the process has a CPU to spare beside the run's threads, Save only copies the
+// arrays, the saver's own thread makes their sections from the copy and packs them, and the ticks
+// go on with all their threads. Otherwise Save makes the arrays straight into the planes they are
+// stored by, and the run gives Pack one of its own threads and ticks on the others meanwhile, so
 // packing never shares a core with a tick's threads (those wait for each other at every step, and
 // a thread put aside holds them all up). Last, the saver's own thread flushes the file to the disk
 // and gives it the target's name; that is mostly waiting for the disk.

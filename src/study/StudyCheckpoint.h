@@ -35,6 +35,9 @@ using WorldPacks = std::map<std::string, std::shared_ptr<const CPackedBytes>>;
 void TakeEngineSections(const CStudyEngine& engine, const std::string& strSettings,
                         std::vector<SStateSection>* pSections, SSaveRoom* pRoom);
 void AddWorldSections(const SStudyState& world, std::vector<SStateSection>* pSections, WorldPacks* pWorld);
+// Both halves at once.
+void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
+                        std::vector<SStateSection>* pSections, WorldPacks* pWorld = nullptr);
 
 // The tick a save was taken at, and what its walks need to be worked out again.
 struct STakenAt {
@@ -60,9 +63,6 @@ void TakeEngineCopy(const CStudyEngine& engine, const std::string& strSettings, 
                     SHumansTaken* pTaken);
 void AddTakenSections(const SHumansTaken& taken, const SStudyState& world, std::vector<SStateSection>* pSections,
                       SSaveRoom* pRoom);
-// Both halves at once.
-void SaveEngineSections(const CStudyEngine& engine, const std::string& strSettings,
-                        std::vector<SStateSection>* pSections, WorldPacks* pWorld = nullptr);
 
 // From the sections of a read file: the state, where the engine goes on from, and the settings it
 // was saved with. 0 or STUDY_STATE_DAMAGED (a section missing or not holding a state) with
