@@ -56,12 +56,21 @@ struct SSaving {
   }
 };
 
+// A saved state, read and loaded.
+struct SLoadedSave {
+  std::vector<SStateSection> vSections;
+  SStudyState state;
+  SEngineResume resume;
+  std::string strSettings;
+};
+
 // The state saved in strPath, read and loaded: "" when it loads, else what is wrong.
-std::string LoadSaved(const std::string& strPath, std::vector<SStateSection>* pSections, SStudyState* pState,
-                      SEngineResume* pResume, std::string* pSettings) {
+std::string LoadSaved(const std::string& strPath, SLoadedSave* p) {
   std::string strProblem;
-  if (ReadStateFile(morvex_test::ReadFile(strPath), "s.bin", pSections, &strProblem) != ERR_NOERROR) return strProblem;
-  if (LoadEngineSections(*pSections, "s.bin", pState, pResume, pSettings, &strProblem) != ERR_NOERROR) {
+  if (ReadStateFile(morvex_test::ReadFile(strPath), "s.bin", &p->vSections, &strProblem) != ERR_NOERROR) {
+    return strProblem;
+  }
+  if (LoadEngineSections(p->vSections, "s.bin", &p->state, &p->resume, &p->strSettings, &strProblem) != ERR_NOERROR) {
     return strProblem;
   }
   return "";
@@ -83,18 +92,15 @@ TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
     }
     ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
 
-    std::vector<SStateSection> vSections;
-    SStudyState loaded;
-    SEngineResume resume;
-    std::string strSettings;
-    ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
-    EXPECT_EQ(resume.u64Tick, 48u);
-    EXPECT_EQ(strSettings, "[Country]\nSize 100\n");
-    EXPECT_EQ(loaded.vStatus, run.state.vStatus);
-    EXPECT_EQ(loaded.vX, run.state.vX);
-    EXPECT_EQ(loaded.vSince, run.state.vSince);
-    EXPECT_EQ(loaded.vHomeX, run.state.vHomeX);
-    const std::string* pRows = FindSection(vSections, "rows.time_series");
+    SLoadedSave loaded;
+    ASSERT_EQ(LoadSaved(dir.File("s.bin"), &loaded), "");
+    EXPECT_EQ(loaded.resume.u64Tick, 48u);
+    EXPECT_EQ(loaded.strSettings, "[Country]\nSize 100\n");
+    EXPECT_EQ(loaded.state.vStatus, run.state.vStatus);
+    EXPECT_EQ(loaded.state.vX, run.state.vX);
+    EXPECT_EQ(loaded.state.vSince, run.state.vSince);
+    EXPECT_EQ(loaded.state.vHomeX, run.state.vHomeX);
+    const std::string* pRows = FindSection(loaded.vSections, "rows.time_series");
     ASSERT_NE(pRows, nullptr);
     EXPECT_EQ(*pRows, morvex_test::ReadFile(dir.File("ts.csv")));
     EXPECT_EQ(std::count(pRows->begin(), pRows->end(), '\n'), 1 + 1 + 48) << "the header, tick 0 and 48 ticks";
@@ -122,17 +128,14 @@ TEST(StudySaver, ASavePackedWhileTheTicksGoOnHoldsTheTickItWasTakenAt) {
     ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
     ASSERT_NE(run.state.vX, atSave.vX) << "nobody moved after the save: make the ticks after it walk";
 
-    std::vector<SStateSection> vSections;
-    SStudyState loaded;
-    SEngineResume resume;
-    std::string strSettings;
-    ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
-    EXPECT_EQ(resume.u64Tick, 8u);
-    EXPECT_EQ(loaded.vX, atSave.vX);
-    EXPECT_EQ(loaded.vY, atSave.vY);
-    EXPECT_EQ(loaded.vStatus, atSave.vStatus);
-    EXPECT_EQ(loaded.vSince, atSave.vSince);
-    EXPECT_EQ(loaded.vJourneyStart, atSave.vJourneyStart);
+    SLoadedSave loaded;
+    ASSERT_EQ(LoadSaved(dir.File("s.bin"), &loaded), "");
+    EXPECT_EQ(loaded.resume.u64Tick, 8u);
+    EXPECT_EQ(loaded.state.vX, atSave.vX);
+    EXPECT_EQ(loaded.state.vY, atSave.vY);
+    EXPECT_EQ(loaded.state.vStatus, atSave.vStatus);
+    EXPECT_EQ(loaded.state.vSince, atSave.vSince);
+    EXPECT_EQ(loaded.state.vJourneyStart, atSave.vJourneyStart);
   }
 }
 
@@ -149,13 +152,10 @@ TEST(StudySaver, TheRunAndTheSaverPackingAtOnceTakeEachSaveOnce) {
     saver.Pack();
   }
   ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
-  std::vector<SStateSection> vSections;
-  SStudyState loaded;
-  SEngineResume resume;
-  std::string strSettings;
-  ASSERT_EQ(LoadSaved(dir.File("s.bin"), &vSections, &loaded, &resume, &strSettings), "");
-  EXPECT_EQ(resume.u64Tick, 120u);
-  EXPECT_EQ(loaded.vX, run.state.vX);
+  SLoadedSave loaded;
+  ASSERT_EQ(LoadSaved(dir.File("s.bin"), &loaded), "");
+  EXPECT_EQ(loaded.resume.u64Tick, 120u);
+  EXPECT_EQ(loaded.state.vX, run.state.vX);
 }
 
 TEST(StudySaver, AFailedSaveEndsTheSavesAfterIt) {
