@@ -131,12 +131,37 @@ struct SPrepared {
   SRecorderPast past;
 };
 
+// The CPUs this process may use beyond the ticks' threads and the window's.
+unsigned CpusBesideTheRun(const SPrepared& prepared) {
+  const unsigned uBusy = prepared.uThreads + (prepared.settings.bWindow ? 1u : 0u);
+  const unsigned uCpus = UsableCpus();
+  return uCpus > uBusy ? uCpus - uBusy : 0u;
+}
+
+// The threads drawing a video's frames: drawing a frame takes longer than a tick, so where CPUs
+// are free beside the run's, several draw in turn (up to four, a third of those free: the encoder
+// needs its share); else one.
+unsigned VideoDrawers(const SPrepared& prepared) {
+  if (prepared.settings.video.strPath.empty()) return 0;
+  return std::min(4u, std::max(1u, CpusBesideTheRun(prepared) / 3));
+}
+
+// The encoder's threads beside the drawers: more than there are CPUs for keeps the ticks' threads
+// waiting for a CPU, and each tick waits for its slowest thread. Few CPUs free: the encoder's own
+// choice.
+int VideoEncoderThreads(const SPrepared& prepared) {
+  const unsigned uFree = CpusBesideTheRun(prepared);
+  const unsigned uBeside = VideoDrawers(prepared) + 1;  // the drawers and the writer's thread
+  return uFree >= uBeside + 2 ? static_cast<int>(std::min(4u, uFree - uBeside)) : 0;
+}
+
 // Whether a CPU is left beside the run's threads (the ticks', the window's, the video's) for a
 // save's packing, which then never holds up a tick.
 bool CpuToSpare(const SPrepared& prepared) {
-  const unsigned uBusy =
-      prepared.uThreads + (prepared.settings.bWindow ? 1u : 0u) + (prepared.settings.video.strPath.empty() ? 0u : 1u);
-  return UsableCpus() > uBusy;
+  const unsigned uVideo = prepared.settings.video.strPath.empty()
+                              ? 0u
+                              : VideoDrawers(prepared) + 1u + static_cast<unsigned>(VideoEncoderThreads(prepared));
+  return CpusBesideTheRun(prepared) > uVideo;
 }
 
 // The whole of a regular file; false with *pProblem ("cannot read <path>: <reason>").
@@ -402,6 +427,8 @@ SStudyVideoSetup VideoSetup(const SPrepared& prepared, CStudyEngine* pEngine) {
   setup.pDescribeMeasures = DescribeMeasures;
   setup.pMeasureContext = pEngine;
   setup.bTesting = prepared.measures.bTesting;
+  setup.uDrawers = VideoDrawers(prepared);
+  setup.iEncoderThreads = VideoEncoderThreads(prepared);
   return setup;
 }
 

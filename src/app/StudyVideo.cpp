@@ -1,5 +1,7 @@
 #include "app/StudyVideo.h"
 
+#include <algorithm>
+
 #include "app/StudyRun.h"
 #include "frame/Management.h"
 #include "record/VideoLibrary.h"
@@ -40,27 +42,32 @@ bool CStudyVideo::CanWrite(const SVideoSettings& video, std::string* pProblem) {
 
 long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
   setup = setupIn;
-  SStudyViewSetup view;
-  view.vCities = setup.vCities;
-  view.fCountrySize = setup.fCountrySize;
-  view.pSnapshot = &snapshot;
-  view.pHistory = &history;
-  view.pControl = &control;
-  view.u64Seed = setup.u64Seed;
-  view.u64TicksPerCycle = setup.u64TicksPerCycle;
-  view.pDescribeMeasures = MeasuresShown;
-  view.pMeasureContext = &strMeasuresShown;
-  view.bPanel = setup.video.bPanel;
-  view.bTesting = setup.bTesting;
-  pView.reset(new CStudyView(view));
-  if (pView->Construct(setup.iScreen, setup.iScreen, 1, 1, false, false, false) != olc::OK) {
-    *pProblem = "cannot create " + setup.video.strPath + ": no memory for its pictures";
-    return STUDY_FILE_CREATE;
+  const size_t uDrawers = std::max(1u, setup.uDrawers);
+  for (size_t d = 0; d < uDrawers; ++d) {
+    std::unique_ptr<SDrawer> pDrawer(new SDrawer);
+    SStudyViewSetup view;
+    view.vCities = setup.vCities;
+    view.fCountrySize = setup.fCountrySize;
+    view.pSnapshot = &pDrawer->snapshot;
+    view.pHistory = &pDrawer->history;
+    view.pControl = &pDrawer->control;
+    view.u64Seed = setup.u64Seed;
+    view.u64TicksPerCycle = setup.u64TicksPerCycle;
+    view.pDescribeMeasures = MeasuresShown;
+    view.pMeasureContext = &pDrawer->strMeasuresShown;
+    view.bPanel = setup.video.bPanel;
+    view.bTesting = setup.bTesting;
+    pDrawer->pView.reset(new CStudyView(view));
+    if (pDrawer->pView->Construct(setup.iScreen, setup.iScreen, 1, 1, false, false, false) != olc::OK) {
+      *pProblem = "cannot create " + setup.video.strPath + ": no memory for its pictures";
+      return STUDY_FILE_CREATE;
+    }
+    pDrawer->pView->FitView();
+    wholeCountry = pDrawer->pView->ViewRect();
+    vDrawers.push_back(std::move(pDrawer));
   }
-  pView->FitView();
-  wholeCountry = pView->ViewRect();
-  const SVideoSetup file{setup.video.strPath, setup.video.eFormat,          setup.iScreen,
-                         setup.iScreen,       setup.video.iFramesPerSecond, MapColours()};
+  const SVideoSetup file{setup.video.strPath,          setup.video.eFormat, setup.iScreen,        setup.iScreen,
+                         setup.video.iFramesPerSecond, MapColours(),        setup.iEncoderThreads};
   pWriter = CVideoLibrary::MakeWriter(pProblem);
   if (!pWriter) {
     *pProblem = "cannot create " + setup.video.strPath + ": " + *pProblem;
@@ -68,8 +75,8 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
   }
   const long lResult = pWriter->Open(file, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
-  for (size_t i = 0; i < TICKS_QUEUED; ++i) vFree.emplace_back(new STick);
-  drawingThread = std::thread([this] { DrawQueued(); });
+  for (size_t i = 0; i < TICKS_QUEUED + uDrawers - 1; ++i) vFree.emplace_back(new STick);
+  for (size_t d = 0; d < uDrawers; ++d) vDrawers[d]->thread = std::thread([this, d] { DrawQueued(d); });
   return ERR_NOERROR;
 }
 
@@ -109,52 +116,86 @@ void CStudyVideo::PushFrame(const CStudyEngine& engine, const CReproduction& rep
   pTick->strMeasures =
       setup.pDescribeMeasures != nullptr ? setup.pDescribeMeasures(engine.ActiveMeasures(), setup.pMeasureContext) : "";
   pTick->dSpeed = dSpeed;
+  pTick->uPassed = 0;
   {
     std::lock_guard<std::mutex> lock(mtxTicks);
     vReady.push_back(std::move(pTick));
   }
-  cvReady.notify_one();
+  cvReady.notify_all();
   bFramed = true;
 }
 
-// The drawing thread: each queued tick drawn and handed to the writer, in order, until the end is
-// asked for and nothing is queued. Once the file has failed, ticks are only given back.
-void CStudyVideo::DrawQueued() {
-  for (;;) {
-    std::unique_ptr<STick> pTick;
-    {
-      std::unique_lock<std::mutex> lock(mtxTicks);
-      cvReady.wait(lock, [this] { return !vReady.empty() || bEnding; });
-      if (vReady.empty()) return;
-      pTick = std::move(vReady.front());
-      vReady.pop_front();
+// A drawing thread: every queued tick's counts taken into its curve, in order, and every
+// uDrawers-th frame from its own on drawn and handed to the writer, until the end is asked for and
+// nothing is queued. Once the file has failed, ticks are only passed.
+void CStudyVideo::DrawQueued(size_t uDrawer) {
+  SDrawer& drawer = *vDrawers[uDrawer];
+  for (uint64_t u64Frame = 0;; ++u64Frame) {
+    STick* pTick = WaitForFrame(u64Frame);
+    if (pTick == nullptr) return;
+    for (const SStudyCounts& counts : pTick->vCounts) drawer.history.Append(counts);
+    if (u64Frame % vDrawers.size() == uDrawer) {
+      HandOver(u64Frame, pWriter->Failed() ? nullptr : Draw(&drawer, pTick), &drawer);
     }
-    if (!pWriter->Failed()) pWriter->AddFrame(Draw(pTick.get()));
-    {
-      std::lock_guard<std::mutex> lock(mtxTicks);
-      vFree.push_back(std::move(pTick));
-    }
-    cvFree.notify_one();
+    Passed(pTick);
   }
 }
 
+CStudyVideo::STick* CStudyVideo::WaitForFrame(uint64_t u64Frame) {
+  std::unique_lock<std::mutex> lock(mtxTicks);
+  cvReady.wait(lock, [&] { return u64Frame < u64FirstReady + vReady.size() || bEnding; });
+  if (u64Frame >= u64FirstReady + vReady.size()) return nullptr;
+  return vReady[static_cast<size_t>(u64Frame - u64FirstReady)].get();
+}
+
+void CStudyVideo::HandOver(uint64_t u64Frame, const uint32_t* pPixels, SDrawer* pDrawer) {
+  // Beside the other drawers; only the handing over goes in turn.
+  if (pPixels != nullptr) pWriter->Prepare(pPixels, &pDrawer->vPrepared);
+  {
+    std::unique_lock<std::mutex> lock(mtxTicks);
+    cvTurn.wait(lock, [&] { return u64HandedOver == u64Frame; });
+  }
+  // Only this drawer hands over now: the writer takes the frames in order.
+  if (pPixels != nullptr) pWriter->AddPrepared(&pDrawer->vPrepared);
+  {
+    std::lock_guard<std::mutex> lock(mtxTicks);
+    ++u64HandedOver;
+  }
+  cvTurn.notify_all();
+}
+
+void CStudyVideo::Passed(STick* pTick) {
+  bool bFreed = false;
+  {
+    std::lock_guard<std::mutex> lock(mtxTicks);
+    ++pTick->uPassed;
+    while (!vReady.empty() && vReady.front()->uPassed == vDrawers.size()) {
+      vFree.push_back(std::move(vReady.front()));
+      vReady.pop_front();
+      ++u64FirstReady;
+      bFreed = true;
+    }
+  }
+  if (bFreed) cvFree.notify_one();
+}
+
 // The picture of the tick as the window draws it: the curve from every tick's counts up to it.
-const uint32_t* CStudyVideo::Draw(STick* pTick) {
-  for (const SStudyCounts& counts : pTick->vCounts) history.Append(counts);
-  std::swap(snapshot.Back(), pTick->frame);
-  snapshot.Publish();
-  control.SetSpeed(pTick->dSpeed);
-  strMeasuresShown = pTick->strMeasures;
-  pView->DrawFrame();
-  return pView->GetDrawTargetData();
+const uint32_t* CStudyVideo::Draw(SDrawer* pDrawer, STick* pTick) {
+  std::swap(pDrawer->snapshot.Back(), pTick->frame);
+  pDrawer->snapshot.Publish();
+  pDrawer->control.SetSpeed(pTick->dSpeed);
+  pDrawer->strMeasuresShown = pTick->strMeasures;
+  pDrawer->pView->DrawFrame();
+  return pDrawer->pView->GetDrawTargetData();
 }
 
 void CStudyVideo::StopDrawing() {
-  if (!drawingThread.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mtxTicks);
     bEnding = true;
   }
-  cvReady.notify_one();
-  drawingThread.join();
+  cvReady.notify_all();
+  for (std::unique_ptr<SDrawer>& pDrawer : vDrawers) {
+    if (pDrawer->thread.joinable()) pDrawer->thread.join();
+  }
 }

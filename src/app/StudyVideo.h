@@ -1,15 +1,18 @@
 // CStudyVideo: the video of a study run (Study/Video). The run hands it the counts of every tick
 // and, at every VideoTicks-th tick and at the run's last, that tick's frame, made as the window's
-// are but always for the whole country (dots, or the colours mixed per pixel at country scale). A
-// thread of its own draws each picture with the study window's own drawing code, a CStudyView that
-// never opens a window and keeps its own history of the counts, so a frame is, pixel for pixel,
-// what the window shows of that tick unzoomed (without the panel when VideoPanel is off); the
-// writer encodes it on a thread of its own. Draw is the one source of every frame, and the view is
-// the video's own, which no key, wheel or drag reaches. When the drawing falls behind, the run
-// waits: no tick's frame is ever left out.
+// are but always for the whole country (dots, or the colours mixed per pixel at country scale).
+// Drawing threads of its own draw each picture with the study window's own drawing code, each a
+// CStudyView that never opens a window and keeps its own history of the counts, so a frame is,
+// pixel for pixel, what the window shows of that tick unzoomed (without the panel when VideoPanel
+// is off); the writer encodes it on a thread of its own. With more drawers than one, they take
+// the frames in turn and hand them to the writer in order (a frame takes longer to draw than a
+// tick to make, and the run waits for the drawing when it falls behind: no tick's frame is ever
+// left out). Draw is the one source of every frame, and the views are the video's own, which no
+// key, wheel or drag reaches.
 // Threads: Open before the run; Capture and Finish on the run's thread; the drawing on the
-// video's thread. mtxTicks guards vFree, vReady and bEnding; a tick's data belongs to the side
-// that took it from its list.
+// drawers' threads. mtxTicks guards vFree, vReady, the frame numbers and bEnding. A tick in
+// vReady is read by every drawer (its counts, for their curves) and changed by none but the one
+// that draws it; it goes back to vFree once every drawer has passed it.
 #pragma once
 
 #include <condition_variable>
@@ -42,7 +45,9 @@ struct SStudyVideoSetup {
   // The measures in force and since when, in words for the panel; called on the run's thread.
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
-  bool bTesting = false;  // the panel shows the found and the quarantined, as the window's does
+  bool bTesting = false;    // the panel shows the found and the quarantined, as the window's does
+  unsigned uDrawers = 1;    // threads drawing the frames, in turn
+  int iEncoderThreads = 0;  // the encoder's threads (0: as many as it likes)
 };
 
 class CStudyVideo {
@@ -72,22 +77,35 @@ class CStudyVideo {
     std::vector<SStudyCounts> vCounts;  // every tick since the last frame's, this one's included
     std::string strMeasures;
     double dSpeed = 0.0;
+    size_t uPassed = 0;  // the drawers done with it
+  };
+  // A drawing thread and what it draws with: its view, and what the view shows (the snapshot is
+  // both filled and shown there).
+  struct SDrawer {
+    std::unique_ptr<CStudyView> pView;
+    CStudySnapshot snapshot;
+    CCountHistory history;
+    CStudyControl control{0.0};
+    std::string strMeasuresShown;
+    std::vector<uint8_t> vPrepared;  // its last picture, made ready for the encoder
+    std::thread thread;
   };
 
   void PushFrame(const CStudyEngine& engine, const CReproduction& reproduction, double dSpeed);
-  void DrawQueued();
-  const uint32_t* Draw(STick* pTick);
+  void DrawQueued(size_t uDrawer);
+  // The tick of frame u64Frame once it is queued; null when the end came first.
+  STick* WaitForFrame(uint64_t u64Frame);
+  // The frame drawn (null once the file has failed), made ready for the encoder and handed to the
+  // writer after those before it.
+  void HandOver(uint64_t u64Frame, const uint32_t* pPixels, SDrawer* pDrawer);
+  // A drawer is done with the tick: once every drawer is, the oldest go back to vFree.
+  void Passed(STick* pTick);
+  const uint32_t* Draw(SDrawer* pDrawer, STick* pTick);
   void StopDrawing();
 
   SStudyVideoSetup setup;
-  // The drawing thread's: the view, and what it shows (the snapshot is both filled and shown there).
-  std::unique_ptr<CStudyView> pView;
-  CStudySnapshot snapshot;
-  CCountHistory history;
-  CStudyControl control{0.0};
-  std::string strMeasuresShown;
+  std::vector<std::unique_ptr<SDrawer>> vDrawers;
   std::unique_ptr<CVideoOutput> pWriter;  // from the video module, once open
-  std::thread drawingThread;
 
   SViewRect wholeCountry;             // the rect every frame is made for
   CFrameMaker frameMaker;             // the run's
@@ -97,8 +115,11 @@ class CStudyVideo {
 
   std::mutex mtxTicks;
   std::condition_variable cvReady;  // a tick is ready to draw, or the end asked for
-  std::condition_variable cvFree;   // a tick was drawn
+  std::condition_variable cvFree;   // a tick was passed by every drawer
+  std::condition_variable cvTurn;   // a frame was handed to the writer
   std::vector<std::unique_ptr<STick>> vFree;
-  std::deque<std::unique_ptr<STick>> vReady;
+  std::deque<std::unique_ptr<STick>> vReady;  // frames u64FirstReady on, in order
+  uint64_t u64FirstReady = 0;
+  uint64_t u64HandedOver = 0;  // frames handed to the writer
   bool bEnding = false;
 };

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -10,6 +11,9 @@ extern "C" {
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "frame/Management.h"
 #include "record/GifPalette.h"
@@ -61,6 +65,14 @@ void SetEncoderOptions(VIDEOFORMAT eFormat, AVCodecContext* pCodec) {
 
 }  // namespace
 
+// Converts pictures to YUV 4:2:0 through libswscale, whose contexts are one thread's at a time:
+// one for each thread preparing a picture at once.
+struct CVideoEncoder::SConverter {
+  SwsContext* pScale = nullptr;
+  std::vector<uint8_t> vBgr;  // the picture as bytes B, G, R, which libswscale converts fastest
+  ~SConverter() { sws_freeContext(pScale); }
+};
+
 struct CVideoEncoder::SLibraries {
   const AVCodec* pEncoder = nullptr;
   AVFormatContext* pFormat = nullptr;
@@ -68,12 +80,12 @@ struct CVideoEncoder::SLibraries {
   AVStream* pStream = nullptr;
   AVFrame* pFrame = nullptr;
   AVPacket* pPacket = nullptr;
-  SwsContext* pScale = nullptr;
+  std::mutex mtxConverters;  // guards vConverters: a converter taken is its thread's
+  std::vector<std::unique_ptr<SConverter>> vConverters;
   CGifPalette palette;
   bool bPaletteChosen = false;
 
   ~SLibraries() {
-    sws_freeContext(pScale);
     av_packet_free(&pPacket);
     av_frame_free(&pFrame);
     avcodec_free_context(&pCodec);
@@ -156,6 +168,7 @@ int CVideoEncoder::OpenCodec(const char* szEncoder) {
   }
   if (p->pFormat->oformat->flags & AVFMT_GLOBALHEADER) pCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   SetEncoderOptions(setup.eFormat, pCodec);
+  if (!bGif) pCodec->thread_count = setup.iEncoderThreads;
   int iError = avcodec_open2(pCodec, p->pEncoder, nullptr);
   if (iError >= 0) iError = avcodec_parameters_from_context(p->pStream->codecpar, pCodec);
   p->pStream->time_base = pCodec->time_base;
@@ -163,7 +176,7 @@ int CVideoEncoder::OpenCodec(const char* szEncoder) {
   return iError;
 }
 
-// The frame handed to the encoder, the packet it hands back, and for YUV the converter into it.
+// The frame handed to the encoder, the packet it hands back, and for YUV a first converter.
 int CVideoEncoder::MakeFrame() {
   p->pFrame = av_frame_alloc();
   p->pPacket = av_packet_alloc();
@@ -173,14 +186,22 @@ int CVideoEncoder::MakeFrame() {
   p->pFrame->height = iCodedHeight;
   const int iError = av_frame_get_buffer(p->pFrame, 0);
   if (iError < 0 || setup.eFormat == VIDEO_GIF) return iError;
-  // From bytes B, G, R: libswscale converts those to YUV 4:2:0 on a fast path, several times
-  // faster than from words.
-  p->pScale = sws_getContext(iCodedWidth, iCodedHeight, AV_PIX_FMT_BGR24, iCodedWidth, iCodedHeight, AV_PIX_FMT_YUV420P,
-                             SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (p->pScale == nullptr) return AVERROR(EINVAL);
-  const int* pTable = sws_getCoefficients(SWS_CS_ITU709);
-  sws_setColorspaceDetails(p->pScale, pTable, 1, pTable, 0, 0, 1 << 16, 1 << 16);
+  std::unique_ptr<SConverter> pConverter = MakeConverter();
+  if (pConverter == nullptr) return AVERROR(EINVAL);
+  p->vConverters.push_back(std::move(pConverter));
   return 0;
+}
+
+// From bytes B, G, R: libswscale converts those to YUV 4:2:0 on a fast path, several times faster
+// than from words.
+std::unique_ptr<CVideoEncoder::SConverter> CVideoEncoder::MakeConverter() const {
+  std::unique_ptr<SConverter> pConverter(new SConverter);
+  pConverter->pScale = sws_getContext(iCodedWidth, iCodedHeight, AV_PIX_FMT_BGR24, iCodedWidth, iCodedHeight,
+                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (pConverter->pScale == nullptr) return nullptr;
+  const int* pTable = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(pConverter->pScale, pTable, 1, pTable, 0, 0, 1 << 16, 1 << 16);
+  return pConverter;
 }
 
 void CVideoEncoder::Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pInput) const {
@@ -189,17 +210,44 @@ void CVideoEncoder::Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pInpu
     pInput->assign(pBytes, pBytes + 4 * static_cast<size_t>(setup.iWidth) * static_cast<size_t>(setup.iHeight));
     return;
   }
+  std::unique_ptr<SConverter> pConverter;
+  {
+    std::lock_guard<std::mutex> lock(p->mtxConverters);
+    if (!p->vConverters.empty()) {
+      pConverter = std::move(p->vConverters.back());
+      p->vConverters.pop_back();
+    }
+  }
+  if (pConverter == nullptr) pConverter = MakeConverter();
+  if (pConverter == nullptr) {
+    pInput->clear();  // Encode says it cannot take it
+    return;
+  }
+  ToBgr(pPixels, &pConverter->vBgr);
+  // The planes one after the other, each as wide as the picture it is of.
+  const size_t uLuma = static_cast<size_t>(iCodedWidth) * static_cast<size_t>(iCodedHeight);
+  pInput->resize(uLuma + 2 * (uLuma / 4));
+  uint8_t* aPlanes[3] = {pInput->data(), pInput->data() + uLuma, pInput->data() + uLuma + uLuma / 4};
+  const int aPlaneStride[3] = {iCodedWidth, iCodedWidth / 2, iCodedWidth / 2};
+  const uint8_t* aSource[1] = {pConverter->vBgr.data()};
+  const int aStride[1] = {3 * iCodedWidth};
+  sws_scale(pConverter->pScale, aSource, aStride, 0, iCodedHeight, aPlanes, aPlaneStride);
+  std::lock_guard<std::mutex> lock(p->mtxConverters);
+  p->vConverters.push_back(std::move(pConverter));
+}
+
+// The picture's words as bytes B, G, R at the coded size, the padding black.
+void CVideoEncoder::ToBgr(const uint32_t* pPixels, std::vector<uint8_t>* pBgr) const {
   const size_t uRowBytes = 3 * static_cast<size_t>(iCodedWidth);
-  pInput->resize(uRowBytes * static_cast<size_t>(iCodedHeight));
+  pBgr->resize(uRowBytes * static_cast<size_t>(iCodedHeight));
   // The padding of an odd side: a black column at the right, a black row at the bottom.
   for (int y = 0; iCodedWidth > setup.iWidth && y < setup.iHeight; ++y) {
-    memset(pInput->data() + static_cast<size_t>(y) * uRowBytes + 3 * static_cast<size_t>(setup.iWidth), 0, 3);
+    memset(pBgr->data() + static_cast<size_t>(y) * uRowBytes + 3 * static_cast<size_t>(setup.iWidth), 0, 3);
   }
-  if (iCodedHeight > setup.iHeight)
-    memset(pInput->data() + static_cast<size_t>(setup.iHeight) * uRowBytes, 0, uRowBytes);
+  if (iCodedHeight > setup.iHeight) memset(pBgr->data() + static_cast<size_t>(setup.iHeight) * uRowBytes, 0, uRowBytes);
   for (int y = 0; y < setup.iHeight; ++y) {
     const uint32_t* pRow = pPixels + static_cast<size_t>(y) * static_cast<size_t>(setup.iWidth);
-    uint8_t* pOut = pInput->data() + static_cast<size_t>(y) * uRowBytes;
+    uint8_t* pOut = pBgr->data() + static_cast<size_t>(y) * uRowBytes;
     // Four bytes stored for each pixel, the fourth overwritten by the next pixel's: one store
     // each, little-endian words being B, G, R, A in memory.
     for (int x = 0; x + 1 < setup.iWidth; ++x, pOut += 3) memcpy(pOut, &pRow[x], 4);
@@ -211,6 +259,11 @@ void CVideoEncoder::Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pInpu
 }
 
 bool CVideoEncoder::Encode(const uint8_t* pInput, std::string* pProblem) {
+  if (pInput == nullptr) {
+    *pProblem = "cannot write " + setup.strPath + ": no memory to convert a picture";
+    CutBack();
+    return false;
+  }
   const int iError = av_frame_make_writable(p->pFrame);
   if (iError < 0) {
     *pProblem = WriteProblem(iError);
@@ -233,9 +286,12 @@ void CVideoEncoder::FillFrame(const uint8_t* pInput) {
     memcpy(pFrame->data[1], p->palette.Colours(), AVPALETTE_SIZE);
     return;
   }
-  const uint8_t* aSource[1] = {pInput};
-  const int aStride[1] = {3 * iCodedWidth};
-  sws_scale(p->pScale, aSource, aStride, 0, iCodedHeight, pFrame->data, pFrame->linesize);
+  const size_t uLuma = static_cast<size_t>(iCodedWidth) * static_cast<size_t>(iCodedHeight);
+  av_image_copy_plane(pFrame->data[0], pFrame->linesize[0], pInput, iCodedWidth, iCodedWidth, iCodedHeight);
+  av_image_copy_plane(pFrame->data[1], pFrame->linesize[1], pInput + uLuma, iCodedWidth / 2, iCodedWidth / 2,
+                      iCodedHeight / 2);
+  av_image_copy_plane(pFrame->data[2], pFrame->linesize[2], pInput + uLuma + uLuma / 4, iCodedWidth / 2,
+                      iCodedWidth / 2, iCodedHeight / 2);
 }
 
 // Hands the frame (or, with bLast, the end of the frames) to the encoder and writes every packet

@@ -5,8 +5,8 @@
 // picture's size), encodes and muxes them. The file is written in pieces that play on their own,
 // each ended at a key frame (every two seconds of video: MP4 fragments, WebM clusters; a GIF's
 // every frame): a write that fails cuts the file back to its last whole piece, and a file whose
-// program was killed plays up to the last piece that reached it. No thread of its own and not
-// locked: one thread at a time.
+// program was killed plays up to the last piece that reached it. No thread of its own: one thread
+// at a time but for Prepare, which takes a converter of its own (guarded by its own lock).
 #pragma once
 
 #include <cstdint>
@@ -32,11 +32,12 @@ class CVideoEncoder {
   // cannot be written; each with *pProblem.
   long Open(const SVideoSetup& setup, std::string* pProblem);
   // The picture (iWidth x iHeight words, row after row) as Encode takes it: for H.264 and VP9 its
-  // bytes B, G, R at the coded size, the padding black; for a GIF its words. Const, so any one
-  // thread may prepare the next picture while another encodes.
+  // planes Y, U and V at the coded size, the padding black, one after the other; for a GIF its
+  // words; empty when there is no memory to convert it. Any threads, several at once, while
+  // another encodes: converting is most of what a picture costs before the encoder.
   void Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pInput) const;
-  // Encodes a prepared picture as the next frame; false with *pProblem when the file cannot be
-  // written.
+  // Encodes a prepared picture (null: one Prepare left empty) as the next frame; false with
+  // *pProblem when the file cannot be written.
   bool Encode(const uint8_t* pInput, std::string* pProblem);
   // Encodes what the encoder still holds, writes the container's end and closes the file; false
   // with *pProblem when that cannot be written.
@@ -48,9 +49,12 @@ class CVideoEncoder {
 
  private:
   struct SLibraries;
+  struct SConverter;
   bool Configure(const SVideoSetup& setup, std::string* pProblem);
   int OpenCodec(const char* szEncoder);
   int MakeFrame();
+  std::unique_ptr<SConverter> MakeConverter() const;
+  void ToBgr(const uint32_t* pPixels, std::vector<uint8_t>* pBgr) const;
   void FillFrame(const uint8_t* pInput);
   bool Send(bool bLast, std::string* pProblem);
   int WritePacket();

@@ -14,4 +14,5 @@ struct SVideoSetup {
   int iHeight = 0;
   int iFramesPerSecond = 30;
   std::vector<uint32_t> vKeepColours;  // GIF: colours that are always in the palette
+  int iEncoderThreads = 0;             // H.264, VP9: the encoder's threads; 0: as many as it likes
 };

@@ -29,9 +29,23 @@ bool CVideoWriter::AddFrame(const uint32_t* pPixels) {
   }
   // Prepared outside the lock: the encoder goes on meanwhile.
   encoder.Prepare(pPixels, &vPicture);
+  const bool bAdded = AddPrepared(&vPicture);
+  std::lock_guard<std::mutex> lock(mtxQueue);
+  if (vPicture.capacity() > 0) vFree.push_back(std::move(vPicture));
+  return bAdded;
+}
+
+bool CVideoWriter::AddPrepared(std::vector<uint8_t>* pPrepared) {
   {
-    std::lock_guard<std::mutex> lock(mtxQueue);
-    vQueued.push_back(std::move(vPicture));
+    std::unique_lock<std::mutex> lock(mtxQueue);
+    cvFree.wait(lock, [this] { return vQueued.size() < QUEUE_LENGTH || bFailed.load(); });
+    if (bFailed.load()) return false;
+    vQueued.push_back(std::move(*pPrepared));
+    pPrepared->clear();
+    if (!vFree.empty()) {
+      pPrepared->swap(vFree.back());
+      vFree.pop_back();
+    }
   }
   cvQueued.notify_one();
   return true;
@@ -50,7 +64,7 @@ void CVideoWriter::EncodeQueued() {
       vPicture.swap(vQueued.front());
       vQueued.pop_front();
     }
-    const bool bOk = encoder.Encode(vPicture.data(), &strFailure);
+    const bool bOk = encoder.Encode(vPicture.empty() ? nullptr : vPicture.data(), &strFailure);
     {
       std::lock_guard<std::mutex> lock(mtxQueue);
       vFree.push_back(std::move(vPicture));

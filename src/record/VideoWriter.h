@@ -2,8 +2,9 @@
 // makes the pictures. The run hands over pictures of words 0xAARRGGBB; a few wait in a queue, and
 // when it is full the run waits for the encoder (no picture is ever dropped). A file that cannot
 // be written stops the video there: later pictures are refused and Close says what failed.
-// Threads: Open, AddFrame and Close on one thread (the run's); the encoder (CVideoEncoder) only
-// on the writer's own. mtxQueue guards vQueued, vFree, bClosing and strProblem; bFailed is an
+// Threads: Open, AddFrame, AddPrepared and Close on one thread at a time (the run's, or its
+// video's drawers' in turn); Prepare on any; the encoder (CVideoEncoder) but for Prepare only on
+// the writer's own. mtxQueue guards vQueued, vFree, bClosing and strProblem; bFailed is an
 // atomic, read without the lock.
 #pragma once
 
@@ -21,8 +22,9 @@
 
 class CVideoWriter : public CVideoOutput {
  public:
-  // Pictures that may wait for the encoder.
-  static constexpr size_t QUEUE_LENGTH = 3;
+  // Pictures that may wait for the encoder: a few for each of the drawers that hand them over in
+  // turn, so that one drawing a slow frame does not leave the encoder idle.
+  static constexpr size_t QUEUE_LENGTH = 8;
 
   CVideoWriter() = default;
   ~CVideoWriter() override;  // closes the video if it is still open
@@ -34,6 +36,10 @@ class CVideoWriter : public CVideoOutput {
   // Prepares the picture (the setup's size) for the encoder into the queue, waiting while the
   // queue is full; false once the file could not be written (the picture is dropped).
   bool AddFrame(const uint32_t* pPixels) override;
+  void Prepare(const uint32_t* pPixels, std::vector<uint8_t>* pPrepared) const override {
+    encoder.Prepare(pPixels, pPrepared);
+  }
+  bool AddPrepared(std::vector<uint8_t>* pPrepared) override;
   // Encodes every picture still queued, ends the file and stops the thread; 0, or
   // STUDY_FILE_WRITE with *pProblem when the file could not be written. Once only.
   long Close(std::string* pProblem) override;

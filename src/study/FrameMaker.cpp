@@ -18,10 +18,11 @@ struct SBlock {
 };
 SBlock BlockOf(int64_t iHumans, int t, int iTeam) { return {iHumans * t / iTeam, iHumans * (t + 1) / iTeam}; }
 
+// Without branches, so that a pass over every human goes several at a time.
 bool DotInView(const SViewRect& rect, float fX, float fY) {
   const double dPx = (fX - rect.dLeft) * rect.dScale, dPy = (fY - rect.dTop) * rect.dScale;
   const double dMargin = CFrameMaker::MARGIN;
-  return dPx >= -dMargin && dPx < rect.iWidth + dMargin && dPy >= -dMargin && dPy < rect.iHeight + dMargin;
+  return (dPx >= -dMargin) & (dPx < rect.iWidth + dMargin) & (dPy >= -dMargin) & (dPy < rect.iHeight + dMargin);
 }
 
 // The pixel a human stands on, or -1 outside the view.
@@ -42,7 +43,10 @@ void CFrameMaker::Make(const SStudyState& state, const SViewRect& rect, unsigned
     const int t = omp_get_thread_num();
     const SBlock block = BlockOf(iHumans, t, omp_get_num_threads());
     uint64_t u64InView = 0;
-    for (int64_t i = block.iFirst; i < block.iEnd; ++i) u64InView += DotInView(rect, state.vX[i], state.vY[i]);
+    const float* pX = state.vX.data();
+    const float* pY = state.vY.data();
+#pragma omp simd reduction(+ : u64InView)
+    for (int64_t i = block.iFirst; i < block.iEnd; ++i) u64InView += DotInView(rect, pX[i], pY[i]);
     vInView[static_cast<size_t>(t)] = u64InView;
   }
   uint64_t u64InView = 0;
@@ -58,6 +62,8 @@ void CFrameMaker::Make(const SStudyState& state, const SViewRect& rect, unsigned
 }
 
 // Each thread writes the dots of its block after those of the blocks before it: index order.
+// When everybody is in view (the whole country, as a video always shows it), the blocks are copied
+// as they are.
 void CFrameMaker::ListDots(const SStudyState& state, const SViewRect& rect, int iThreads, SStudyFrame* pFrame) {
   std::vector<uint64_t> vOffset(vInView.size() + 1, 0);
   for (size_t t = 0; t < vInView.size(); ++t) vOffset[t + 1] = vOffset[t] + vInView[t];
@@ -66,12 +72,19 @@ void CFrameMaker::ListDots(const SStudyState& state, const SViewRect& rect, int 
   pFrame->vDotStatus.resize(vOffset.back());
   pFrame->vMix.clear();
   const int64_t iHumans = static_cast<int64_t>(state.Size());
+  const bool bEverybody = vOffset.back() == state.Size();
 #pragma omp parallel num_threads(iThreads)
   {
     const int t = omp_get_thread_num();
     const SBlock block = BlockOf(iHumans, t, omp_get_num_threads());
     uint64_t u64Next = vOffset[static_cast<size_t>(t)];
-    for (int64_t i = block.iFirst; i < block.iEnd; ++i) {
+    if (bEverybody) {
+      const size_t uFirst = static_cast<size_t>(block.iFirst), uCount = static_cast<size_t>(block.iEnd - block.iFirst);
+      std::copy_n(state.vX.begin() + uFirst, uCount, pFrame->vDotX.begin() + uFirst);
+      std::copy_n(state.vY.begin() + uFirst, uCount, pFrame->vDotY.begin() + uFirst);
+      std::copy_n(state.vStatus.begin() + uFirst, uCount, pFrame->vDotStatus.begin() + uFirst);
+    }
+    for (int64_t i = bEverybody ? block.iEnd : block.iFirst; i < block.iEnd; ++i) {
       if (!DotInView(rect, state.vX[i], state.vY[i])) continue;
       pFrame->vDotX[u64Next] = state.vX[i];
       pFrame->vDotY[u64Next] = state.vY[i];

@@ -1,10 +1,12 @@
 // The video writer with FFmpeg's libraries reading its files back: every format's frames, size,
-// rate and pictures; GIF's palette; and a file that stops growing mid-video.
+// rate and pictures, also those prepared on several threads at once; GIF's palette; and a file
+// that stops growing mid-video.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/Management.h"
@@ -65,11 +67,22 @@ TEST_P(VideoFormats, EveryFrameIsThereAtItsSizeAndRateAndLooksLikeItsPicture) {
   setup.iHeight = kHeight;
   setup.iFramesPerSecond = 25;
   setup.vKeepColours = {0xFF000000u, 0xFF808000u, 0xFF008080u};
+  setup.iEncoderThreads = 2;
   std::string strProblem;
   {
     CVideoWriter writer;
     ASSERT_EQ(writer.Open(setup, &strProblem), ERR_NOERROR) << strProblem;
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(writer.AddFrame(Picture(i).data()));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.AddFrame(Picture(i).data()));
+    // The rest prepared on three threads at once, as a video's drawers do, and handed over in order.
+    std::vector<std::vector<uint8_t>> vPrepared(6);
+    std::vector<std::thread> vThreads;
+    for (int t = 0; t < 3; ++t) {
+      vThreads.emplace_back([&writer, &vPrepared, t] {
+        for (int k = t; k < 6; k += 3) writer.Prepare(Picture(3 + k).data(), &vPrepared[static_cast<size_t>(k)]);
+      });
+    }
+    for (std::thread& thread : vThreads) thread.join();
+    for (std::vector<uint8_t>& vPicture : vPrepared) ASSERT_TRUE(writer.AddPrepared(&vPicture));
     ASSERT_EQ(writer.Close(&strProblem), ERR_NOERROR) << strProblem;
     EXPECT_EQ(writer.FramesWritten(), 9u);
   }

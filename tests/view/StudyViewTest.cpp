@@ -183,48 +183,55 @@ TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
   EXPECT_EQ(control.Speed(), 0.0);
 }
 
-// A crowd at awkward places (fractions, negative fractions, off the picture, the same spot): the
-// frame the engine makes of a state for the whole country equals, pixel for pixel, the dots drawn
-// straight from the positions with the kit's primitives, later humans covering earlier ones.
+// A crowd at awkward places (fractions, negative fractions, off the picture, the same spot), and
+// one all inside the country: the frame the engine makes of a state for the whole country equals,
+// pixel for pixel, the dots drawn straight from the positions with the kit's primitives, later
+// humans covering earlier ones.
 TEST_F(StudyViewTest, TheFrameEqualsTheDotsDrawnStraightFromThePositions) {
   const int iHumans = 3000;
-  CStudySnapshot crowd;
-  setup.pSnapshot = &crowd;
-  SStudyState state;
-  state.vCities = {{"Alpha", 0.0f, 0.0f, 100.0f, 0, 0, 1}};
-  state.Resize(iHumans);
-  for (int i = 0; i < iHumans; ++i) {
-    state.vX[i] = static_cast<float>((i * 7919) % 1300) / 10.0f - 5.5f;
-    state.vY[i] = static_cast<float>((i * 104729) % 1250) / 10.0f - 2.7f;
-    state.vStatus[i] = static_cast<uint8_t>(1 + (i * 31) % 5);
-  }
-  CStudyView view(setup);
-  ASSERT_EQ(view.Construct(120, 120, 1, 1, false, false, false), olc::OK);
-  view.FitView();
-  CFrameMaker maker;
-  maker.Make(state, view.ViewRect(), 2, &crowd.Back());
-  ASSERT_FALSE(crowd.Back().bMix);
-  crowd.Publish();
-  const std::vector<float>& vX = state.vX;
-  const std::vector<float>& vY = state.vY;
-  const std::vector<uint8_t>& vStatus = state.vStatus;
-  view.OnKeyPressed(olc::O);  // the picture alone
-  view.DrawFrame();
+  for (const bool bAllInside : {false, true}) {
+    SCOPED_TRACE(bAllInside ? "all inside" : "some off the picture");
+    CStudySnapshot crowd;
+    setup.pSnapshot = &crowd;
+    SStudyState state;
+    state.vCities = {{"Alpha", 0.0f, 0.0f, 100.0f, 0, 0, 1}};
+    state.Resize(iHumans);
+    for (int i = 0; i < iHumans; ++i) {
+      state.vX[i] = bAllInside ? static_cast<float>((i * 7919) % 1000) / 10.0f
+                               : static_cast<float>((i * 7919) % 1300) / 10.0f - 5.5f;
+      state.vY[i] = bAllInside ? static_cast<float>((i * 104729) % 999) / 10.0f
+                               : static_cast<float>((i * 104729) % 1250) / 10.0f - 2.7f;
+      state.vStatus[i] = static_cast<uint8_t>(1 + (i * 31) % 5);
+    }
+    CStudyView view(setup);
+    ASSERT_EQ(view.Construct(120, 120, 1, 1, false, false, false), olc::OK);
+    view.FitView();
+    CFrameMaker maker;
+    maker.Make(state, view.ViewRect(), 2, &crowd.Back());
+    ASSERT_FALSE(crowd.Back().bMix);
+    EXPECT_EQ(crowd.Back().vDotX.size() == static_cast<size_t>(iHumans), bAllInside);
+    crowd.Publish();
+    const std::vector<float>& vX = state.vX;
+    const std::vector<float>& vY = state.vY;
+    const std::vector<uint8_t>& vStatus = state.vStatus;
+    view.OnKeyPressed(olc::O);  // the picture alone
+    view.DrawFrame();
 
-  olc::PixelGameEngine expected;
-  ASSERT_EQ(expected.Construct(120, 120, 1, 1), olc::OK);
-  expected.Clear(olc::BLACK);
-  expected.FillRect(0, 0, 100, 100, olc::DARK_YELLOW);
-  expected.FillRect(0, 50, 100, 50, olc::DARK_CYAN);
-  const STUDYSTATUS aOf[6] = {STUDY_DEAD, STUDY_HEALTHY, STUDY_CURED, STUDY_INFECTED, STUDY_SICK, STUDY_DEAD};
-  for (int i = 0; i < iHumans; ++i) {
-    const bool bLarge = vStatus[i] == SICK || vStatus[i] == CURED;
-    expected.FillCircle(static_cast<int>(vX[i]), static_cast<int>(vY[i]), bLarge ? 2 : 1,
-                        ColourOf(STATUS_COLOURS[aOf[vStatus[i]]]));
-  }
-  for (int y = 0; y < 120; ++y) {
-    for (int x = 0; x < 120; ++x)
-      ASSERT_EQ(view.GetDrawTargetPixel(x, y), expected.GetDrawTargetPixel(x, y)) << x << "," << y;
+    olc::PixelGameEngine expected;
+    ASSERT_EQ(expected.Construct(120, 120, 1, 1), olc::OK);
+    expected.Clear(olc::BLACK);
+    expected.FillRect(0, 0, 100, 100, olc::DARK_YELLOW);
+    expected.FillRect(0, 50, 100, 50, olc::DARK_CYAN);
+    const STUDYSTATUS aOf[6] = {STUDY_DEAD, STUDY_HEALTHY, STUDY_CURED, STUDY_INFECTED, STUDY_SICK, STUDY_DEAD};
+    for (int i = 0; i < iHumans; ++i) {
+      const bool bLarge = vStatus[i] == SICK || vStatus[i] == CURED;
+      expected.FillCircle(static_cast<int>(vX[i]), static_cast<int>(vY[i]), bLarge ? 2 : 1,
+                          ColourOf(STATUS_COLOURS[aOf[vStatus[i]]]));
+    }
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 120; ++x)
+        ASSERT_EQ(view.GetDrawTargetPixel(x, y), expected.GetDrawTargetPixel(x, y)) << x << "," << y;
+    }
   }
 }
 
