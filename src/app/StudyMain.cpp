@@ -131,37 +131,34 @@ struct SPrepared {
   SRecorderPast past;
 };
 
-// The CPUs this process may use beyond the ticks' threads and the window's.
-unsigned CpusBesideTheRun(const SPrepared& prepared) {
+// How a run shares the CPUs it may use beyond the ticks' threads and the window's.
+struct SCpuPlan {
+  // The threads drawing a video's frames: drawing a frame takes longer than a tick, so where CPUs
+  // are free, several draw in turn (up to four, a third of those free: the encoder needs its
+  // share); else one.
+  unsigned uVideoDrawers = 0;
+  // The encoder's threads beside the drawers: more than there are CPUs for keeps the ticks'
+  // threads waiting for a CPU, and each tick waits for its slowest thread. Few CPUs free (0): the
+  // encoder's own choice.
+  int iEncoderThreads = 0;
+  // A CPU is left beside all of those for a save's packing, which then never holds up a tick.
+  bool bSaverPacks = false;
+};
+
+SCpuPlan PlanCpus(const SPrepared& prepared) {
   const unsigned uBusy = prepared.uThreads + (prepared.settings.bWindow ? 1u : 0u);
   const unsigned uCpus = UsableCpus();
-  return uCpus > uBusy ? uCpus - uBusy : 0u;
-}
-
-// The threads drawing a video's frames: drawing a frame takes longer than a tick, so where CPUs
-// are free beside the run's, several draw in turn (up to four, a third of those free: the encoder
-// needs its share); else one.
-unsigned VideoDrawers(const SPrepared& prepared) {
-  if (prepared.settings.video.strPath.empty()) return 0;
-  return std::min(4u, std::max(1u, CpusBesideTheRun(prepared) / 3));
-}
-
-// The encoder's threads beside the drawers: more than there are CPUs for keeps the ticks' threads
-// waiting for a CPU, and each tick waits for its slowest thread. Few CPUs free: the encoder's own
-// choice.
-int VideoEncoderThreads(const SPrepared& prepared) {
-  const unsigned uFree = CpusBesideTheRun(prepared);
-  const unsigned uBeside = VideoDrawers(prepared) + 1;  // the drawers and the writer's thread
-  return uFree >= uBeside + 2 ? static_cast<int>(std::min(4u, uFree - uBeside)) : 0;
-}
-
-// Whether a CPU is left beside the run's threads (the ticks', the window's, the video's) for a
-// save's packing, which then never holds up a tick.
-bool CpuToSpare(const SPrepared& prepared) {
-  const unsigned uVideo = prepared.settings.video.strPath.empty()
-                              ? 0u
-                              : VideoDrawers(prepared) + 1u + static_cast<unsigned>(VideoEncoderThreads(prepared));
-  return CpusBesideTheRun(prepared) > uVideo;
+  const unsigned uFree = uCpus > uBusy ? uCpus - uBusy : 0u;
+  SCpuPlan plan;
+  unsigned uVideo = 0;
+  if (!prepared.settings.video.strPath.empty()) {
+    plan.uVideoDrawers = std::min(4u, std::max(1u, uFree / 3));
+    const unsigned uBeside = plan.uVideoDrawers + 1;  // the drawers and the writer's thread
+    plan.iEncoderThreads = uFree >= uBeside + 2 ? static_cast<int>(std::min(4u, uFree - uBeside)) : 0;
+    uVideo = uBeside + static_cast<unsigned>(plan.iEncoderThreads);
+  }
+  plan.bSaverPacks = uFree > uVideo;
+  return plan;
 }
 
 // The whole of a regular file; false with *pProblem ("cannot read <path>: <reason>").
@@ -416,7 +413,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   StopOnSignal(nullptr);
 }
 
-SStudyVideoSetup VideoSetup(const SPrepared& prepared, CStudyEngine* pEngine) {
+SStudyVideoSetup VideoSetup(const SPrepared& prepared, const SCpuPlan& cpus, CStudyEngine* pEngine) {
   SStudyVideoSetup setup;
   setup.video = prepared.settings.video;
   setup.vCities = CityRects(pEngine->State());
@@ -427,8 +424,8 @@ SStudyVideoSetup VideoSetup(const SPrepared& prepared, CStudyEngine* pEngine) {
   setup.pDescribeMeasures = DescribeMeasures;
   setup.pMeasureContext = pEngine;
   setup.bTesting = prepared.measures.bTesting;
-  setup.uDrawers = VideoDrawers(prepared);
-  setup.iEncoderThreads = VideoEncoderThreads(prepared);
+  setup.uDrawers = cpus.uVideoDrawers;
+  setup.iEncoderThreads = cpus.iEncoderThreads;
   return setup;
 }
 
@@ -459,16 +456,17 @@ int StudyMain() {
   CStudyEngine engine(prepared.model, prepared.measures, &state, prepared.uThreads,
                       prepared.bLoaded ? &prepared.resume : nullptr);
   engine.SetKeepInfections(recorder.ListsInfections());
+  const SCpuPlan cpus = PlanCpus(prepared);
   CStudyVideo video;
   CStudyVideo* pVideo = prepared.settings.video.strPath.empty() ? nullptr : &video;
   if (pVideo != nullptr) {
     std::string strProblem;
-    const long lResult = video.Open(VideoSetup(prepared, &engine), &strProblem);
+    const long lResult = video.Open(VideoSetup(prepared, cpus, &engine), &strProblem);
     if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   }
   std::unique_ptr<CStudySaver> pSaver;
   if (!prepared.settings.strSaveState.empty()) {
-    pSaver.reset(new CStudySaver(prepared.settings.strSaveState, prepared.strSettingsText, CpuToSpare(prepared)));
+    pSaver.reset(new CStudySaver(prepared.settings.strSaveState, prepared.strSettingsText, cpus.bSaverPacks));
   }
   SOutcome outcome;
   if (prepared.settings.bWindow) {

@@ -19,9 +19,7 @@ long CVideoWriter::Open(const SVideoSetup& setup, std::string* pProblem) {
 bool CVideoWriter::AddFrame(const uint32_t* pPixels) {
   std::vector<uint8_t> vPicture;
   {
-    std::unique_lock<std::mutex> lock(mtxQueue);
-    cvFree.wait(lock, [this] { return vQueued.size() < QUEUE_LENGTH || bFailed.load(); });
-    if (bFailed.load()) return false;
+    std::lock_guard<std::mutex> lock(mtxQueue);
     if (!vFree.empty()) {
       vPicture.swap(vFree.back());
       vFree.pop_back();

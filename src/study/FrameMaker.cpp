@@ -77,19 +77,20 @@ void CFrameMaker::ListDots(const SStudyState& state, const SViewRect& rect, int 
   {
     const int t = omp_get_thread_num();
     const SBlock block = BlockOf(iHumans, t, omp_get_num_threads());
-    uint64_t u64Next = vOffset[static_cast<size_t>(t)];
     if (bEverybody) {
       const size_t uFirst = static_cast<size_t>(block.iFirst), uCount = static_cast<size_t>(block.iEnd - block.iFirst);
       std::copy_n(state.vX.begin() + uFirst, uCount, pFrame->vDotX.begin() + uFirst);
       std::copy_n(state.vY.begin() + uFirst, uCount, pFrame->vDotY.begin() + uFirst);
       std::copy_n(state.vStatus.begin() + uFirst, uCount, pFrame->vDotStatus.begin() + uFirst);
-    }
-    for (int64_t i = bEverybody ? block.iEnd : block.iFirst; i < block.iEnd; ++i) {
-      if (!DotInView(rect, state.vX[i], state.vY[i])) continue;
-      pFrame->vDotX[u64Next] = state.vX[i];
-      pFrame->vDotY[u64Next] = state.vY[i];
-      pFrame->vDotStatus[u64Next] = state.vStatus[i];
-      ++u64Next;
+    } else {
+      uint64_t u64Next = vOffset[static_cast<size_t>(t)];
+      for (int64_t i = block.iFirst; i < block.iEnd; ++i) {
+        if (!DotInView(rect, state.vX[i], state.vY[i])) continue;
+        pFrame->vDotX[u64Next] = state.vX[i];
+        pFrame->vDotY[u64Next] = state.vY[i];
+        pFrame->vDotStatus[u64Next] = state.vStatus[i];
+        ++u64Next;
+      }
     }
   }
 }

@@ -219,12 +219,12 @@ void HumanBytes(const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t
   HumanBytes(s, s, u64Tick, fWalkShare, uFirst, uEnd, pBytes, pElsewhere);
 }
 
-void HumanBytes(const SStudyState& humans, const SStudyState& s, uint64_t u64Tick, float fWalkShare, size_t uFirst,
+void HumanBytes(const SStudyState& humans, const SStudyState& world, uint64_t u64Tick, float fWalkShare, size_t uFirst,
                 size_t uEnd, uint8_t* pBytes, std::vector<float>* pElsewhere) {
-  const SHumanArrays a(humans, s);
+  const SHumanArrays a(humans, world);
   // A journey's start is a 32-bit tick: past those, no walk began in the tick, and the slow way tells all.
   const bool bSixteens = u64Tick <= UINT32_MAX;
-  ForEachCityPart(s, uFirst, uEnd, [&](size_t uStart, size_t uStop, SHomeCount home) {
+  ForEachCityPart(world, uFirst, uEnd, [&](size_t uStart, size_t uStop, SHomeCount home) {
     size_t i = uStart;
     for (; bSixteens && i + 16 <= uStop; i += 16) {
       size_t aHome[16];
