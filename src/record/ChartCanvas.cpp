@@ -364,18 +364,28 @@ namespace {
 
 constexpr double LEGEND_LINE = 15.0;  // from one line of a wrapped name to the next
 
+// The end of the longest run of whole keys from uStart that fits dWidth (just after a comma), or
+// of the first key when none fits; the name's end when all of it fits.
+size_t LegendLineEnd(cairo_t* pCr, const std::string& strName, size_t uStart, double dWidth) {
+  size_t uEnd = strName.size();
+  while (TextWidth(pCr, strName.substr(uStart, uEnd - uStart)) > dWidth) {
+    // The comma before the one the line now ends at: the search starts left of that one.
+    const size_t uComma = uEnd >= 2 ? strName.rfind(", ", uEnd - 2) : std::string::npos;
+    if (uComma == std::string::npos || uComma <= uStart) break;
+    uEnd = uComma + 1;
+  }
+  return uEnd;
+}
+
 }  // namespace
 
 std::vector<std::string> LegendLines(cairo_t* pCr, const std::string& strName, double dWidth) {
   std::vector<std::string> vLines;
   size_t uStart = 0;
   while (uStart < strName.size()) {
-    size_t uEnd = strName.size();
-    while (TextWidth(pCr, strName.substr(uStart, uEnd - uStart)) > dWidth) {
-      const size_t uComma = strName.rfind(", ", uEnd - 1);
-      if (uComma == std::string::npos || uComma <= uStart) break;
-      uEnd = uComma + 1;
-    }
+    // The last line a legend entry may take holds the rest of the name, shortened.
+    const size_t uEnd = vLines.size() + 1 < LEGEND_MAX_LINES ? LegendLineEnd(pCr, strName, uStart, dWidth)
+                                                             : strName.size();
     vLines.push_back(FitText(pCr, strName.substr(uStart, uEnd - uStart), dWidth));
     uStart = uEnd;
     while (uStart < strName.size() && strName[uStart] == ' ') ++uStart;

@@ -68,7 +68,9 @@ double TextWidth(cairo_t* pCr, const std::string& strText);
 // strText, shortened with "…" at its end until it fits in dMaxWidth.
 std::string FitText(cairo_t* pCr, const std::string& strText, double dMaxWidth);
 // A legend name in lines that fit dMaxWidth: broken after its commas (a sweep lists a setting's
-// keys with ", "), a line still too long shortened as by FitText.
+// keys with ", "), a line still too long shortened as by FitText; at most LEGEND_MAX_LINES lines,
+// the last one shortened when the name goes on.
+constexpr size_t LEGEND_MAX_LINES = 4;
 std::vector<std::string> LegendLines(cairo_t* pCr, const std::string& strName, double dMaxWidth);
 // strText with its baseline at dY and its left end, middle or right end at dX. Bytes that are not
 // UTF-8 show as '?'.

@@ -62,6 +62,41 @@ TEST(ChartCanvasTest, LegendNamesWrapAfterTheirCommas) {
   cairo_surface_destroy(pSurface);
 }
 
+// A setting of three or more swept keys that does not fit one line: every key on a line of its
+// own, or at most a few lines with the last one shortened, each within the room.
+TEST(ChartCanvasTest, LegendNamesOfManyKeysWrapAndEnd) {
+  cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+  cairo_t* pCr = cairo_create(pSurface);
+  SetFont(pCr, 12.0);
+  const std::vector<std::string> vKeys = {"Human/InfectionRate=20", "Interventions/IsolateSick=0",
+                                          "Country/RateOtherCities=5", "Study/Seed=1"};
+  std::string strName;
+  for (const std::string& strKey : vKeys) strName += (strName.empty() ? "" : ", ") + strKey;
+  double dWidest = 0.0;
+  for (const std::string& strKey : vKeys) dWidest = std::max(dWidest, TextWidth(pCr, strKey + ","));
+  struct SCase {
+    double dRoom;
+    size_t uLines;
+  };
+  // The legend column's room, a room for two keys a line, and one too small for any key.
+  const SCase cases[] = {{dWidest + 1.0, 4}, {2.0 * dWidest + 10.0, 2}, {60.0, 4}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.dRoom);
+    const std::vector<std::string> vLines = LegendLines(pCr, strName, c.dRoom);
+    EXPECT_EQ(vLines.size(), c.uLines);
+    for (const std::string& strLine : vLines) EXPECT_LE(TextWidth(pCr, strLine), c.dRoom) << strLine;
+  }
+  EXPECT_EQ(LegendLines(pCr, strName, dWidest + 1.0)[0], vKeys[0] + ",");
+  // Ten keys: no more lines than a legend entry takes, the last ending in "…".
+  std::string strTen;
+  for (int i = 0; i < 10; ++i) strTen += (i ? ", " : "") + std::string("Key") + std::to_string(i) + "=" + "12345";
+  const std::vector<std::string> vTen = LegendLines(pCr, strTen, TextWidth(pCr, "Key0=12345,") + 1.0);
+  EXPECT_EQ(vTen.size(), LEGEND_MAX_LINES);
+  EXPECT_EQ(vTen.back().substr(vTen.back().size() - 3), "\xE2\x80\xA6");
+  cairo_destroy(pCr);
+  cairo_surface_destroy(pSurface);
+}
+
 TEST(ChartCanvasTest, ReducedSeriesKeepTwoPointsPerColumnAndEveryExtreme) {
   // 80,000 ticks over 800 pixels: a one-tick spike and a one-tick dip in a flat series.
   std::vector<double> vValues(80000, 50.0);
