@@ -27,8 +27,12 @@ run: build
 
 # The study of examples/study.conf, without a window: its CSV files, chart and video land in
 # $(BUILD_DIR)/study/. The video has a frame every 32 ticks (every other cycle, everyone at home),
-# so the waves of the outbreak pass in 8 seconds at 15 frames a second.
-study: build
+# so the waves of the outbreak pass in 8 seconds at 15 frames a second. Only the program and its
+# video module are built for it: the tests and benchmarks take far longer than the study.
+STUDY_TARGETS = morvex morvex-video
+
+study: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(STUDY_TARGETS)
 	@mkdir -p $(BUILD_DIR)/study && cp examples/study.conf $(BUILD_DIR)/study/Morvex.conf
 	@cd $(BUILD_DIR)/study && ../morvex -yf outbreak.mp4 -yk 32 -yj 15
 
