@@ -57,6 +57,7 @@ long CStudyVideo::Open(const SStudyVideoSetup& setupIn, std::string* pProblem) {
     view.pMeasureContext = &pDrawer->strMeasuresShown;
     view.bPanel = setup.video.bPanel;
     view.bTesting = setup.bTesting;
+    view.bSpeed = false;
     pDrawer->pView.reset(new CStudyView(view));
     if (pDrawer->pView->Construct(setup.iScreen, setup.iScreen, 1, 1, false, false, false) != olc::OK) {
       *pProblem = "cannot create " + setup.video.strPath + ": no memory for its pictures";

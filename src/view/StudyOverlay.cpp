@@ -38,13 +38,16 @@ void TextRight(cairo_t* pCairo, double dRight, double dY, const std::string& str
 
 std::string SpeedText(const SOverlayInfo& info) {
   char sz[96];
-  if (info.dSpeed <= 0.0) {
-    snprintf(sz, sizeof(sz), "speed: as fast as possible");
-  } else {
-    snprintf(sz, sizeof(sz), "speed: %g ticks/s", info.dSpeed);
+  std::string str;
+  if (info.bSpeed) {
+    if (info.dSpeed <= 0.0) {
+      snprintf(sz, sizeof(sz), "speed: as fast as possible  \xC2\xB7  ");
+    } else {
+      snprintf(sz, sizeof(sz), "speed: %g ticks/s  \xC2\xB7  ", info.dSpeed);
+    }
+    str = sz;
   }
-  std::string str = sz;
-  snprintf(sz, sizeof(sz), "  \xC2\xB7  zoom %.3g\xC3\x97", info.dZoom);
+  snprintf(sz, sizeof(sz), "zoom %.3g\xC3\x97", info.dZoom);
   str += sz;
   if (info.bEnded) return str + "  (run ended)";
   return info.bPaused ? str + "  (paused)" : str;
@@ -77,7 +80,7 @@ bool SOverlayInfo::operator==(const SOverlayInfo& o) const {
          bPaused == o.bPaused && bEnded == o.bEnded && strMeasures == o.strMeasures && a.u64Healthy == b.u64Healthy &&
          a.u64Infected == b.u64Infected && a.u64Sick == b.u64Sick && a.u64Cured == b.u64Cured &&
          a.u64Dead == b.u64Dead && a.u64Vaccinated == b.u64Vaccinated && dLastR == o.dLastR &&
-         aPlaceShare == o.aPlaceShare && bTesting == o.bTesting && a.u64Found == b.u64Found &&
+         aPlaceShare == o.aPlaceShare && bTesting == o.bTesting && bSpeed == o.bSpeed && a.u64Found == b.u64Found &&
          a.u64Quarantined == b.u64Quarantined;
 }
 

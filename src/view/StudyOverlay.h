@@ -1,5 +1,5 @@
 // CStudyOverlay: the panel the study window shows in its top-left corner, half-transparent over
-// the map: tick, cycle and simulated time, speed, seed, each status's count and share with its
+// the map: tick, cycle and simulated time, speed (in the window), seed, each status's count and share with its
 // colour, the measures in force, and the epidemic curve of the run so far. Drawn with Cairo
 // (anti-aliased DejaVu Sans text) into a panel of its own, redrawn only when what it shows has
 // changed, and laid over each frame.
@@ -31,6 +31,7 @@ struct SOverlayInfo {
   // Shares of the infections at home, at work, on the way; -1: none yet.
   std::array<double, INFECTION_PLACE_COUNT> aPlaceShare = {-1.0, -1.0, -1.0};
   bool bTesting = false;    // a line with the found and the quarantined
+  bool bSpeed = true;       // dSpeed shown (a video's frames leave it out)
 
   bool operator==(const SOverlayInfo& o) const;
 };

@@ -196,6 +196,7 @@ SOverlayInfo CStudyView::OverlayInfo() const {
   info.dLastR = pFrame->dLastR;
   info.aPlaceShare = pFrame->aPlaceShare;
   info.bTesting = setup.bTesting;
+  info.bSpeed = setup.bSpeed;
   if (setup.pDescribeMeasures != nullptr)
     info.strMeasures = setup.pDescribeMeasures(pFrame->uMeasures, setup.pMeasureContext);
   return info;

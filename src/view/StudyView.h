@@ -46,6 +46,7 @@ struct SStudyViewSetup {
   void* pMeasureContext = nullptr;
   bool bPanel = true;  // the overlay panel shows at first (O shows and hides it)
   bool bTesting = false;  // the panel shows the found and the quarantined
+  bool bSpeed = true;     // the panel shows the window's speed; a video's frames, played at their own, leave it out
 };
 
 class CStudyView : public olc::PixelGameEngine {

@@ -157,6 +157,30 @@ TEST_F(StudyViewTest, ThePanelCountsTheFoundAndTheQuarantinedWithTesting) {
   }
 }
 
+// The window's panel shows its speed; a video's frames, played at a rate of their own, do not.
+TEST_F(StudyViewTest, ThePanelShowsTheSpeedOnlyInTheWindow) {
+  setup.vCities = {{0.0f, 0.0f, 800.0f}};
+  int iX, iY, iW, iH;
+  CStudyOverlay::PanelRect(400, 400, &iX, &iY, &iW, &iH);
+  PublishRow(380);
+  for (bool bSpeed : {false, true}) {
+    setup.bSpeed = bSpeed;
+    CStudyView view(setup);
+    ASSERT_EQ(view.Construct(400, 400, 1, 1, false, false, false), olc::OK);
+    auto panel = [&](double dSpeed) {
+      control.SetSpeed(dSpeed);
+      view.DrawFrame();
+      std::vector<olc::Pixel> vPixels;
+      for (int y = iY; y < iY + iH; ++y) {
+        for (int x = iX; x < iX + iW; ++x) vPixels.push_back(view.GetDrawTargetPixel(x, y));
+      }
+      return vPixels;
+    };
+    const auto vFour = panel(4.0);
+    EXPECT_EQ(panel(16.0) != vFour, bSpeed) << "the window's panel shows the speed: " << bSpeed;
+  }
+}
+
 TEST_F(StudyViewTest, KeysPauseChangeTheSpeedAndClose) {
   CStudyView view(setup);
   ASSERT_EQ(view.Construct(50, 50, 1, 1, false, false, false), olc::OK);

@@ -276,10 +276,10 @@ struct SVideoCase {
 
 // A run paused at a tick, the window's picture saved with S and the window closed: the video's
 // frame of that tick is the window's picture, exactly as a GIF without the panel (hidden in the
-// window with O), and close as H.264 with it (whose panel lacks the window's "paused").
+// window with O), and close as H.264 with it (whose panel lacks the window's speed and "paused").
 TEST_F(StudyWindowTest, TheVideosFrameOfATickIsTheWindowsPictureOfIt) {
   for (const SVideoCase& c : {SVideoCase{"Video v.gif\nVideoPanel off\n", "v.gif", false, INFINITY},
-                              SVideoCase{"Video v.mp4\n", "v.mp4", true, 28.0}}) {
+                              SVideoCase{"Video v.mp4\n", "v.mp4", true, 26.0}}) {
     SCOPED_TRACE(c.szFile);
     morvex_test::WriteFile(folder.File("Morvex.conf"), Settings("20") + "VideoTicks 1\n" + c.szStudy);
     Start();
