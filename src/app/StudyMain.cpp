@@ -94,14 +94,18 @@ std::vector<SCityRect> CityRects(const SStudyState& state) {
   return vRects;
 }
 
-// "population 100,000 · seed 1 · infection 2 % · death 0.1 % per tick · sick 3 cycles"
-std::string ChartTitle(const SStudySummary& summary, const SStudyModel& model) {
-  char sz[256];
+// "100,000 humans in 9 cities · seed 1 · infection 2 % · death 0.1 % per tick · sick 3 cycles";
+// pLoaded: the state the run went on from, if any.
+std::string ChartTitle(const SStudySummary& summary, const SStudyModel& model, const SEngineResume* pLoaded) {
+  SChartSeeds seeds;
+  seeds.u64Seed = model.u64Seed;
+  if (pLoaded != nullptr) seeds = {model.u64Seed, true, pLoaded->u64Tick, pLoaded->u64SavedSeed};
+  char sz[320];
   snprintf(sz, sizeof(sz),
-           "%s humans in %s cities \xC2\xB7 seed %llu \xC2\xB7 infection %g %% \xC2\xB7 death %g %% per tick "
+           "%s humans in %s cities \xC2\xB7 %s \xC2\xB7 infection %g %% \xC2\xB7 death %g %% per tick "
            "\xC2\xB7 sick %llu cycles",
-           Thousands(summary.u64Humans).c_str(), Thousands(summary.u64Cities).c_str(),
-           static_cast<unsigned long long>(model.u64Seed), model.fInfectionRate, model.fDeathRate,
+           Thousands(summary.u64Humans).c_str(), Thousands(summary.u64Cities).c_str(), ChartSeedText(seeds).c_str(),
+           model.fInfectionRate, model.fDeathRate,
            static_cast<unsigned long long>(model.u64SickTicks / model.u64TicksPerCycle));
   return sz;
 }
@@ -304,7 +308,8 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
     summary.aPlaceShare[p] = reproduction.PlaceShare(static_cast<INFECTIONPLACE>(p));
   }
   std::string strProblem;
-  long lResult = pRecorder->Finish(summary, ChartTitle(summary, prepared.model), &strProblem);
+  const std::string strTitle = ChartTitle(summary, prepared.model, prepared.bLoaded ? &prepared.resume : nullptr);
+  long lResult = pRecorder->Finish(summary, strTitle, &strProblem);
   if (pOutcome->lFileResult == ERR_NOERROR && lResult != ERR_NOERROR) {
     pOutcome->lFileResult = lResult;
     pOutcome->strProblem = strProblem;

@@ -185,6 +185,13 @@ void DrawCities(cairo_t* pCr, const SRunChartData& data) {
 
 }  // namespace
 
+std::string ChartSeedText(const SChartSeeds& seeds) {
+  if (!seeds.bLoaded) return "seed " + std::to_string(seeds.u64Seed);
+  const std::string strText = "seed " + std::to_string(seeds.u64SavedSeed);
+  if (seeds.u64SavedSeed == seeds.u64Seed) return strText + ", loaded at tick " + FormatCount(seeds.u64LoadedTick);
+  return strText + ", from tick " + FormatCount(seeds.u64LoadedTick) + " seed " + std::to_string(seeds.u64Seed);
+}
+
 int ChartHeight(int iCities, bool bReproduction) {
   const int iShown = std::clamp(iCities, 0, CHART_MAX_CITIES);
   const int iRows = (iShown + CHART_CITIES_PER_ROW - 1) / CHART_CITIES_PER_ROW;

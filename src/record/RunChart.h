@@ -47,6 +47,18 @@ struct SRunChartData {
   CCycleSeries cycles;
 };
 
+// The seeds a run's title names: a run that went on from a saved state ran on that state's seed up
+// to the tick it was saved at.
+struct SChartSeeds {
+  uint64_t u64Seed = 0;  // this run's
+  bool bLoaded = false;  // the run went on from a saved state
+  uint64_t u64LoadedTick = 0;
+  uint64_t u64SavedSeed = 0;  // the seed of the run that saved it (a state keeps no seed before that)
+};
+// "seed 1"; loaded: "seed 1, from tick 480 seed 2", or "seed 1, loaded at tick 480" when the
+// seeds are one.
+std::string ChartSeedText(const SChartSeeds& seeds);
+
 // Size of the picture for a chart with iCities small multiples (0 to 16): CHART_WIDTH wide;
 // the curve panel, the panel of R and places (bReproduction), then rows of four small multiples.
 constexpr int CHART_WIDTH = 1200;

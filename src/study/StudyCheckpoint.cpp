@@ -84,11 +84,10 @@ std::string CityBytes(const SStudyState& state) {
 
 bool ReadRun(const std::string& strBytes, SEngineResume* p) {
   CBytesIn in(strBytes);
-  uint64_t u64Seed = 0;
   uint32_t uActive = 0;
   uint8_t uClosure = 0, uOrder = 0;
   in.Get(&p->u64Tick);
-  in.Get(&u64Seed);
+  in.Get(&p->u64SavedSeed);
   in.Get(&p->counts);
   in.Get(&uActive);
   in.Get(&p->measures.uHomeMask);

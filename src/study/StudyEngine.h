@@ -28,6 +28,8 @@
 // measures, testing and tracing then.
 struct SEngineResume {
   uint64_t u64Tick = 0;
+  // The seed of the run that saved the state (itself perhaps a branch: the seeds before it are not kept).
+  uint64_t u64SavedSeed = 0;
   SStudyCounts counts;
   SMeasureState measures;
   STracingState tracing;

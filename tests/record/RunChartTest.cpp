@@ -143,6 +143,20 @@ TEST(RunChartTest, SvgIsWellFormedXmlWithOneStrokedPathPerStatus) {
   }
 }
 
+// A branch ran on the seed of the run that saved its state up to the loaded tick, on its own after.
+TEST(RunChartTest, TheTitleNamesTheSeedsOfABranch) {
+  struct SCase {
+    SChartSeeds seeds;
+    std::string strText;
+  };
+  const SCase cases[] = {
+      {{7, false, 0, 0}, "seed 7"},
+      {{2, true, 480, 1}, "seed 1, from tick 480 seed 2"},
+      {{1, true, 12000, 1}, "seed 1, loaded at tick 12,000"},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(ChartSeedText(c.seeds), c.strText);
+}
+
 TEST(RunChartTest, AFileThatCannotBeWrittenGivesFalseAndASentenceNamingIt) {
   CTempDir dir;
   struct SCase {

@@ -78,6 +78,7 @@ TEST(StudyCheckpoint, ALoadedEngineGoesOnExactlyAsTheOne) {
         << strProblem;
     EXPECT_EQ(strSettings, "[Country]\nSize 100\n");
     EXPECT_EQ(resume.u64Tick, 45u);
+    EXPECT_EQ(resume.u64SavedSeed, Model().u64Seed);  // for the chart's title of a branch
     CStudyEngine goesOn(Model(), EveryMeasure(), &loaded, 3 - uThreads, &resume);
     for (int t = 0; t < 60; ++t) {
       const SStudyCounts& a = engine.Tick();
