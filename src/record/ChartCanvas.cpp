@@ -347,7 +347,7 @@ void DrawAxes(cairo_t* pCr, const SChartPlot& plot, const SAxisStyle& style) {
 
   SetColour(pCr, CHART_LABEL_INK);
   SetFont(pCr, style.dFontSize);
-  DrawXLabels(pCr, plot, style);
+  if (style.bXLabels) DrawXLabels(pCr, plot, style);
   const double dWidestY = DrawYLabels(pCr, plot, style);
   DrawAxisTitles(pCr, plot, style, dWidestY);
 }
@@ -384,8 +384,8 @@ std::vector<std::string> LegendLines(cairo_t* pCr, const std::string& strName, d
   size_t uStart = 0;
   while (uStart < strName.size()) {
     // The last line a legend entry may take holds the rest of the name, shortened.
-    const size_t uEnd = vLines.size() + 1 < LEGEND_MAX_LINES ? LegendLineEnd(pCr, strName, uStart, dWidth)
-                                                             : strName.size();
+    const size_t uEnd =
+        vLines.size() + 1 < LEGEND_MAX_LINES ? LegendLineEnd(pCr, strName, uStart, dWidth) : strName.size();
     vLines.push_back(FitText(pCr, strName.substr(uStart, uEnd - uStart), dWidth));
     uStart = uEnd;
     while (uStart < strName.size() && strName[uStart] == ' ') ++uStart;

@@ -122,6 +122,7 @@ struct SAxisStyle {
   double dFontSize = 12.0;
   std::string strXTitle;
   std::string strYTitle;
+  bool bXLabels = true;  // false for a plot whose x axis the plot under it labels
 };
 
 // Thin grid lines at the ticks, drawn before the data.

@@ -3,6 +3,8 @@
 #include "record/RunChart.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "record/ChartCanvas.h"
 #include "record/ReproductionPanel.h"
@@ -10,22 +12,47 @@
 
 namespace {
 
-constexpr double CURVE_BELOW = 90.0;  // x labels, x title and the heading of the small multiples
+constexpr double CURVE_BELOW = 84.0;  // x labels, x title and the heading of the small multiples
 constexpr double CURVE_LINE_WIDTH = 2.0;
+constexpr double ALL_TOP = 52.0;  // the plot of every status, under the title
+constexpr double ALL_HEIGHT = 290.0;
+constexpr double PLOT_GAP = 28.0;  // between the two plots, around the measures' rows
+constexpr double MEASURE_BAR = 10.0;
 constexpr double CITY_WIDTH = static_cast<double>(CHART_WIDTH) / CHART_CITIES_PER_ROW;
 constexpr double CITY_AREA_ALPHA = 0.22;
 
 // The statuses that matter most are drawn last, on top.
 constexpr STUDYSTATUS DRAW_ORDER[STUDY_STATUS_COUNT] = {STUDY_HEALTHY, STUDY_CURED, STUDY_DEAD, STUDY_INFECTED,
                                                         STUDY_SICK};
+// The statuses of the lower plot: far fewer than the healthy and the cured, on a scale of their own.
+constexpr STUDYSTATUS FEW_STATUSES[] = {STUDY_INFECTED, STUDY_SICK};
+// The measures' rows take the palette's colours least like a status's (blue, brown, cyan, pink),
+// so that a bar is not read as a curve.
+constexpr int ROW_COLOURS[] = {0, 5, 7, 6, 1, 2, 3, 4};
 
 uint64_t TicksPerCycle(const SRunChartData& data) { return std::max<uint64_t>(1, data.u64TicksPerCycle); }
 
 bool ShowsReproduction(const SRunChartData& data) { return !data.cycles.Entries().empty(); }
 
-// Where the small multiples begin: under the curve, and under the panel of R when there is one.
+// The measures that were in force at some tick, in the order of their first span: a row each.
+std::vector<std::string> MeasureRows(const SRunChartData& data) {
+  std::vector<std::string> vRows;
+  for (const SChartSpan& span : data.vSpans) {
+    if (span.u64EndTick <= span.u64FirstTick || vRows.size() == CHART_MAX_MEASURE_ROWS) continue;
+    if (std::find(vRows.begin(), vRows.end(), span.strName) == vRows.end()) vRows.push_back(span.strName);
+  }
+  return vRows;
+}
+
+int RowCount(const SRunChartData& data) { return static_cast<int>(MeasureRows(data).size()); }
+
+double CurveHeight(const SRunChartData& data) {
+  return CHART_CURVE_HEIGHT + RowCount(data) * static_cast<double>(CHART_MEASURE_ROW_HEIGHT);
+}
+
+// Where the small multiples begin: under the curves, and under the panel of R when there is one.
 double CitiesTop(const SRunChartData& data) {
-  return CHART_CURVE_HEIGHT + (ShowsReproduction(data) ? CHART_REPRODUCTION_HEIGHT : 0);
+  return CurveHeight(data) + (ShowsReproduction(data) ? CHART_REPRODUCTION_HEIGHT : 0);
 }
 
 int CitiesShown(const SRunChartData& data) {
@@ -53,46 +80,48 @@ double TicksPerValue(const SRunChartData& data) {
   return u64PerEntry > 1 ? static_cast<double>(u64PerEntry) / 2.0 : 1.0;
 }
 
-double StatusPeak(const SRunChartData& data) {
+template <typename Statuses>
+double Peak(const SRunChartData& data, const Statuses& statuses) {
   uint64_t u64Peak = 0;
-  for (size_t s = 0; s < data.ticks.Series(); ++s) u64Peak = std::max(u64Peak, data.ticks.Peak(s));
+  for (STUDYSTATUS eStatus : statuses) u64Peak = std::max(u64Peak, data.ticks.Peak(static_cast<size_t>(eStatus)));
   return static_cast<double>(u64Peak);
 }
 
-SChartPlot CurvePlot(const SRunChartData& data) {
-  SChartPlot plot = MainPlotBox(CHART_WIDTH, CHART_CURVE_HEIGHT, CURVE_BELOW);
-  const double dLastTick = data.ticks.Steps() == 0 ? 0.0 : static_cast<double>(data.ticks.Steps() - 1);
-  plot.xAxis = MakeAxis(0.0, dLastTick / static_cast<double>(TicksPerCycle(data)), 10, false, false);
-  plot.yAxis = MakeAxis(0.0, StatusPeak(data), 6, true, true);
-  return plot;
-}
+// The two plots of the curves on one cycle axis: every status above, the infected and the sick
+// below, the rows of the measures between them.
+struct SCurveLayout {
+  SChartPlot all, few;
+  double dRowsTop = 0.0;
+  std::vector<std::string> vRows;
+};
 
-// Shades the spans over the full height of the plot, each in its own light tint.
-void DrawSpans(cairo_t* pCr, const SChartPlot& plot, const SRunChartData& data) {
-  const double dTicksPerCycle = static_cast<double>(TicksPerCycle(data));
-  ClipToPlot(pCr, plot, 0.0);
-  for (size_t i = 0; i < data.vSpans.size(); ++i) {
-    const SChartSpan& span = data.vSpans[i];
-    if (span.u64EndTick <= span.u64FirstTick) continue;
-    // Clamped to the axis: Cairo's fixed-point coordinates cannot reach a tick far beyond the run.
-    auto pxOf = [&](uint64_t u64Tick) {
-      return plot.PxX(std::clamp(static_cast<double>(u64Tick) / dTicksPerCycle, plot.xAxis.dMin, plot.xAxis.dMax));
-    };
-    const double dLeft = pxOf(span.u64FirstTick), dRight = pxOf(span.u64EndTick);
-    SetColour(pCr, CHART_PALETTE[i % CHART_PALETTE_SIZE], CHART_SPAN_ALPHA);
-    cairo_rectangle(pCr, dLeft, plot.dTop, dRight - dLeft, plot.dHeight);
-    cairo_fill(pCr);
-  }
-  cairo_restore(pCr);
+SCurveLayout CurveLayout(const SRunChartData& data) {
+  SCurveLayout layout;
+  layout.vRows = MeasureRows(data);
+  SChartPlot box = MainPlotBox(CHART_WIDTH, CurveHeight(data), CURVE_BELOW);
+  const double dLastTick = data.ticks.Steps() == 0 ? 0.0 : static_cast<double>(data.ticks.Steps() - 1);
+  box.xAxis = MakeAxis(0.0, dLastTick / static_cast<double>(TicksPerCycle(data)), 10, false, false);
+  layout.all = box;
+  layout.all.dTop = ALL_TOP;
+  layout.all.dHeight = ALL_HEIGHT;
+  layout.all.yAxis = MakeAxis(0.0, Peak(data, DRAW_ORDER), 5, true, true);
+  layout.dRowsTop = layout.all.Bottom() + PLOT_GAP / 2.0;
+  layout.few = box;
+  layout.few.dTop =
+      layout.dRowsTop + layout.vRows.size() * static_cast<double>(CHART_MEASURE_ROW_HEIGHT) + PLOT_GAP / 2.0;
+  layout.few.dHeight = std::max(1.0, box.Bottom() - layout.few.dTop);
+  layout.few.yAxis = MakeAxis(0.0, Peak(data, FEW_STATUSES), 4, true, true);
+  return layout;
 }
 
 // One stroked path per status.
-void DrawCurves(cairo_t* pCr, const SChartPlot& plot, const SRunChartData& data) {
+template <typename Statuses>
+void DrawCurves(cairo_t* pCr, const SChartPlot& plot, const SRunChartData& data, const Statuses& statuses) {
   const double dX0 = TickX0(plot), dXStep = TickXStep(plot, TicksPerCycle(data)) * TicksPerValue(data);
   ClipToPlot(pCr, plot, CURVE_LINE_WIDTH);
   cairo_set_line_width(pCr, CURVE_LINE_WIDTH);
   cairo_set_line_cap(pCr, CAIRO_LINE_CAP_ROUND);
-  for (STUDYSTATUS eStatus : DRAW_ORDER) {
+  for (STUDYSTATUS eStatus : statuses) {
     TraceLine(pCr, plot, ReduceColumns(StatusSeries(data, eStatus), dX0, dXStep, REDUCE_MINMAX));
     SetColour(pCr, STATUS_COLOURS[eStatus]);
     cairo_stroke(pCr);
@@ -100,23 +129,56 @@ void DrawCurves(cairo_t* pCr, const SChartPlot& plot, const SRunChartData& data)
   cairo_restore(pCr);
 }
 
-std::vector<SLegendEntry> CurveLegend(const SRunChartData& data) {
-  std::vector<SLegendEntry> vEntries;
-  for (int i = 0; i < STUDY_STATUS_COUNT; ++i) vEntries.push_back({STATUS_NAMES[i], STATUS_COLOURS[i], MARK_LINE});
-  for (size_t i = 0; i < data.vSpans.size(); ++i) {
-    vEntries.push_back({data.vSpans[i].strName, CHART_PALETTE[i % CHART_PALETTE_SIZE], MARK_AREA});
+// A row per measure, on the plots' cycle axis, a bar where it was in force: measures in force
+// together each keep their own colour, and the row's name beside it is its legend.
+void DrawMeasureRows(cairo_t* pCr, const SCurveLayout& layout, const SRunChartData& data) {
+  const SChartPlot& plot = layout.few;
+  const double dTicksPerCycle = static_cast<double>(TicksPerCycle(data));
+  // Clamped to the axis: Cairo's fixed-point coordinates cannot reach a tick far beyond the run.
+  auto pxOf = [&](uint64_t u64Tick) {
+    return plot.PxX(std::clamp(static_cast<double>(u64Tick) / dTicksPerCycle, plot.xAxis.dMin, plot.xAxis.dMax));
+  };
+  SetFont(pCr, 12.0);
+  const double dLabelX = plot.Right() + 20.0;
+  for (size_t r = 0; r < layout.vRows.size(); ++r) {
+    const double dBarTop = layout.dRowsTop + r * static_cast<double>(CHART_MEASURE_ROW_HEIGHT) +
+                           (CHART_MEASURE_ROW_HEIGHT - MEASURE_BAR) / 2.0;
+    SetColour(pCr, CHART_GRID);
+    cairo_rectangle(pCr, plot.dLeft, dBarTop, plot.dWidth, MEASURE_BAR);
+    cairo_fill(pCr);
+    SetColour(pCr, MeasureColour(r));
+    for (const SChartSpan& span : data.vSpans) {
+      if (span.strName != layout.vRows[r] || span.u64EndTick <= span.u64FirstTick) continue;
+      const double dLeft = pxOf(span.u64FirstTick);
+      cairo_rectangle(pCr, dLeft, dBarTop, std::max(1.0, pxOf(span.u64EndTick) - dLeft), MEASURE_BAR);
+    }
+    cairo_fill(pCr);
+    SetColour(pCr, CHART_LABEL_INK);
+    DrawText(pCr, FitText(pCr, layout.vRows[r], CHART_WIDTH - dLabelX - 10.0), dLabelX, dBarTop + MEASURE_BAR - 0.5,
+             ALIGN_LEFT);
   }
+}
+
+template <typename Statuses>
+std::vector<SLegendEntry> StatusLegend(const Statuses& statuses) {
+  std::vector<SLegendEntry> vEntries;
+  for (STUDYSTATUS eStatus : statuses) vEntries.push_back({STATUS_NAMES[eStatus], STATUS_COLOURS[eStatus], MARK_LINE});
   return vEntries;
 }
 
 void DrawCurvePanel(cairo_t* pCr, const SRunChartData& data) {
-  const SChartPlot plot = CurvePlot(data);
-  DrawChartTitle(pCr, data.strTitle, plot, CHART_WIDTH);
-  DrawSpans(pCr, plot, data);
-  DrawGrid(pCr, plot);
-  DrawCurves(pCr, plot, data);
-  DrawAxes(pCr, plot, {12.0, "cycle", "humans"});
-  DrawMainLegend(pCr, CurveLegend(data), plot, CHART_WIDTH);
+  const SCurveLayout layout = CurveLayout(data);
+  constexpr STUDYSTATUS LEGEND_ORDER[] = {STUDY_HEALTHY, STUDY_INFECTED, STUDY_SICK, STUDY_CURED, STUDY_DEAD};
+  DrawChartTitle(pCr, data.strTitle, layout.all, CHART_WIDTH);
+  DrawGrid(pCr, layout.all);
+  DrawCurves(pCr, layout.all, data, DRAW_ORDER);
+  DrawAxes(pCr, layout.all, {12.0, "", "humans", false});
+  DrawMainLegend(pCr, StatusLegend(LEGEND_ORDER), layout.all, CHART_WIDTH);
+  DrawMeasureRows(pCr, layout, data);
+  DrawGrid(pCr, layout.few);
+  DrawCurves(pCr, layout.few, data, FEW_STATUSES);
+  DrawAxes(pCr, layout.few, {12.0, "cycle", "humans (own scale)"});
+  DrawMainLegend(pCr, StatusLegend(FEW_STATUSES), layout.few, CHART_WIDTH);
 }
 
 // ---- Small multiples ----
@@ -124,6 +186,17 @@ void DrawCurvePanel(cairo_t* pCr, const SRunChartData& data) {
 std::string CityTitle(cairo_t* pCr, const SChartCity& city, double dRoom) {
   const std::string strPopulation = " (" + FormatCount(city.u64Population) + " humans)";
   return FitText(pCr, city.strName, dRoom - TextWidth(pCr, strPopulation)) + strPopulation;
+}
+
+// A city's own scale: up to its peak, which labels the top; the round ticks below it that would
+// crowd that label are left out. Cities of one size then still differ where their peaks do.
+SChartAxis CityAxis(double dPeak) {
+  SChartAxis axis = MakeAxis(0.0, dPeak, 4, false, true);
+  if (dPeak <= 0.0) return axis;
+  axis.vTicks.erase(std::remove_if(axis.vTicks.begin(), axis.vTicks.end(), [&](double d) { return d > 0.8 * dPeak; }),
+                    axis.vTicks.end());
+  axis.vTicks.push_back(dPeak);
+  return axis;
 }
 
 SChartPlot CityPlot(int iIndex, double dTop, const SChartAxis& xAxis, const SChartCity& city) {
@@ -137,7 +210,7 @@ SChartPlot CityPlot(int iIndex, double dTop, const SChartAxis& xAxis, const SCha
   const uint64_t u64Peak =
       city.vSickPerCycle.empty() ? 0 : *std::max_element(city.vSickPerCycle.begin(), city.vSickPerCycle.end());
   plot.xAxis = xAxis;
-  plot.yAxis = MakeAxis(0.0, static_cast<double>(u64Peak), 3, true, true);
+  plot.yAxis = CityAxis(static_cast<double>(u64Peak));
   return plot;
 }
 
@@ -168,7 +241,8 @@ void DrawCities(cairo_t* pCr, const SRunChartData& data) {
   if (CitiesShown(data) == 0) return;
   SetColour(pCr, CHART_INK);
   SetFont(pCr, 13.0, true);
-  DrawText(pCr, "Sick humans per cycle in each city (own scale)", 24.0, CitiesTop(data) - 14.0, ALIGN_LEFT);
+  DrawText(pCr, "Sick humans per cycle in each city, each on its own scale up to its peak", 24.0,
+           CitiesTop(data) - 14.0, ALIGN_LEFT);
   const SChartAxis xAxis = CityCycles(data);
   for (int i = 0; i < CitiesShown(data); ++i) {
     const SChartCity& city = data.vCities[i];
@@ -185,6 +259,8 @@ void DrawCities(cairo_t* pCr, const SRunChartData& data) {
 
 }  // namespace
 
+const SRgb& MeasureColour(size_t uRow) { return CHART_PALETTE[ROW_COLOURS[uRow % CHART_PALETTE_SIZE]]; }
+
 std::string ChartSeedText(const SChartSeeds& seeds) {
   if (!seeds.bLoaded) return "seed " + std::to_string(seeds.u64Seed);
   const std::string strText = "seed " + std::to_string(seeds.u64SavedSeed);
@@ -192,19 +268,22 @@ std::string ChartSeedText(const SChartSeeds& seeds) {
   return strText + ", from tick " + FormatCount(seeds.u64LoadedTick) + " seed " + std::to_string(seeds.u64Seed);
 }
 
-int ChartHeight(int iCities, bool bReproduction) {
+int ChartHeight(int iCities, bool bReproduction, int iMeasureRows) {
   const int iShown = std::clamp(iCities, 0, CHART_MAX_CITIES);
   const int iRows = (iShown + CHART_CITIES_PER_ROW - 1) / CHART_CITIES_PER_ROW;
-  return CHART_CURVE_HEIGHT + (bReproduction ? CHART_REPRODUCTION_HEIGHT : 0) + iRows * CHART_CITY_ROW_HEIGHT;
+  const int iMeasures = std::clamp(iMeasureRows, 0, static_cast<int>(CHART_MAX_MEASURE_ROWS));
+  return CHART_CURVE_HEIGHT + iMeasures * CHART_MEASURE_ROW_HEIGHT + (bReproduction ? CHART_REPRODUCTION_HEIGHT : 0) +
+         iRows * CHART_CITY_ROW_HEIGHT;
 }
 
 bool WriteRunChart(const SRunChartData& data, const std::string& strPath, std::string* pError) {
   CChartCanvas canvas;
-  if (!canvas.Open(strPath, CHART_WIDTH, ChartHeight(CitiesShown(data), ShowsReproduction(data)), pError)) {
+  if (!canvas.Open(strPath, CHART_WIDTH, ChartHeight(CitiesShown(data), ShowsReproduction(data), RowCount(data)),
+                   pError)) {
     return false;
   }
   DrawCurvePanel(canvas.Cr(), data);
-  if (ShowsReproduction(data)) DrawReproductionPanel(canvas.Cr(), data.cycles, CHART_CURVE_HEIGHT, CHART_WIDTH);
+  if (ShowsReproduction(data)) DrawReproductionPanel(canvas.Cr(), data.cycles, CurveHeight(data), CHART_WIDTH);
   DrawCities(canvas.Cr(), data);
   return canvas.Close(pError);
 }

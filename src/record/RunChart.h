@@ -1,7 +1,9 @@
 // The chart of a study run, written once at its end: the epidemic curve (the five status counts
-// over simulated cycles) with axes, tick marks, axis titles, a legend and a title line, and below
-// it R by cycle and the infections by place, then small multiples of the sick count per city. PNG, or SVG when the file
-// name ends in ".svg" (any letter case). Drawn with Cairo; text in the DejaVu Sans font through fontconfig.
+// over simulated cycles, and under it the infected and the sick on a scale of their own, with a
+// row for each measure between the two) with axes, tick marks, axis titles, legends and a title
+// line; below it R by cycle and the infections by place, then small multiples of the sick count
+// per city, each on its own scale. PNG, or SVG when the file name ends in ".svg" (any letter
+// case). Drawn with Cairo; text in the DejaVu Sans font through fontconfig.
 //
 // Folder record writes what a study run leaves behind (CSV files, summaries, charts); it uses
 // study (the counts and the palette) and frame (the error codes).
@@ -14,6 +16,7 @@
 
 #include "record/CycleSeries.h"
 #include "study/BoundedSeries.h"
+#include "study/StatusPalette.h"
 #include "study/StudyCounts.h"
 
 // One city's small multiple.
@@ -23,8 +26,8 @@ struct SChartCity {
   std::vector<uint64_t> vSickPerCycle;  // sick at the end of cycle 0, 1, 2 ... (see u64CyclesPerCityValue)
 };
 
-// A span of ticks during which a measure was in force, shaded under the curve and named in the
-// legend (first tick inclusive, last tick exclusive).
+// A span of ticks during which a measure was in force, a bar in the measure's row under the curve
+// (first tick inclusive, last tick exclusive). Spans of one name share a row.
 struct SChartSpan {
   std::string strName;
   uint64_t u64FirstTick = 0;
@@ -59,14 +62,20 @@ struct SChartSeeds {
 // seeds are one.
 std::string ChartSeedText(const SChartSeeds& seeds);
 
-// Size of the picture for a chart with iCities small multiples (0 to 16): CHART_WIDTH wide;
-// the curve panel, the panel of R and places (bReproduction), then rows of four small multiples.
+// Size of the picture for a chart with iCities small multiples (0 to 16): CHART_WIDTH wide; the
+// curve panel (every status, then the infected and the sick on their own scale, with a row
+// between them for each of iMeasureRows measures, at most CHART_MAX_MEASURE_ROWS), the panel of
+// R and places (bReproduction), then rows of four small multiples.
 constexpr int CHART_WIDTH = 1200;
-constexpr int CHART_CURVE_HEIGHT = 560;
+constexpr int CHART_CURVE_HEIGHT = 640;
+constexpr int CHART_MEASURE_ROW_HEIGHT = 18;
+constexpr size_t CHART_MAX_MEASURE_ROWS = 8;
 constexpr int CHART_CITY_ROW_HEIGHT = 190;
 constexpr int CHART_CITIES_PER_ROW = 4;
 constexpr int CHART_MAX_CITIES = 16;
-int ChartHeight(int iCities, bool bReproduction = false);
+int ChartHeight(int iCities, bool bReproduction = false, int iMeasureRows = 0);
+// The colour of the bars in row uRow of the measures.
+const SRgb& MeasureColour(size_t uRow);
 
 // Writes the chart. True when the whole file was written; false (and *pError says why, in words
 // for a user, e.g. "cannot create /x/y.png: No such file or directory") otherwise.

@@ -315,7 +315,7 @@ SRunChartData CStudyRecorder::ChartData(const std::string& strTitle) const {
       size_t uEnd = e;
       while (uEnd < history.Entries() && (history.Bits(uEnd) & uBit)) ++uEnd;
       data.vSpans.push_back(
-          {MEASURE_NAMES[m], e * u64PerEntry, std::min<uint64_t>(uEnd * u64PerEntry, history.Steps())});
+          {MEASURE_WORDS[m], e * u64PerEntry, std::min<uint64_t>(uEnd * u64PerEntry, history.Steps())});
     }
   }
   return data;

@@ -24,9 +24,12 @@ enum MEASURE : unsigned {
   MEASURE_TRACING = 32,
 };
 constexpr int MEASURE_COUNT = 6;
-// Short names, in bit order, as the TimeSeries and the legends show them.
+// Short names, in bit order, as the TimeSeries and the window's panel show them.
 constexpr const char* MEASURE_NAMES[MEASURE_COUNT] = {"isolation",   "commute_stop", "work_closed",
                                                       "vaccination", "testing",      "tracing"};
+// The same in words, as the chart names them.
+constexpr const char* MEASURE_WORDS[MEASURE_COUNT] = {"sick stay home", "commuting stopped", "work places closed",
+                                                      "vaccination",    "testing the sick",  "contact tracing"};
 
 struct SMeasureSettings {
   double dIsolateSick = 0.0;  // percent of the sick who stay home

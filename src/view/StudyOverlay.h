@@ -30,8 +30,8 @@ struct SOverlayInfo {
   double dLastR = -1.0;     // R of the last complete cycle; -1: none yet
   // Shares of the infections at home, at work, on the way; -1: none yet.
   std::array<double, INFECTION_PLACE_COUNT> aPlaceShare = {-1.0, -1.0, -1.0};
-  bool bTesting = false;    // a line with the found and the quarantined
-  bool bSpeed = true;       // dSpeed shown (a video's frames leave it out)
+  bool bTesting = false;  // a line with the found and the quarantined
+  bool bSpeed = true;     // dSpeed shown (a video's frames leave it out)
 
   bool operator==(const SOverlayInfo& o) const;
 };

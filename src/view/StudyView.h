@@ -44,7 +44,7 @@ struct SStudyViewSetup {
   // Names of the measures in force and since when, for the overlay (null: none).
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
-  bool bPanel = true;  // the overlay panel shows at first (O shows and hides it)
+  bool bPanel = true;     // the overlay panel shows at first (O shows and hides it)
   bool bTesting = false;  // the panel shows the found and the quarantined
   bool bSpeed = true;     // the panel shows the window's speed; a video's frames, played at their own, leave it out
 };

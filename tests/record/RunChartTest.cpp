@@ -54,13 +54,13 @@ SRunChartData SmallRun(int iCities) {
 TEST(RunChartTest, PngHasTheLayoutSizeShowsEveryStatusAndIsTheSameEachTime) {
   struct SCase {
     int iCities;
-    int iHeight;  // 560 for the curve, 190 per row of four cities, at most four rows
+    int iHeight;  // 640 for the curves, 18 for the row of its measure, 190 per row of four cities, at most four rows
   };
-  const SCase cases[] = {{0, 560}, {1, 750}, {4, 750}, {5, 940}, {16, 1320}, {21, 1320}};
+  const SCase cases[] = {{0, 658}, {1, 848}, {4, 848}, {5, 1038}, {16, 1418}, {21, 1418}};
   CTempDir dir;
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.iCities);
-    EXPECT_EQ(ChartHeight(c.iCities), c.iHeight);
+    EXPECT_EQ(ChartHeight(c.iCities, false, 1), c.iHeight);
     std::string strError;
     ASSERT_TRUE(WriteRunChart(SmallRun(c.iCities), dir.File("a.png"), &strError)) << strError;
     const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("a.png"));
@@ -100,9 +100,10 @@ TEST(RunChartTest, ThePanelOfRShowsRAndTheInfectionsOfEachPlaceBetweenCurveAndCi
   ASSERT_TRUE(WriteRunChart(data, dir.File("r.png"), &strError)) << strError;
   const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("r.png"));
   ASSERT_TRUE(picture.bOk);
-  EXPECT_EQ(picture.iHeight, ChartHeight(4, true));
-  EXPECT_EQ(ChartHeight(4, true), CHART_CURVE_HEIGHT + CHART_REPRODUCTION_HEIGHT + CHART_CITY_ROW_HEIGHT);
-  const int iTop = CHART_CURVE_HEIGHT, iBottom = CHART_CURVE_HEIGHT + CHART_REPRODUCTION_HEIGHT;
+  EXPECT_EQ(picture.iHeight, ChartHeight(4, true, 1));
+  EXPECT_EQ(ChartHeight(4, true, 1),
+            CHART_CURVE_HEIGHT + CHART_MEASURE_ROW_HEIGHT + CHART_REPRODUCTION_HEIGHT + CHART_CITY_ROW_HEIGHT);
+  const int iTop = ChartHeight(0, false, 1), iBottom = iTop + CHART_REPRODUCTION_HEIGHT;
   for (const SRgb& rgb : {CHART_PALETTE[0], CHART_PALETTE[1], CHART_PALETTE[4], STATUS_COLOURS[STUDY_SICK]}) {
     EXPECT_GT(CountColourInRows(picture, rgb, iTop, iBottom), 20u)
         << int{rgb.r} << "," << int{rgb.g} << "," << int{rgb.b};
@@ -114,10 +115,10 @@ TEST(RunChartTest, ThePanelOfRShowsRAndTheInfectionsOfEachPlaceBetweenCurveAndCi
                                 WriteRunChart(SmallRun(4), strPlain, &strIgnored);
                                 return strPlain;
                               }()),
-                              STATUS_COLOURS[STUDY_SICK], CHART_CURVE_HEIGHT, ChartHeight(4)));
+                              STATUS_COLOURS[STUDY_SICK], ChartHeight(0, false, 1), ChartHeight(4, false, 1)));
 }
 
-TEST(RunChartTest, SvgIsWellFormedXmlWithOneStrokedPathPerStatus) {
+TEST(RunChartTest, SvgIsWellFormedXmlWithAStrokedPathPerStatusAndPlot) {
   CTempDir dir;
   const int iCities = 3;
   const std::string strPath = dir.File("Chart.SVG");
@@ -125,7 +126,7 @@ TEST(RunChartTest, SvgIsWellFormedXmlWithOneStrokedPathPerStatus) {
   ASSERT_TRUE(WriteRunChart(SmallRun(iCities), strPath, &strError)) << strError;
   const std::string strSvg = morvex_test::ReadFile(strPath);
   EXPECT_EQ(strSvg.rfind("<?xml", 0), 0u);
-  EXPECT_NE(strSvg.find("width=\"1200px\" height=\"" + std::to_string(ChartHeight(iCities)) + "px\""),
+  EXPECT_NE(strSvg.find("width=\"1200px\" height=\"" + std::to_string(ChartHeight(iCities, false, 1)) + "px\""),
             std::string::npos);
   EXPECT_TRUE(morvex_test::TagsBalance(strSvg));
   // xmllint (Debian package libxml2-utils) checks the rest where it is installed; 77: it is not.
@@ -138,9 +139,105 @@ TEST(RunChartTest, SvgIsWellFormedXmlWithOneStrokedPathPerStatus) {
   for (int i = 0; i < STUDY_STATUS_COUNT; ++i) {
     const SRgb& rgb = STATUS_COLOURS[i];
     const auto it = strokes.find({rgb.r, rgb.g, rgb.b});
-    // The sick count is also each city's line.
-    EXPECT_EQ(it == strokes.end() ? 0 : it->second, i == STUDY_SICK ? 1 + iCities : 1) << STATUS_NAMES[i];
+    // The infected and the sick have a plot of their own too; the sick count is also each city's line.
+    const int iPaths = i == STUDY_SICK ? 2 + iCities : i == STUDY_INFECTED ? 2 : 1;
+    EXPECT_EQ(it == strokes.end() ? 0 : it->second, iPaths) << STATUS_NAMES[i];
   }
+}
+
+// Rows of the picture from iTop to iBottom (exclusive) that hold the colour left of the legends.
+int RowsWithColour(const morvex_test::SPicture& picture, const SRgb& rgb, int iTop, int iBottom) {
+  const uint32_t uWanted = (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+  int iRows = 0;
+  for (int y = iTop; y < iBottom; ++y) {
+    for (int x = 0; x < 980; ++x) {
+      if (picture.vPixels[static_cast<size_t>(y * picture.iWidth + x)] == uWanted) {
+        ++iRows;
+        break;
+      }
+    }
+  }
+  return iRows;
+}
+
+// 100,000 humans of whom at most 50 are infected or sick: the two curves still take the height
+// of a plot, not a pixel or two at the foot of the healthy.
+TEST(RunChartTest, TheInfectedAndTheSickHaveAScaleOfTheirOwn) {
+  SRunChartData data;
+  data.u64TicksPerCycle = 4;
+  for (uint64_t t = 0; t < 200; ++t) {
+    SStudyCounts counts;
+    counts.u64Sick = t < 100 ? t / 2 : (200 - t) / 2;
+    counts.u64Infected = counts.u64Sick / 2;
+    counts.u64Cured = t;
+    counts.u64Healthy = 100000 - counts.u64Sick - counts.u64Infected - counts.u64Cured;
+    AppendTick(&data, counts);
+  }
+  CTempDir dir;
+  std::string strError;
+  ASSERT_TRUE(WriteRunChart(data, dir.File("s.png"), &strError)) << strError;
+  const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("s.png"));
+  ASSERT_TRUE(picture.bOk);
+  for (STUDYSTATUS eStatus : {STUDY_INFECTED, STUDY_SICK}) {
+    EXPECT_GT(RowsWithColour(picture, STATUS_COLOURS[eStatus], 0, CHART_CURVE_HEIGHT), 40) << STATUS_NAMES[eStatus];
+  }
+}
+
+// Two measures in force together: each keeps its own colour where they overlap, in a row of its
+// own, rather than blending into a tint of neither.
+TEST(RunChartTest, OverlappingMeasuresKeepTheirOwnColours) {
+  SRunChartData data = SmallRun(0);
+  data.vSpans = {{"work places closed", 20, 70}, {"commuting stopped", 50, 100}, {"work places closed", 90, 110}};
+  CTempDir dir;
+  std::string strError;
+  ASSERT_TRUE(WriteRunChart(data, dir.File("m.png"), &strError)) << strError;
+  const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("m.png"));
+  ASSERT_TRUE(picture.bOk);
+  EXPECT_EQ(picture.iHeight, ChartHeight(0, false, 2));  // a row for each measure, not for each span
+  auto has = [&](int x, const SRgb& rgb) {
+    const uint32_t uWanted = (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+    for (int y = 0; y < picture.iHeight; ++y) {
+      if (picture.vPixels[static_cast<size_t>(y * picture.iWidth + x)] == uWanted) return true;
+    }
+    return false;
+  };
+  int iBoth = 0, iFirstOnly = 0;
+  for (int x = 0; x < 980; ++x) {
+    iBoth += has(x, MeasureColour(0)) && has(x, MeasureColour(1));
+    iFirstOnly += has(x, MeasureColour(0)) && !has(x, MeasureColour(1));
+  }
+  EXPECT_GT(iBoth, 50) << "columns where both measures show";
+  EXPECT_GT(iFirstOnly, 100) << "columns where only the first does";
+}
+
+// Each city's plot reaches up to its own peak, whatever the others' peaks.
+TEST(RunChartTest, EachCityIsDrawnOnItsOwnScale) {
+  SRunChartData data = SmallRun(0);
+  data.vSpans.clear();
+  const uint64_t aPeaks[] = {6, 17, 230, 999};
+  for (uint64_t u64Peak : aPeaks) {
+    SChartCity city{"city", 1000, {}};
+    for (uint64_t c = 0; c < 30; ++c) city.vSickPerCycle.push_back(c == 12 ? u64Peak : u64Peak / 3);
+    data.vCities.push_back(city);
+  }
+  CTempDir dir;
+  std::string strError;
+  ASSERT_TRUE(WriteRunChart(data, dir.File("c.png"), &strError)) << strError;
+  const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("c.png"));
+  ASSERT_TRUE(picture.bOk);
+  const SRgb& sick = STATUS_COLOURS[STUDY_SICK];
+  const uint32_t uSick = (uint32_t{sick.r} << 16) | (uint32_t{sick.g} << 8) | sick.b;
+  std::vector<int> vTopRows;
+  for (int i = 0; i < 4; ++i) {
+    int iTop = -1;
+    for (int y = CHART_CURVE_HEIGHT; y < picture.iHeight && iTop < 0; ++y) {
+      for (int x = i * 300; x < (i + 1) * 300 && iTop < 0; ++x) {
+        if (picture.vPixels[static_cast<size_t>(y * picture.iWidth + x)] == uSick) iTop = y;
+      }
+    }
+    vTopRows.push_back(iTop);
+  }
+  for (int i = 1; i < 4; ++i) EXPECT_NEAR(vTopRows[i], vTopRows[0], 2) << "peak " << aPeaks[i];
 }
 
 // A branch ran on the seed of the run that saved its state up to the loaded tick, on its own after.
@@ -204,6 +301,7 @@ TEST(RunChartTest, DegenerateDataIsDrawnWithoutFault) {
   for (int i = 0; i < 40; ++i) odd.vSpans.push_back({"span " + std::to_string(i), 0, 1});  // more than the legend holds
   vCases.push_back(odd);
 
+  const int aMeasureRows[] = {0, 0, 1, static_cast<int>(CHART_MAX_MEASURE_ROWS)};  // of each case
   CTempDir dir;
   for (size_t i = 0; i < vCases.size(); ++i) {
     SCOPED_TRACE(i);
@@ -213,7 +311,7 @@ TEST(RunChartTest, DegenerateDataIsDrawnWithoutFault) {
     ASSERT_TRUE(WriteRunChart(vCases[i], dir.File("d.svg"), &strError)) << strError;
     const morvex_test::SPicture picture = morvex_test::LoadPng(dir.File("d.png"));
     EXPECT_EQ(picture.iWidth, CHART_WIDTH);
-    EXPECT_EQ(picture.iHeight, ChartHeight(iCities));
+    EXPECT_EQ(picture.iHeight, ChartHeight(iCities, false, aMeasureRows[i]));
     EXPECT_TRUE(morvex_test::TagsBalance(morvex_test::ReadFile(dir.File("d.svg"))));
   }
 }
