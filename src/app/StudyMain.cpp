@@ -116,7 +116,7 @@ std::string DescribeMeasures(unsigned uMeasures, void* pContext) {
   std::string strText;
   for (int m = 0; m < MEASURE_COUNT; ++m) {
     if (!(uMeasures & (1u << m))) continue;
-    strText += (strText.empty() ? "" : ", ") + std::string(MEASURE_NAMES[m]) + " (cycle " +
+    strText += (strText.empty() ? "" : ", ") + std::string(MEASURE_WORDS[m]) + " (cycle " +
                std::to_string(pEngine->Measures().StartTick(m) / pEngine->Model().u64TicksPerCycle) + ")";
   }
   return strText;
