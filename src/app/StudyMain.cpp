@@ -28,6 +28,7 @@
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
 #include "study/Measures.h"
+#include "study/SettingRegister.h"
 #include "study/StateFile.h"
 #include "study/StudyCheckpoint.h"
 #include "study/StudyControl.h"
@@ -226,6 +227,7 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   std::string strProblem;
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
+  if (lResult == ERR_NOERROR) lResult = CheckWorldSettings(glb.PropertyBag, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   if (!CStudyVideo::CanWrite(p->settings.video, &strProblem)) return Fail(STUDY_BAD_SETTING, strProblem);
   if (!p->settings.bSeedGiven) p->settings.u64Seed = SeedFromDevice();
