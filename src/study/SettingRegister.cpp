@@ -46,31 +46,31 @@ std::string Lower(std::string strText) {
   return strText;
 }
 
-// Letters to insert, delete or change to turn one text into the other.
+// Letters to insert, delete, change or swap with their neighbour to turn one text into the other
+// (a swap is the commonest slip of typing: "Sede" is one from "Seed").
 size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> vRow(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) vRow[j] = j;
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t uDiagonal = vRow[0];
-    vRow[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t uAbove = vRow[j];
-      vRow[j] = std::min({vRow[j] + 1, vRow[j - 1] + 1, uDiagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      uDiagonal = uAbove;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
-  return vRow[b.size()];
+  return d[a.size()][b.size()];
 }
 
-// The key of the section closest to strKey, letter case aside, if it is close enough; else null.
-const char* NearestKey(const SSettingSection& section, const std::string& strKey) {
+// The key of the section closest to strKey, letter case aside, if it is closer than *pBest
+// letters; else null.
+const char* NearestKey(const SSettingSection& section, const std::string& strKey, size_t* pBest) {
   const char* szBest = nullptr;
-  size_t uBest = HINT_DISTANCE + 1;
   const std::string strLower = Lower(strKey);
   for (const SSetting& setting : section.vSettings) {
     const size_t uDistance = EditDistance(strLower, Lower(setting.szKey));
-    if (uDistance < uBest && uDistance < strKey.size()) {
-      uBest = uDistance;
+    if (uDistance < *pBest && uDistance < strKey.size()) {
+      *pBest = uDistance;
       szBest = setting.szKey;
     }
   }
@@ -157,6 +157,12 @@ std::string SettingKeysOf(const std::string& strSection) {
   return strKeys;
 }
 
+SETTINGKIND SettingKindOf(const std::string& strSection, const std::string& strKey) {
+  const SSettingSection* pSection = FindSection(strSection);
+  const SSetting* pSetting = pSection != nullptr ? FindSetting(*pSection, strKey) : nullptr;
+  return pSetting != nullptr ? pSetting->eKind : SETTING_TEXT;
+}
+
 bool IsSetting(const std::string& strSection, const std::string& strKey) {
   const SSettingSection* pSection = FindSection(strSection);
   return pSection != nullptr && FindSetting(*pSection, strKey) != nullptr;
@@ -175,14 +181,16 @@ std::string SettingHint(const std::string& strSection, const std::string& strKey
     }
   }
   const SSettingSection* pOwn = FindSection(strSection);
-  const char* szNear = pOwn != nullptr ? NearestKey(*pOwn, strKey) : nullptr;
+  size_t uBest = HINT_DISTANCE + 1;
+  const char* szNear = pOwn != nullptr ? NearestKey(*pOwn, strKey, &uBest) : nullptr;
   if (szNear != nullptr) return "; did you mean " + std::string(szNear) + "?";
+  std::string strNear;
   for (const SSettingSection& section : SettingRegister()) {
     if (&section == pOwn) continue;
-    szNear = NearestKey(section, strKey);
-    if (szNear != nullptr) return "; did you mean " + std::string(section.szSection) + "/" + szNear + "?";
+    szNear = NearestKey(section, strKey, &uBest);
+    if (szNear != nullptr) strNear = std::string(section.szSection) + "/" + szNear;
   }
-  return "";
+  return strNear.empty() ? "" : "; did you mean " + strNear + "?";
 }
 
 bool KeyRunsOn(const std::string& strKey, std::string* pFirstLine) {

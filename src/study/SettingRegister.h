@@ -38,6 +38,9 @@ const std::vector<SSettingSection>& SettingRegister();
 // The keys of a section as a list for a message ("Size, Population, ..."); "" for no such section.
 std::string SettingKeysOf(const std::string& strSection);
 
+// The kind of value the key takes; SETTING_TEXT for a key the register does not list.
+SETTINGKIND SettingKindOf(const std::string& strSection, const std::string& strKey);
+
 // True when the register lists the key in that section.
 bool IsSetting(const std::string& strSection, const std::string& strKey);
 
