@@ -45,7 +45,19 @@ INSTANTIATE_TEST_SUITE_P(
                  kWorldOnly + "[Sweep]\nHuman/InfectionRat = 1, 2\n",
                  kArgs,
                  {},
-                 "Human/InfectionRat: Morvex has no such setting"},
+                 "Human/InfectionRat: Morvex has no such setting; the settings of [Human] are InfectionRate, "
+                 "DeathRate, SickDurationTimesCycle; did you mean InfectionRate?"},
+        SBadCase{"AKeyOfAnotherSection",
+                 kWorldOnly + "[Sweep]\nHuman/IsolateSick = 1, 2\n",
+                 kArgs,
+                 {},
+                 "; it belongs in [Interventions]"},
+        SBadCase{"AKeyWithoutItsValues",
+                 kWorldOnly + "[Sweep]\nHuman/InfectionRate\nStudy/Seed = 1..2\n",
+                 kArgs,
+                 {},
+                 "[Sweep] Human/InfectionRate: a key needs its values on the same line (this one has none, so the "
+                 "next line was read into its key)"},
         SBadCase{"UnknownSection", kWorldOnly + "[Sweep]\nWeather/Rain = 1, 2\n", kArgs, {}, "no section [Weather]"},
         SBadCase{"KeyWithoutSection", kWorldOnly + "[Sweep]\nInfectionRate = 1, 2\n", kArgs, {}, "Section/Key"},
         SBadCase{
