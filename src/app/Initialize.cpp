@@ -12,7 +12,6 @@
 
 #include "config/PropertyErrors.h"
 #include "frame/Helper.h"
-#include "study/StudySettings.h"
 
 namespace {
 
@@ -142,7 +141,9 @@ bool IsNegativeNumber(const char* pArg) {
 // True when the run will be a study run: the file asks for one, or the command line holds an
 // option of the y group (looked at before the walk, which takes values by it).
 bool StudyAhead(const CMorvexPropertyBag& bag, int argc, char** argv) {
-  if (StudyModeRequested(bag)) return true;
+  // As StudyModeRequested decides, without the study's code (the parser is built alone for fuzzing).
+  const auto it = bag.Sections().find("Study");
+  if (it != bag.Sections().end() && !it->second.Properties().empty()) return true;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
     const SOption* pOption = argv[i][0] == '-' ? FindOption(argv[i]) : nullptr;
     if (pOption != nullptr && pOption->cGroup == 'y') return true;
