@@ -1,6 +1,7 @@
-// A study run from its settings to its exit status: the Study and Interventions sections are
-// checked and the output files made before anything is built, then the world is built from the
-// seed, copied into the study state, and run with or without a window.
+// A study run from its settings to its exit status: every section is checked (the Study and
+// Interventions sections by their readers, the others against the register of settings) and the
+// output files made before anything is built, then the world is built from the seed, copied into
+// the study state, and run with or without a window.
 #include "app/StudyMain.h"
 
 #include <fcntl.h>
