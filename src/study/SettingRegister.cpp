@@ -1,7 +1,5 @@
 #include "study/SettingRegister.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>

@@ -50,7 +50,7 @@ std::string UnknownKeyProblem(const std::string& strSection, const std::string& 
 
 // What to add to the refusal of a key that its section does not know: "; it belongs in
 // [Interventions]", "; did you mean InfectionRate?" (letter case aside, at most two letters
-// apart), or "".
+// apart or swapped; "Interventions/IsolateSick" for a close key of another section), or "".
 std::string SettingHint(const std::string& strSection, const std::string& strKey);
 
 // The key as far as its first line end, when it holds one: a key written without a value takes
@@ -64,7 +64,8 @@ std::string RunOnKeyProblem(const std::string& strSection, const std::string& st
 bool CheckSettingValue(const std::string& strSection, const std::string& strKey, const std::string& strValue,
                        std::string* pMust);
 
-// Every key of the bag against the register: each section must be one of Morvex's, each key of
+// Every key of the bag against the register: each section must be one of Morvex's (no key may stand
+// before the first section), each key of
 // the world's sections (Country, City, Human, Parallel) one of its section's, with a value of its
 // kind. 0, or STUDY_BAD_SETTING with *pProblem naming the key, its value and what is wrong
 // ("Country/Population 100,000: must be a whole number"). The keys of the Study and Interventions
