@@ -1,18 +1,25 @@
 // Start-up step 1: the property file, then the command line.
 #include "app/Initialize.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "config/PropertyErrors.h"
 #include "frame/Helper.h"
 
 namespace {
 
-// One command-line option: "-" + group letter + option letter, and the setter it feeds.
-// Exactly one of the three setters is given; it also says how the value is converted. Options
-// without a setter store their value as text under szSection/szKey: study mode checks those
-// values itself, so a mistyped one is refused instead of being read as 0.
+// One command-line option: "-" + group letter + option letter, the setting it sets and the setter
+// that feeds it. At most one of the three setters is given; it also says how the value is
+// converted. Options without a setter store their value as text: study mode checks those values
+// itself, so a mistyped one is refused instead of being read as 0. The value of a number option
+// is also kept as written, for study mode, which reads every value as the property file does.
 struct SOption {
   char cGroup;
   char cOption;
@@ -26,22 +33,22 @@ struct SOption {
 using B = CMorvexPropertyBag;
 
 const SOption kOptions[] = {
-    {'c', 's', nullptr, &B::SetCountrySize, nullptr},
-    {'c', 'p', &B::SetPopulationSize, nullptr, nullptr},
-    {'c', 'i', &B::SetStartSick, nullptr, nullptr},
-    {'c', 'c', &B::SetCycleTime, nullptr, nullptr},
-    {'c', 'f', &B::SetFamilyUnit, nullptr, nullptr},
-    {'c', 'r', &B::SetRateOfDifferentWorkAddress, nullptr, nullptr},
-    {'c', 'm', nullptr, &B::SetMovingSpeed, nullptr},
-    {'s', 'a', &B::SetCitiesAmount, nullptr, nullptr},
-    {'s', 'n', nullptr, nullptr, &B::SetCitiesName},
-    {'s', 's', nullptr, nullptr, &B::SetCitiesSizes},
-    {'h', 'i', &B::SetInfectionRate, nullptr, nullptr},
-    {'h', 'd', &B::SetSickDuration, nullptr, nullptr},
-    {'h', 'k', &B::SetDeathRate, nullptr, nullptr},
-    {'p', 't', &B::SetTreadBase, nullptr, nullptr},
-    {'p', 'c', &B::SetThreadOverlapCheck, nullptr, nullptr},
-    {'p', 'd', &B::SetSimulationDuration, nullptr, nullptr},
+    {'c', 's', nullptr, &B::SetCountrySize, nullptr, "Country", "Size"},
+    {'c', 'p', &B::SetPopulationSize, nullptr, nullptr, "Country", "Population"},
+    {'c', 'i', &B::SetStartSick, nullptr, nullptr, "Country", "StartSick"},
+    {'c', 'c', &B::SetCycleTime, nullptr, nullptr, "Country", "CycleDuration"},
+    {'c', 'f', &B::SetFamilyUnit, nullptr, nullptr, "Country", "FamilyUnit"},
+    {'c', 'r', &B::SetRateOfDifferentWorkAddress, nullptr, nullptr, "Country", "RateOtherCities"},
+    {'c', 'm', nullptr, &B::SetMovingSpeed, nullptr, "Country", "MovingSpeed"},
+    {'s', 'a', &B::SetCitiesAmount, nullptr, nullptr, "City", "CitiesAmount"},
+    {'s', 'n', nullptr, nullptr, &B::SetCitiesName, "City", "Names"},
+    {'s', 's', nullptr, nullptr, &B::SetCitiesSizes, "City", "Sizes"},
+    {'h', 'i', &B::SetInfectionRate, nullptr, nullptr, "Human", "InfectionRate"},
+    {'h', 'd', &B::SetSickDuration, nullptr, nullptr, "Human", "SickDurationTimesCycle"},
+    {'h', 'k', &B::SetDeathRate, nullptr, nullptr, "Human", "DeathRate"},
+    {'p', 't', &B::SetTreadBase, nullptr, nullptr, "Parallel", "ThreadBase"},
+    {'p', 'c', &B::SetThreadOverlapCheck, nullptr, nullptr, "Parallel", "ThreadOverlapCheck"},
+    {'p', 'd', &B::SetSimulationDuration, nullptr, nullptr, "Parallel", "SimulationDuration"},
     // Study mode.
     {'y', 's', nullptr, nullptr, nullptr, "Study", "Seed"},
     {'y', 'c', nullptr, nullptr, nullptr, "Study", "Cycles"},
@@ -101,6 +108,7 @@ const char kUsage[] =
     "%s";
 
 const char* const kLineFeed = "\n";
+const char* const kConfName = "Morvex.conf";
 
 // The option that an argument beginning with '-' names, or null (arguments shorter than three
 // characters name none).
@@ -112,12 +120,62 @@ const SOption* FindOption(const char* pArg) {
   return nullptr;
 }
 
-long StoreOption(CMorvexPropertyBag* pBag, const SOption& option, const char* pValue) {
+long StoreOption(CMorvexPropertyBag* pBag, const SOption& option, const char* pValue,
+                 std::vector<SOptionText>* pTexts) {
+  // The text options store what is written already; the number options keep it beside.
+  if ((option.pSetLong != nullptr || option.pSetFloat != nullptr) && pTexts != nullptr) {
+    pTexts->push_back({option.szSection, option.szKey, pValue});
+  }
   if (option.pSetLong != nullptr) return (pBag->*option.pSetLong)(strtol(pValue, nullptr, 10));
   if (option.pSetFloat != nullptr) return (pBag->*option.pSetFloat)(static_cast<float>(strtod(pValue, nullptr)));
   if (option.pSetText != nullptr) return (pBag->*option.pSetText)(pValue);
   return pBag->SetValueString(option.szSection, option.szKey, pValue);
 }
+
+// A minus sign and a digit (or a point and a digit): a negative number, never an option.
+bool IsNegativeNumber(const char* pArg) {
+  const auto digit = [](char c) { return isdigit(static_cast<unsigned char>(c)) != 0; };
+  return pArg[0] == '-' && (digit(pArg[1]) || (pArg[1] == '.' && digit(pArg[2])));
+}
+
+// True when the run will be a study run: the file asks for one, or the command line holds an
+// option of the y group (looked at before the walk, which takes values by it).
+bool StudyAhead(const CMorvexPropertyBag& bag, int argc, char** argv) {
+  // As StudyModeRequested decides, without the study's code (the parser is built alone for fuzzing).
+  const auto it = bag.Sections().find("Study");
+  if (it != bag.Sections().end() && !it->second.Properties().empty()) return true;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    const SOption* pOption = argv[i][0] == '-' ? FindOption(argv[i]) : nullptr;
+    if (pOption != nullptr && pOption->cGroup == 'y') return true;
+  }
+  return false;
+}
+
+// An option of study mode's own groups takes a negative number in the next argument as its value
+// ("-yi -1"); in a study run every option does. The normal run visits that argument as an option.
+bool TakesNegativeValue(const SOption& option, bool bStudy) {
+  return bStudy || option.cGroup == 'y' || option.cGroup == 'i';
+}
+
+void Echo(int iIndex, const char* pArg) {
+  printf("arg %i, %s %s", iIndex, pArg, kLineFeed);
+  fflush(stdout);
+}
+
+// Says on standard error where Morvex.conf was looked for when it cannot be found or read; the
+// report line on standard output stays the only line there.
+void SayWhereSettingsAreMissing() {
+  struct stat info;
+  if (stat(kConfName, &info) == 0) return;  // the failure was that of an included file
+  const std::string strWhy = strerror(errno);
+  char* pFolder = getcwd(nullptr, 0);
+  fprintf(stderr, "cannot read %s in %s: %s\n", kConfName, pFolder != nullptr ? pFolder : "the current folder",
+          strWhy.c_str());
+  free(pFolder);
+}
+
+// What the last ParseCommandLine(argc, argv, envp) kept of the number options' values.
+std::vector<SOptionText> g_vOptionTexts;
 
 long Refuse(int iIndex, const char* pArg) {
   printf("Invalid command line parameter no %i detected: %s %s", iIndex, pArg, kLineFeed);
@@ -134,21 +192,26 @@ void PrintUsage() {
 }  // namespace
 
 long InitProgramVariables(int argc, char** argv, char** envp) {
-  const long lResult = glb.PropertyBag.ReadProperties("Morvex.conf");
-  if (lResult != ERR_NOERROR) return lResult;
+  const long lResult = glb.PropertyBag.ReadProperties(kConfName);
+  if (lResult != ERR_NOERROR) {
+    // A system error number: the file's status could not be queried.
+    if (lResult > 0 && lResult < PROP_ERR_EPERM) SayWhereSettingsAreMissing();
+    return lResult;
+  }
   return ParseCommandLine(argc, argv, envp);
 }
 
 long ParseCommandLine(int argc, char** argv, char** envp) {
   (void)envp;
-  return ParseCommandLine(&glb.PropertyBag, argc, argv);
+  g_vOptionTexts.clear();
+  return ParseCommandLine(&glb.PropertyBag, argc, argv, &g_vOptionTexts);
 }
 
-long ParseCommandLine(CMorvexPropertyBag* pBag, int argc, char** argv) {
+long ParseCommandLine(CMorvexPropertyBag* pBag, int argc, char** argv, std::vector<SOptionText>* pTexts) {
+  const bool bStudy = StudyAhead(*pBag, argc, argv);
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
     const char* pArg = argv[i];
-    printf("arg %i, %s %s", i, pArg, kLineFeed);
-    fflush(stdout);
+    Echo(i, pArg);
     if (pArg[0] == '-') {
       const SOption* pOption = FindOption(pArg);
       if (pOption == nullptr) return Refuse(i, pArg);
@@ -162,11 +225,21 @@ long ParseCommandLine(CMorvexPropertyBag* pBag, int argc, char** argv) {
       } else {
         pValue = pArg + 4;
       }
-      if (StoreOption(pBag, *pOption, pValue) != ERR_NOERROR) return PARSE_COMMAND_LINE;
+      if (StoreOption(pBag, *pOption, pValue, pTexts) != ERR_NOERROR) return PARSE_COMMAND_LINE;
+      // "-yi -1": the value is echoed like every argument but not looked at as an option.
+      if (pArg[3] == '\0' && TakesNegativeValue(*pOption, bStudy) && IsNegativeNumber(pValue)) Echo(++i, pValue);
     } else if (pArg[0] == '?') {
       PrintUsage();
       return OPTIONS_PRESENTED;
     }
   }
   return ERR_NOERROR;
+}
+
+void UseOptionTextsAsWritten() { StoreOptionTexts(&glb.PropertyBag, g_vOptionTexts); }
+
+void StoreOptionTexts(CMorvexPropertyBag* pBag, const std::vector<SOptionText>& vTexts) {
+  for (const SOptionText& text : vTexts) {
+    pBag->SetValueString(text.strSection.c_str(), text.strKey.c_str(), text.strText.c_str());
+  }
 }

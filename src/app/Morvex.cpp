@@ -69,7 +69,10 @@ int MorvexMain(int argc, char** argv, char** envp) {
   const long lSettings = InitProgramVariables(argc, argv, envp);
   if (lSettings != ERR_NOERROR) return static_cast<int>(glb.Management.ErrorChecker(lSettings));
   // A Study section makes the run a study run: the normal run below is not touched.
-  if (StudyModeRequested(glb.PropertyBag)) return StudyMain();
+  if (StudyModeRequested(glb.PropertyBag)) {
+    UseOptionTextsAsWritten();
+    return StudyMain();
+  }
 
   std::vector<CMorvexThread*> vThreads;
   std::vector<CMorvexThreadMoving*> vMovingThreads;

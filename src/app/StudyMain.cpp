@@ -1,6 +1,7 @@
-// A study run from its settings to its exit status: the Study and Interventions sections are
-// checked and the output files made before anything is built, then the world is built from the
-// seed, copied into the study state, and run with or without a window.
+// A study run from its settings to its exit status: every section is checked (the Study and
+// Interventions sections by their readers, the others against the register of settings) and the
+// output files made before anything is built, then the world is built from the seed, copied into
+// the study state, and run with or without a window.
 #include "app/StudyMain.h"
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
 #include "study/Measures.h"
+#include "study/SettingRegister.h"
 #include "study/StateFile.h"
 #include "study/StudyCheckpoint.h"
 #include "study/StudyControl.h"
@@ -230,6 +232,7 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   std::string strProblem;
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
+  if (lResult == ERR_NOERROR) lResult = CheckWorldSettings(glb.PropertyBag, &strProblem);
   if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   if (!CStudyVideo::CanWrite(p->settings.video, &strProblem)) return Fail(STUDY_BAD_SETTING, strProblem);
   if (!p->settings.bSeedGiven) p->settings.u64Seed = SeedFromDevice();

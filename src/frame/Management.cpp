@@ -39,7 +39,7 @@ const SErrorText kErrorTexts[] = {
      "Error GET_HUMAN_VECTOR_SIZE, could not get the amount of humans needed for the human object vector."},
     {CREATE_VISUAL_CONSTRUCT_FAIL,
      "Error CREATE_VISUAL_CONSTRUCT_FAIL, could not create the visual layer for the Morvex."},
-    {STUDY_BAD_SETTING, "Error STUDY_BAD_SETTING, a setting of the Study section is unknown or out of range."},
+    {STUDY_BAD_SETTING, "Error STUDY_BAD_SETTING, a setting is unknown, in the wrong section or out of range."},
     {STUDY_FILE_CREATE, "Error STUDY_FILE_CREATE, an output file of the study could not be created."},
     {STUDY_FILE_WRITE, "Error STUDY_FILE_WRITE, an output file of the study could not be written."},
     {STUDY_BAD_INTERVENTION,

@@ -4,6 +4,7 @@
 
 #include "config/PropertyBag.h"
 #include "frame/Management.h"
+#include "study/SettingRegister.h"
 #include "study/SettingText.h"
 #include "study/StudyRandom.h"
 #include "world/Humans.h"
@@ -49,10 +50,8 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SMeasureSe
   if (strKey == "VaccinateFromCycle") return ParseUnsigned(strValue, &p->u64VaccinateFromCycle);
   if (strKey == "VaccinatePerCycle") return p->bVaccinate = ParseUnsigned(strValue, &p->u64VaccinatePerCycle);
   if (IsTracingKey(strKey)) return StoreTracingKey(strKey, strValue, p, pWhy);
-  *pWhy =
-      "is not a setting of the Interventions section (IsolateSick, StopCommuteAbove, CloseWorkAbove, "
-      "CloseWorkShare, VaccinateFromCycle, VaccinatePerCycle, VaccineEfficacy, TestSick, TestDelayCycles, "
-      "TraceContacts, QuarantineCycles, TraceCapacity)";
+  // The register's keys are all taken above; ReadMeasureSettings refuses any other before.
+  *pWhy = "is not a setting of the Interventions section";
   return false;
 }
 
@@ -65,6 +64,16 @@ long ReadMeasureSettings(const CPropertyBag& bag, SMeasureSettings* pSettings, s
   const auto it = bag.Sections().find(kInterventions);
   if (it == bag.Sections().end()) return ERR_NOERROR;
   for (const auto& entry : it->second.Properties()) {
+    std::string strFirstLine;
+    if (KeyRunsOn(entry.first, &strFirstLine)) {
+      *pProblem = RunOnKeyProblem(kInterventions, strFirstLine);
+      return STUDY_BAD_INTERVENTION;
+    }
+    if (!IsSetting(kInterventions, entry.first)) {
+      *pProblem = std::string(kInterventions) + "/" + entry.first + " " + entry.second + ": " +
+                  UnknownKeyProblem(kInterventions, entry.first);
+      return STUDY_BAD_INTERVENTION;
+    }
     const char* szWhy = "";
     if (!StoreKey(entry.first, entry.second, pSettings, &szWhy)) {
       *pProblem = std::string(kInterventions) + "/" + entry.first + " " + entry.second + ": " + szWhy;

@@ -12,6 +12,8 @@
 #include "config/PropertyBag.h"
 #include "frame/Management.h"
 #include "study/JourneySection.h"
+#include "study/SettingRegister.h"
+#include "study/SettingText.h"
 #include "study/StateBytes.h"
 #include "study/StudySettings.h"
 #include "study/StudyWorld.h"
@@ -473,6 +475,20 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
   return ERR_NOERROR;
 }
 
+namespace {
+
+// Two texts of a number setting that say the same number: 250 and 250.000000 (as an option stored
+// Country/Size) make one world.
+bool SameNumber(const std::string& strSection, const std::string& strKey, const std::string& strA,
+                const std::string& strB) {
+  const SETTINGKIND eKind = SettingKindOf(strSection, strKey);
+  double dA = 0.0, dB = 0.0;
+  return (eKind == SETTING_WHOLE || eKind == SETTING_NUMBER) && ParseReal(strA, &dA) && ParseReal(strB, &dB) &&
+         dA == dB;
+}
+
+}  // namespace
+
 std::string FirstWorldDifference(const std::string& strSaved, const CPropertyBag& bag) {
   const SettingMap saved = ParseSettings(strSaved);
   const SettingMap now = ParseSettings(SettingsText(bag));
@@ -487,7 +503,7 @@ std::string FirstWorldDifference(const std::string& strSaved, const CPropertyBag
     const auto itNow = now.find(entry.first);
     const std::string strSaved = itSaved == saved.end() ? "(not set)" : itSaved->second;
     const std::string strNow = itNow == now.end() ? "(not set)" : itNow->second;
-    if (strSaved != strNow) {
+    if (strSaved != strNow && !SameNumber(entry.first.first, entry.first.second, strSaved, strNow)) {
       return entry.first.first + "/" + entry.first.second + ": " + strSaved + " in the state, " + strNow + " now";
     }
   }

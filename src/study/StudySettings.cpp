@@ -3,6 +3,7 @@
 #include "config/MorvexPropertyBag.h"
 #include "config/PropertyBag.h"
 #include "frame/Management.h"
+#include "study/SettingRegister.h"
 #include "study/SettingText.h"
 #include "study/StudyCounts.h"
 
@@ -60,10 +61,8 @@ bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySett
       return true;
     }
   }
-  *pWhy =
-      "is not a setting of the Study section (Seed, Cycles, Window, Speed, ImmuneCycles, IncubationCycles, "
-      "WindowSize, TimeSeries, CitySeries, Summary, Chart, Infections, Reproduction, SaveState, SaveEvery, "
-      "LoadState, Video, VideoTicks, VideoRate, VideoPanel)";
+  // The register's keys are all taken above; ReadStudySettings refuses any other before.
+  *pWhy = "is not a setting of the Study section";
   return false;
 }
 
@@ -101,6 +100,15 @@ long ReadStudySettings(const CPropertyBag& bag, SStudySettings* pSettings, std::
   const auto it = bag.Sections().find(kStudy);
   if (it == bag.Sections().end()) return ERR_NOERROR;
   for (const auto& entry : it->second.Properties()) {
+    std::string strFirstLine;
+    if (KeyRunsOn(entry.first, &strFirstLine)) {
+      *pProblem = RunOnKeyProblem(kStudy, strFirstLine);
+      return STUDY_BAD_SETTING;
+    }
+    if (!IsSetting(kStudy, entry.first)) {
+      *pProblem = "Study/" + entry.first + " " + entry.second + ": " + UnknownKeyProblem(kStudy, entry.first);
+      return STUDY_BAD_SETTING;
+    }
     const char* szWhy = "";
     if (!StoreKey(entry.first, entry.second, pSettings, &szWhy)) {
       return Refuse(entry.first, entry.second, szWhy, pProblem);

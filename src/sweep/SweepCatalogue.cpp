@@ -4,30 +4,9 @@
 
 #include <vector>
 
+#include "study/SettingRegister.h"
+
 namespace {
-
-struct SCatalogueSection {
-  const char* szSection;
-  std::vector<const char*> vKeys;
-};
-
-// Morvex's settings, section by section, as the README lists them.
-const std::vector<SCatalogueSection>& Catalogue() {
-  static const std::vector<SCatalogueSection> vCatalogue = {
-      {"Country", {"Size", "Population", "StartSick", "CycleDuration", "FamilyUnit", "RateOtherCities", "MovingSpeed"}},
-      {"City", {"CitiesAmount", "Names", "Sizes"}},
-      {"Human", {"InfectionRate", "DeathRate", "SickDurationTimesCycle"}},
-      {"Parallel", {"ThreadBase", "ThreadOverlapCheck", "SimulationDuration"}},
-      {"Study", {"Seed",       "Cycles",     "Window",  "Speed",      "ImmuneCycles", "IncubationCycles", "WindowSize",
-                 "TimeSeries", "CitySeries", "Summary", "Chart",      "Infections",   "Reproduction",     "SaveState",
-                 "SaveEvery",  "LoadState",  "Video",   "VideoTicks", "VideoRate",    "VideoPanel"}},
-      {"Interventions",
-       {"IsolateSick", "StopCommuteAbove", "CloseWorkAbove", "CloseWorkShare", "VaccinateFromCycle",
-        "VaccinatePerCycle", "VaccineEfficacy", "TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
-        "TraceCapacity"}},
-  };
-  return vCatalogue;
-}
 
 // Known, but each run of a sweep has its own value: its files in its folder, no window.
 // A sweep's runs save no state: they would all save into one file.
@@ -38,31 +17,33 @@ const char* const kSetBySweep[] = {"Study/Window",       "Study/Speed",     "Stu
 // there would be one run.
 const char* const kVideoOnly[] = {"Study/VideoTicks", "Study/VideoRate", "Study/VideoPanel"};
 
-std::string KeysOf(const SCatalogueSection& section) {
-  std::string strKeys;
-  for (const char* szKey : section.vKeys) strKeys += (strKeys.empty() ? "" : ", ") + std::string(szKey);
-  return strKeys;
-}
-
 // The known name that equals strName but for letter case, or "".
 std::string SameButCase(const std::string& strName) {
-  for (const SCatalogueSection& section : Catalogue()) {
-    for (const char* szKey : section.vKeys) {
-      const std::string strKnown = std::string(section.szSection) + "/" + szKey;
+  for (const SSettingSection& section : SettingRegister()) {
+    for (const SSetting& setting : section.vSettings) {
+      const std::string strKnown = std::string(section.szSection) + "/" + setting.szKey;
       if (strcasecmp(strKnown.c_str(), strName.c_str()) == 0) return strKnown;
     }
   }
   return "";
 }
 
-std::string Unknown(const std::string& strName, const std::string& strWhy) {
+// strHint: what to say when no known name differs from strName in letter case alone.
+std::string Unknown(const std::string& strName, const std::string& strWhy, const std::string& strHint = "") {
   const std::string strMeant = SameButCase(strName);
-  return "[Sweep] " + strName + ": " + strWhy + (strMeant.empty() ? "" : " (did you mean " + strMeant + "?)");
+  return "[Sweep] " + strName + ": " + strWhy + (strMeant.empty() ? strHint : " (did you mean " + strMeant + "?)");
 }
 
 }  // namespace
 
 bool CheckSweepKey(const std::string& strName, std::string* pProblem) {
+  std::string strFirstLine;
+  if (KeyRunsOn(strName, &strFirstLine)) {
+    *pProblem = "[Sweep] " + strFirstLine +
+                ": a key needs its values on the same line (this one has none, so the next line was read into "
+                "its key)";
+    return false;
+  }
   const size_t uSlash = strName.find('/');
   if (uSlash == std::string::npos) {
     *pProblem = Unknown(strName, "a sweep key names a setting as Section/Key, e.g. Human/InfectionRate");
@@ -70,10 +51,10 @@ bool CheckSweepKey(const std::string& strName, std::string* pProblem) {
   }
   const std::string strSection = strName.substr(0, uSlash);
   const std::string strKey = strName.substr(uSlash + 1);
-  for (const SCatalogueSection& section : Catalogue()) {
+  for (const SSettingSection& section : SettingRegister()) {
     if (strSection != section.szSection) continue;
-    for (const char* szKey : section.vKeys) {
-      if (strKey != szKey) continue;
+    for (const SSetting& setting : section.vSettings) {
+      if (strKey != setting.szKey) continue;
       for (const char* szSet : kSetBySweep) {
         if (strName == szSet) {
           *pProblem = "[Sweep] " + strName +
@@ -90,12 +71,13 @@ bool CheckSweepKey(const std::string& strName, std::string* pProblem) {
       }
       return true;
     }
-    *pProblem =
-        Unknown(strName, "Morvex has no such setting; the settings of [" + strSection + "] are " + KeysOf(section));
+    *pProblem = Unknown(
+        strName, "Morvex has no such setting; the settings of [" + strSection + "] are " + SettingKeysOf(strSection),
+        SettingHint(strSection, strKey));
     return false;
   }
   std::string strSections;
-  for (const SCatalogueSection& section : Catalogue()) {
+  for (const SSettingSection& section : SettingRegister()) {
     strSections += (strSections.empty() ? "" : ", ") + std::string(section.szSection);
   }
   *pProblem = Unknown(strName, "Morvex has no section [" + strSection + "]; its sections are " + strSections);

@@ -217,15 +217,14 @@ std::vector<std::string> CSweepPlan::RunValues(size_t uRun) const {
 }
 
 // A run refused by study mode's readers would fail every time it is started: refuse it now,
-// before anything is written. Runs that differ only in what those readers do not look at (the
-// City and Parallel sections, which seed a run that reads) are alike: each sort is checked once.
+// before anything is written. Runs that differ only in a seed that reads are alike: each sort is
+// checked once.
 bool CSweepPlan::CheckRuns(std::string* pProblem) const {
   std::set<std::vector<std::string>> setChecked;
   for (size_t uRun = 0; uRun < uRuns; ++uRun) {
     std::vector<std::string> vRead;
     const std::vector<std::string> vValues = RunValues(uRun);
     for (size_t k = 0; k < vKeys.size(); ++k) {
-      if (vKeys[k].strSection == "City" || vKeys[k].strSection == "Parallel") continue;
       uint64_t u64Seed = 0;
       const bool bReadableSeed = vKeys[k].Name() == SWEEP_SEED_KEY && ParseUnsigned(vValues[k], &u64Seed);
       vRead.push_back(bReadableSeed ? "" : vValues[k]);

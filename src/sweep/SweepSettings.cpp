@@ -7,6 +7,7 @@
 
 #include "config/MorvexPropertyBag.h"
 #include "study/Measures.h"
+#include "study/SettingRegister.h"
 #include "study/SettingText.h"
 #include "study/StudySettings.h"
 #include "threads/RunThreads.h"
@@ -138,7 +139,8 @@ std::string ValueMeaning(const std::string& strSection, const std::string& strKe
   const auto itStudy = StudyReaders().find(strName);
   if (itStudy != StudyReaders().end()) return itStudy->second(strValue);
   const auto itBag = BagReaders().find(strName);
-  if (itBag == BagReaders().end()) return strValue;
+  std::string strMust;
+  if (itBag == BagReaders().end() || !CheckSettingValue(strSection, strKey, strValue, &strMust)) return strValue;
   CMorvexPropertyBag bag;
   bag.SetValueString(strSection.c_str(), strKey.c_str(), strValue.c_str());
   return itBag->second(&bag);
@@ -170,5 +172,6 @@ bool CheckRunSettings(const SettingMap& mapRun, std::string* pProblem) {
   SStudyModel model;
   return ReadStudySettings(bag, &settings, pProblem) == ERR_NOERROR &&
          ReadMeasureSettings(bag, &measures, pProblem) == ERR_NOERROR &&
+         CheckWorldSettings(bag, pProblem) == ERR_NOERROR &&
          MakeStudyModel(&bag, settings, &model, pProblem) == ERR_NOERROR;
 }

@@ -18,7 +18,8 @@ std::string ValueMeaning(const std::string& strSection, const std::string& strKe
 // False with *pProblem when two of the key's values mean the same.
 bool CheckDistinctMeanings(const SSweepKey& key, std::string* pProblem);
 
-// Reads a run's settings with the readers of study mode (the Study and Interventions sections, and
-// the model made from them and the world's cycle and sickness lengths). False with *pProblem, the
-// reader's own line: "Study/Seed +1: must be a whole number from 0 to 18446744073709551615".
+// Reads a run's settings with the readers of study mode (the Study and Interventions sections, every
+// other key against the register of settings, and the model made from them and the world's cycle
+// and sickness lengths). False with *pProblem, the reader's own line: "Study/Seed +1: must be a
+// whole number from 0 to 18446744073709551615".
 bool CheckRunSettings(const SettingMap& mapRun, std::string* pProblem);

@@ -18,13 +18,14 @@ struct SParseResult {
 };
 
 // Parses the arguments (the program name is added in front) into the bag, capturing the output.
-SParseResult Parse(CMorvexPropertyBag* pBag, std::vector<std::string> vArgs) {
+SParseResult Parse(CMorvexPropertyBag* pBag, std::vector<std::string> vArgs,
+                   std::vector<SOptionText>* pTexts = nullptr) {
   vArgs.insert(vArgs.begin(), "morvex");
   std::vector<char*> vArgv;
   for (std::string& strArg : vArgs) vArgv.push_back(&strArg[0]);
   vArgv.push_back(nullptr);
   testing::internal::CaptureStdout();
-  const long lResult = ParseCommandLine(pBag, static_cast<int>(vArgs.size()), vArgv.data());
+  const long lResult = ParseCommandLine(pBag, static_cast<int>(vArgs.size()), vArgv.data(), pTexts);
   return {lResult, testing::internal::GetCapturedStdout()};
 }
 
@@ -110,15 +111,78 @@ TEST_P(CommandLineRefusal, RefusesWithThreeAndStopsThere) {
   EXPECT_EQ("(missing)", Stored(bag, "Parallel", "SimulationDuration"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRefusal,
-                         ::testing::Values(SRefusalCase{"DashX", {"-x"}, 1},
-                                           SRefusalCase{"DashXSecond", {"verbose", "-x"}, 2},
-                                           SRefusalCase{"Dash", {"-"}, 1}, SRefusalCase{"DashC", {"-c"}, 1},
-                                           SRefusalCase{"UnknownOption", {"-cz=1"}, 1},
-                                           SRefusalCase{"UnknownGroupOption", {"-hq=3"}, 1},
-                                           SRefusalCase{"UpperCase", {"-CP=3"}, 1},
-                                           SRefusalCase{"NextArgumentVisitedToo", {"-cp", "-5"}, 2}),
-                         [](const testing::TestParamInfo<SRefusalCase>& info) { return info.param.szName; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRefusal,
+    ::testing::Values(SRefusalCase{"DashX", {"-x"}, 1}, SRefusalCase{"DashXSecond", {"verbose", "-x"}, 2},
+                      SRefusalCase{"Dash", {"-"}, 1}, SRefusalCase{"DashC", {"-c"}, 1},
+                      SRefusalCase{"UnknownOption", {"-cz=1"}, 1}, SRefusalCase{"UnknownGroupOption", {"-hq=3"}, 1},
+                      SRefusalCase{"UpperCase", {"-CP=3"}, 1}, SRefusalCase{"NextArgumentVisitedToo", {"-cp", "-5"}, 2},
+                      SRefusalCase{"NegativeAfterAnOptionOfTheNormalRun", {"-cr", "-5"}, 2},
+                      SRefusalCase{"StudyOptionThenAnOption", {"-yi", "-x"}, 2},
+                      SRefusalCase{"StudyOptionThenADash", {"-ii", "-"}, 2}),
+    [](const testing::TestParamInfo<SRefusalCase>& info) { return info.param.szName; });
+
+// A negative number in the argument after an option is that option's value, echoed but not looked
+// at as an option: always after the y and i groups, after any option in a study run (the file's
+// Study section holds a key, or an option of the y group is given).
+struct SNegativeCase {
+  const char* szName;
+  bool bStudyInFile;
+  std::vector<std::string> vArgs;
+  const char* szSection;
+  const char* szKey;
+  const char* szStored;
+};
+
+void PrintTo(const SNegativeCase& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class CommandLineNegative : public ::testing::TestWithParam<SNegativeCase> {};
+
+TEST_P(CommandLineNegative, IsTheValueAndNoOption) {
+  CMorvexPropertyBag bag;
+  if (GetParam().bStudyInFile) bag.SetValueString("Study", "Seed", "1");
+  const SParseResult result = Parse(&bag, GetParam().vArgs);
+  EXPECT_EQ(0, result.lResult) << result.strPrinted;
+  std::string strEchoes;
+  for (size_t i = 0; i < GetParam().vArgs.size(); ++i) strEchoes += Echo(static_cast<int>(i + 1), GetParam().vArgs[i]);
+  EXPECT_EQ(strEchoes, result.strPrinted);
+  EXPECT_EQ(GetParam().szStored, Stored(bag, GetParam().szSection, GetParam().szKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineNegative,
+    ::testing::Values(
+        SNegativeCase{"ImmuneForLife", false, {"-yi", "-1"}, "Study", "ImmuneCycles", "-1"},
+        SNegativeCase{"Intervention", false, {"-ii", "-5", "-pd=3"}, "Interventions", "IsolateSick", "-5"},
+        SNegativeCase{"AfterAStudyOption", false, {"-ys=1", "-cr", "-5"}, "Country", "RateOtherCities", "-5"},
+        SNegativeCase{"StudyOptionLater", false, {"-cr", "-5", "-yc", "3"}, "Country", "RateOtherCities", "-5"},
+        SNegativeCase{"StudyInTheFile", true, {"-hk", "-2"}, "Human", "DeathRate", "-2"},
+        SNegativeCase{"ADecimal", true, {"-cs", "-.5"}, "Country", "Size", "-0.500000"},
+        SNegativeCase{"ASeparatorFormIsUnchanged", false, {"-yi=-1"}, "Study", "ImmuneCycles", "-1"}),
+    [](const testing::TestParamInfo<SNegativeCase>& info) { return info.param.szName; });
+
+// The number options keep their values as written, for study mode; the bag holds the number the
+// option stored until StoreOptionTexts puts the texts in, the last for a setting winning.
+TEST(CommandLine, NumberOptionsKeepTheirTextAsWritten) {
+  CMorvexPropertyBag bag;
+  std::vector<SOptionText> vTexts;
+  const SParseResult result = Parse(&bag, {"-hi", "2.5", "-cs=1e2", "-sn=A", "-yc=3", "-cp=5x", "-hi=0.5"}, &vTexts);
+  ASSERT_EQ(0, result.lResult) << result.strPrinted;
+  ASSERT_EQ(vTexts.size(), 4u);
+  EXPECT_EQ(vTexts[0].strSection + "/" + vTexts[0].strKey + " " + vTexts[0].strText, "Human/InfectionRate 2.5");
+  EXPECT_EQ(vTexts[1].strSection + "/" + vTexts[1].strKey + " " + vTexts[1].strText, "Country/Size 1e2");
+  EXPECT_EQ(vTexts[2].strSection + "/" + vTexts[2].strKey + " " + vTexts[2].strText, "Country/Population 5x");
+  EXPECT_EQ(vTexts[3].strText, "0.5");
+  EXPECT_EQ("0", Stored(bag, "Human", "InfectionRate"));
+  EXPECT_EQ("100.000000", Stored(bag, "Country", "Size"));
+  EXPECT_EQ("5", Stored(bag, "Country", "Population"));
+  StoreOptionTexts(&bag, vTexts);
+  EXPECT_EQ("0.5", Stored(bag, "Human", "InfectionRate"));
+  EXPECT_EQ("1e2", Stored(bag, "Country", "Size"));
+  EXPECT_EQ("5x", Stored(bag, "Country", "Population"));
+  EXPECT_EQ("A", Stored(bag, "City", "Names"));
+  EXPECT_EQ("3", Stored(bag, "Study", "Cycles"));
+}
 
 TEST(CommandLine, NextArgumentIsStoredAndThenVisited) {
   CMorvexPropertyBag bag;

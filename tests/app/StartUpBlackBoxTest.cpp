@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -32,6 +33,11 @@ TEST(StartUpBlackBox, MissingPropertyFileEndsWithCode2AndOneLine) {
   // The command line is not even echoed: the run ends before it is looked at.
   EXPECT_EQ("Error 2 detected: Error DIRLIST_FAIL, failed to obtain files with the chosen directory. \r\n",
             result.strStdout);
+  // Standard error says what was looked for where.
+  char* pReal = realpath(dir.Path().c_str(), nullptr);
+  ASSERT_NE(pReal, nullptr);
+  EXPECT_EQ("cannot read Morvex.conf in " + std::string(pReal) + ": No such file or directory\n", result.strStderr);
+  free(pReal);
 }
 
 enum class EFILEKIND { TEXT, DIRECTORY, SOCKET, FIFO };

@@ -277,7 +277,23 @@ INSTANTIATE_TEST_SUITE_P(
         SRefusedCase{"VideoAndSummaryOneFile", "Video ./old.csv.gif\nSummary old.csv.gif\n", 231,
                      "one file named for two outputs: old.csv.gif and ./old.csv.gif"},
         SRefusedCase{"GifTooFast", "Video v.gif\nVideoRate 60\n", 230,
-                     "Study/VideoRate 60: a GIF shows at most 50 frames a second"}),
+                     "Study/VideoRate 60: a GIF shows at most 50 frames a second"},
+        SRefusedCase{"AMisspeltKey", "[Human]\nInfectonRate 1\n", 230,
+                     "Human/InfectonRate 1: is not a setting of the Human section (InfectionRate, DeathRate, "
+                     "SickDurationTimesCycle); did you mean InfectionRate?"},
+        SRefusedCase{"AnInterventionUnderHuman", "[Human]\nIsolateSick 50\n", 230,
+                     "Human/IsolateSick 50: is not a setting of the Human section (InfectionRate, DeathRate, "
+                     "SickDurationTimesCycle); it belongs in [Interventions]"},
+        SRefusedCase{"ASeedUnderCountry", "[Country]\nSeed 7\n", 230,
+                     "Country/Seed 7: is not a setting of the Country section (Size, Population, StartSick, "
+                     "CycleDuration, FamilyUnit, RateOtherCities, MovingSpeed); it belongs in [Study]"},
+        SRefusedCase{"APopulationWithACommaInIt", "[Country]\nPopulation 100,000\n", 230,
+                     "Country/Population 100,000: must be a whole number"},
+        SRefusedCase{"ACycleWithAUnit", "[Country]\nCycleDuration 4s\n", 230,
+                     "Country/CycleDuration 4s: must be a whole number"},
+        SRefusedCase{"AKeyWithoutItsValue", "Chart\n# Who infected whom\nInfections inf.csv\n", 230,
+                     "Study/Chart: a key needs its value on the same line (this one has none, so the next line was "
+                     "read into its key)"}),
     [](const testing::TestParamInfo<SRefusedCase>& info) { return info.param.szName; });
 
 // Writes fail once the TimeSeries passes 8 KiB (a file size limit, as a full disk would): the run
@@ -354,6 +370,74 @@ TEST(StudyRun, StudyOptionsOverrideTheFile) {
   const SRunResult result = RunMorvex({"-yw=off", "-yc", "2", "-yt=ts.csv"}, dir.Path(), 30, {"DISPLAY="});
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
   EXPECT_EQ(ParseCsv(ReadFile(dir.File("ts.csv"))).size(), 1u + 2 * 8 + 1);
+}
+
+// In study mode an option's value is read as the file reads it: decimals where the setting takes
+// them, the same strict checks and refusals. A negative number after an option is its value.
+struct SOptionCase {
+  const char* szName;
+  std::vector<std::string> vArgs;
+  int iStatus;
+  std::string strLine;  // the first line after the echoes of the arguments
+};
+
+void PrintTo(const SOptionCase& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class StudyOptionRefused : public ::testing::TestWithParam<SOptionCase> {};
+
+TEST_P(StudyOptionRefused, AsTheFilesValueWouldBe) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), StudyConf("Seed 1\nWindow off\nCycles 3\n"));
+  const SRunResult result = RunMorvex(GetParam().vArgs, dir.Path(), 30, {"DISPLAY="});
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.iExitStatus, GetParam().iStatus) << result.strStdout;
+  std::string strOut = result.strStdout;
+  for (size_t i = 0; i < GetParam().vArgs.size(); ++i) {
+    const std::string strEcho = "arg " + std::to_string(i + 1) + ", " + GetParam().vArgs[i] + " \n";
+    ASSERT_EQ(strOut.compare(0, strEcho.size(), strEcho), 0) << strOut;
+    strOut.erase(0, strEcho.size());
+  }
+  EXPECT_EQ(strOut.substr(0, strOut.find('\n')), GetParam().strLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StudyOptionRefused,
+    ::testing::Values(
+        SOptionCase{"RateAWord",
+                    {"-hi", "nonsense"},
+                    230,
+                    "Human/InfectionRate nonsense: must be a percentage from 0 to 100 (decimals allowed)"},
+        SOptionCase{"DeathRateWithJunk",
+                    {"-hk=2x"},
+                    230,
+                    "Human/DeathRate 2x: must be tenths of a percent from 0 to 1000 (decimals allowed)"},
+        SOptionCase{
+            "PopulationWithAComma", {"-cp", "100,000"}, 230, "Country/Population 100,000: must be a whole number"},
+        SOptionCase{"ThreadsAWord", {"-pt", "two"}, 230, "Parallel/ThreadBase two: must be a whole number"},
+        SOptionCase{"SizeWithAUnit", {"-cs", "300px"}, 230, "Country/Size 300px: must be a number (decimals allowed)"},
+        SOptionCase{"ImmunityBelowForLife",
+                    {"-yi", "-2"},
+                    230,
+                    "Study/ImmuneCycles -2: must be a whole number of cycles, 0 or more, or -1 for life"},
+        SOptionCase{"ANegativeNumberAfterAnyOption",
+                    {"-yi", "-1", "-cr", "-5", "-ys", "2"},
+                    0,
+                    "Study run ended after 24 ticks (3.00 cycles, 6.00 simulated seconds)."}),
+    [](const testing::TestParamInfo<SOptionCase>& info) { return info.param.szName; });
+
+TEST(StudyRun, ADecimalRateOnTheCommandLineRunsAsInTheFile) {
+  const auto Series = [](const std::string& strHuman, const std::vector<std::string>& vArgs) {
+    CTempDir dir;
+    WriteFile(dir.File("Morvex.conf"),
+              StudyConf(std::string("Seed 3\nWindow off\nCycles 6\n") + kFiles + "[Human]\n" + strHuman));
+    const SRunResult result = RunMorvex(vArgs, dir.Path(), 60, {"DISPLAY="});
+    EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
+    return ReadFile(dir.File("ts.csv"));
+  };
+  const std::string strFile = Series("InfectionRate 2.5\n", {});
+  EXPECT_EQ(Series("", {"-hi", "2.5"}), strFile);
+  EXPECT_EQ(Series("", {"-hi=25e-1"}), strFile);
+  EXPECT_NE(Series("InfectionRate 2\n", {}), strFile) << "the decimals make a difference";
 }
 
 // Runs build/morvex in strCwd on a pseudo-terminal; gives everything it wrote there.

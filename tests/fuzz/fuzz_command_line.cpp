@@ -150,7 +150,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize) {
   vArgv.push_back(nullptr);
 
   CMorvexPropertyBag bag;
-  const long lResult = ParseCommandLine(&bag, static_cast<int>(vArgs.size()), vArgv.data());
+  std::vector<SOptionText> vTexts;
+  const long lResult = ParseCommandLine(&bag, static_cast<int>(vArgs.size()), vArgv.data(), &vTexts);
+  // The texts kept as written are those of number options, each an argument's own bytes.
+  for (const SOptionText& text : vTexts) {
+    const SSetting* pSetting = FindSetting(text.strSection, text.strKey);
+    if (pSetting == nullptr || pSetting->eKind == EKIND::TEXT) {
+      morvex_fuzz::Fail("text kept for " + text.strSection + "/" + text.strKey);
+    }
+  }
   if (lResult != ERR_NOERROR && lResult != PARSE_COMMAND_LINE && lResult != OPTIONS_PRESENTED) {
     morvex_fuzz::Fail("parser result " + std::to_string(lResult));
   }

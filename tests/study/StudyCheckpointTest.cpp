@@ -386,6 +386,14 @@ TEST(StudyCheckpoint, OnlyTheWorldsSettingsMakeAnotherWorld) {
       << "the first difference in the order of the settings";
   branch.RemoveProperties("City", "Names");
   EXPECT_EQ(FirstWorldDifference(strSaved, branch), "Country/CycleDuration: 2 in the state, 3 now");
+
+  // A number written another way is the same number; a name is compared as text.
+  branch.SetValueString("Country", "CycleDuration", "2.000000");
+  branch.SetValueString("Country", "Population", "03000");
+  EXPECT_EQ(FirstWorldDifference(strSaved, branch), "");
+  branch.SetValueString("City", "Names", "1");
+  saved.SetValueString("City", "Names", "01");
+  EXPECT_EQ(FirstWorldDifference(SettingsText(saved), branch), "City/Names: 01 in the state, 1 now");
 }
 
 }  // namespace
