@@ -15,6 +15,7 @@
 #include "study/VideoSettings.h"
 #include "sweep/SweepCatalogue.h"
 #include "sweep/SweepFiles.h"
+#include "sweep/SweepPresent.h"
 #include "sweep/SweepSettings.h"
 #include "sweep/SweepValues.h"
 
@@ -48,6 +49,7 @@ namespace {
 
 const char* const kSweep = "Sweep";
 const char* const kStudy = "Study";
+const char* const kLoadState = "Study/LoadState";
 
 std::string ReadFailure(const std::string& strPath, long lCode) {
   std::string strWhy;
@@ -143,9 +145,34 @@ bool CSweepPlan::Read(const std::string& strConfPath, std::string* pProblem) {
     return false;
   }
   MakeBase(mapFile);
-  if (!CheckRuns(pProblem)) {
+  if (!CheckPresents(strConfPath, pProblem) || !CheckRuns(pProblem)) {
     *pProblem = strConfPath + ": " + *pProblem;
     return false;
+  }
+  return true;
+}
+
+// Every run of a state that cannot be loaded would fail, each with the same line: one line now.
+bool CSweepPlan::CheckPresents(const std::string& strConfPath, std::string* pProblem) {
+  std::vector<std::string> vPaths;
+  const auto itKey = std::find_if(vKeys.begin(), vKeys.end(), [](const SSweepKey& key) { return key.Name() == kLoadState; });
+  if (itKey != vKeys.end()) {
+    // Named from the sweep file's folder, as the state of its [Study] section is.
+    const std::string strFolder = DirName(AbsolutePath(strConfPath));
+    for (std::string& strPath : itKey->vValues) {
+      if (strPath[0] != '/') strPath = strFolder + "/" + strPath;
+      vPaths.push_back(strPath);
+    }
+  } else {
+    const auto itStudy = mapBase.find(kStudy);
+    const auto itState = itStudy->second.find("LoadState");
+    if (itState != itStudy->second.end() && !itState->second.empty()) vPaths.push_back(itState->second);
+  }
+  vPresents.clear();
+  for (const std::string& strPath : vPaths) {
+    std::string strPrint;
+    if (!CheckPresent(strPath, &strPrint, pProblem)) return false;
+    vPresents.emplace_back(strPath, strPrint);
   }
   return true;
 }
@@ -270,5 +297,7 @@ std::string CSweepPlan::Fingerprint() const {
     HashInto(&u64Hash, RunId(uRun) + "\n");
     HashInto(&u64Hash, RunSettingsText(uRun));
   }
-  return HashText(u64Hash);
+  std::string strPrint = HashText(u64Hash);
+  for (const auto& present : vPresents) strPrint += "\npresent " + present.second + " " + present.first;
+  return strPrint;
 }
