@@ -7,6 +7,7 @@
 #include "sweep/SweepDir.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepPlan.h"
+#include "sweep/SweepPresent.h"
 #include "sweep/SweepRecord.h"
 
 const char* const RUNS_FOLDER = "runs";
@@ -188,5 +189,28 @@ bool ReadRunSettings(const CSweepDir& run, CMorvexPropertyBag* pBag, std::string
   close(iFile);
   if (lResult == ERR_NOERROR) return true;
   *pProblem = "cannot read " + run.PathOf(RUN_SETTINGS) + " (error " + std::to_string(lResult) + ")";
+  return false;
+}
+
+bool CheckRunPresent(const CSweepDir& outdir, const CSweepDir& run, std::string* pProblem) {
+  CMorvexPropertyBag bag;
+  std::string strPath, strPlanned;
+  if (!ReadRunSettings(run, &bag, pProblem)) return false;
+  if (bag.GetValueString("Study", "LoadState", &strPath, "") != ERR_NOERROR || strPath.empty()) return true;
+  if (!ReadFingerprint(outdir, &strPlanned, pProblem)) return false;
+  const std::vector<std::string> vPlanned = Lines(strPlanned);
+  std::string strPrint;
+  if (!CheckPresent(strPath, &strPrint, pProblem)) return false;
+  for (size_t i = 1; i < vPlanned.size(); ++i) {
+    const SPresentLine then = ParsePresent(vPlanned[i]);
+    if (then.strPath != strPath) continue;
+    if (then.strSize + " " + then.strHash == strPrint) return true;
+    *pProblem = strPath + " has changed since the sweep was planned (now " + strPrint + ", " + then.strSize + " " +
+                then.strHash + " then): the run would go on from another present than the runs done. Put that "
+                "state back, or plan a sweep from this one in a new folder";
+    return false;
+  }
+  *pProblem = outdir.PathOf(kFingerprint) + " keeps no fingerprint of " + strPath +
+              ", which the run goes on from: plan the sweep again (scripts/sweep) to check it";
   return false;
 }

@@ -40,5 +40,10 @@ bool ReadRunList(const CSweepDir& outdir, SRunList* pList, std::string* pProblem
 // a symbolic link.
 bool RefuseLinksInRun(const CSweepDir& run, std::string* pProblem);
 
+// Whether the saved state the run's Morvex.conf goes on from (if any) is still the one its plan
+// fingerprinted: a present saved again after the plan, while its runs wait in a queue, say, would
+// mix futures of two presents. False with *pProblem.
+bool CheckRunPresent(const CSweepDir& outdir, const CSweepDir& run, std::string* pProblem);
+
 // The run's Morvex.conf read by Morvex's own reader, from the file opened without following a link.
 bool ReadRunSettings(const CSweepDir& run, CMorvexPropertyBag* pBag, std::string* pProblem);

@@ -106,6 +106,24 @@ TEST(SweepBranchTest, APresentChangedBetweenTwoStartsIsRefused) {
   EXPECT_EQ(ReadFile(dir.File("out/summary.csv")), strSummary);
 }
 
+// Saved again after the plan, while its runs wait (a Slurm array in the queue): a run does not go
+// on from the new present, and stays to do.
+TEST(SweepBranchTest, ARunDoesNotStartFromAPresentChangedSinceThePlan) {
+  CTempDir dir;
+  MakePresent(dir, "plain", false);
+  WriteSweep(dir, BranchSweep("plain"));
+  const std::string strTool = BuildDir() + "/morvex-sweep";
+  ASSERT_EQ(morvex_test::RunProgram({strTool, "plan", "sweep.conf", "out"}, dir.Path(), 30.0).iExitStatus, 0);
+  MakePresent(dir, "plain", false, 7);
+  const SRunResult run = morvex_test::RunProgram({strTool, "run", "out", "0"}, dir.Path(), 30.0);
+  EXPECT_EQ(run.iExitStatus, 1);
+  EXPECT_NE(run.strStderr.find(dir.File("plain/present.bin") + " has changed since the sweep was planned"),
+            std::string::npos)
+      << run.strStderr;
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/status"));
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/timeseries.csv"));
+}
+
 // A present that no run could load: refused once, before OUTDIR is made, with the line and the
 // code each run would have ended with.
 struct SBadPresent {
