@@ -1,10 +1,14 @@
 // Two copies of one run, as an array submitted twice or a job retried while the first copy goes
 // on make them: the second leaves the run to the first; the first killed halfway leaves the run
 // not done, never done with cut files; and its stale claim is taken over by the next copy, which
-// makes the run whole.
+// makes the run whole. A claim that no copy made (a symbolic link in its place, one naming a
+// live process that is no copy of the sweep) never holds a run for good.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "SweepFixture.h"
 
@@ -64,6 +68,57 @@ TEST(SweepClaimTest, ASecondCopyLeavesTheRunAloneAndAKilledCopysClaimIsTakenOver
                                              "stdout.txt", "summary.csv", "timeseries.csv"}));
   result = morvex_test::RunProgram({strTool, "status", "out"}, dir.Path(), 60.0);
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
+}
+
+// A plan of one short run in out/.
+std::string PlanOne(const CTempDir& dir) {
+  WriteSweep(dir, "include world.conf\n[Sweep]\nStudy/Seed = 1\n");
+  const std::string strTool = BuildDir() + "/morvex-sweep";
+  EXPECT_EQ(morvex_test::RunProgram({strTool, "plan", "sweep.conf", "out"}, dir.Path(), 60.0).iExitStatus, 0);
+  return strTool;
+}
+
+TEST(SweepClaimTest, ASymbolicLinkInTheClaimsPlaceIsNamedAsOneToRemove) {
+  CTempDir dir;
+  const std::string strTool = PlanOne(dir);
+  const std::string strClaim = RunDir(dir, "out", 0) + "/claim";
+  WriteFile(dir.File("target"), "kept\n");
+  std::filesystem::create_symlink(dir.File("target"), strClaim);
+  const std::string strLine = strClaim + " is a symbolic link, which no copy of the sweep makes: remove it";
+  SRunResult result = morvex_test::RunProgram({strTool, "run", "out", "0"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 1);
+  EXPECT_NE(result.strStderr.find(strLine), std::string::npos) << result.strStderr;
+  result = morvex_test::RunProgram({strTool, "status", "out"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 3);
+  EXPECT_NE(result.strStdout.find("run 0000 cannot be claimed: " + strLine), std::string::npos) << result.strStdout;
+  EXPECT_TRUE(std::filesystem::is_symlink(strClaim));
+  EXPECT_EQ(ReadFile(dir.File("target")), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/status"));
+}
+
+// The process start time of /proc/<pid>/stat (its 22nd field), as a claim keeps it.
+std::string StartTimeOf(int iPid) {
+  std::ifstream in("/proc/" + std::to_string(iPid) + "/stat");
+  const std::string strStat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(strStat.substr(strStat.rfind(')') + 1));
+  std::string strField;
+  for (int i = 3; i <= 22; ++i) fields >> strField;
+  return strField;
+}
+
+TEST(SweepClaimTest, AClaimOfALiveProcessThatIsNoCopyOfTheSweepIsTakenOver) {
+  CTempDir dir;
+  const std::string strTool = PlanOne(dir);
+  char szHost[256] = {};
+  gethostname(szHost, sizeof(szHost) - 1);
+  // Process 1 lives as long as this machine, with its real start time.
+  WriteFile(RunDir(dir, "out", 0) + "/claim", "host=" + std::string(szHost) + "\npid=1\nstart=" + StartTimeOf(1) +
+                                                  "\njob=\nsince=2026-12-17 14:03:05 UTC\n");
+  const SRunResult result = morvex_test::RunProgram({strTool, "run", "out", "0"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStderr;
+  EXPECT_EQ(result.strStderr.find("under way in another copy"), std::string::npos) << result.strStderr;
+  EXPECT_EQ(ReadFile(RunDir(dir, "out", 0) + "/status").substr(0, 2), "0\n");
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/claim"));
 }
 
 }  // namespace
