@@ -244,8 +244,9 @@ class CGathering {
 
   std::string AggregateHeader() const {
     CsvRow vHeader = KeyNames();
+    // Percentiles spelt as in settings.csv (SettingsHeader): <name>_p5, <name>_p95.
     for (const char* szColumn :
-         {"tick", "cycle", "runs", "sick_median", "sick_p05", "sick_p95", "dead_median", "dead_p05", "dead_p95"}) {
+         {"tick", "cycle", "runs", "sick_median", "sick_p5", "sick_p95", "dead_median", "dead_p5", "dead_p95"}) {
       vHeader.push_back(szColumn);
     }
     return JoinCsvRow(vHeader) + "\n";
