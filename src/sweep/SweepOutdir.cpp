@@ -200,7 +200,7 @@ bool CheckRunPresent(const CSweepDir& outdir, const CSweepDir& run, std::string*
   if (!ReadFingerprint(outdir, &strPlanned, pProblem)) return false;
   const std::vector<std::string> vPlanned = Lines(strPlanned);
   std::string strPrint;
-  if (!CheckPresent(strPath, &strPrint, pProblem)) return false;
+  if (!HashPresent(strPath, &strPrint, pProblem)) return false;
   for (size_t i = 1; i < vPlanned.size(); ++i) {
     const SPresentLine then = ParsePresent(vPlanned[i]);
     if (then.strPath != strPath) continue;

@@ -169,10 +169,34 @@ bool CSweepPlan::CheckPresents(const std::string& strConfPath, std::string* pPro
     if (itState != itStudy->second.end() && !itState->second.empty()) vPaths.push_back(itState->second);
   }
   vPresents.clear();
+  std::map<std::string, std::string> mapSaved;  // path -> the settings its state was saved with
   for (const std::string& strPath : vPaths) {
     std::string strPrint;
-    if (!CheckPresent(strPath, &strPrint, pProblem)) return false;
+    if (!CheckPresent(strPath, &strPrint, &mapSaved[strPath], pProblem)) return false;
     vPresents.emplace_back(strPath, strPrint);
+  }
+  return vPaths.empty() || CheckPresentWorlds(mapSaved, pProblem);
+}
+
+// Each run's world is its present's: runs that differ only in what does not build the world (all
+// but the Country and City keys and the present) are alike, and each sort is checked once.
+bool CSweepPlan::CheckPresentWorlds(const std::map<std::string, std::string>& mapSaved, std::string* pProblem) const {
+  std::set<std::vector<std::string>> setChecked;
+  for (size_t uRun = 0; uRun < uRuns; ++uRun) {
+    std::vector<std::string> vWorld;
+    const std::vector<std::string> vValues = RunValues(uRun);
+    for (size_t k = 0; k < vKeys.size(); ++k) {
+      const bool bWorld = vKeys[k].strSection == "Country" || vKeys[k].strSection == "City";
+      vWorld.push_back(bWorld || vKeys[k].Name() == kLoadState ? vValues[k] : "");
+    }
+    if (!setChecked.insert(vWorld).second) continue;
+    const SettingMap mapRun = RunSettings(uRun);
+    const std::string& strPath = mapRun.at(kStudy).at("LoadState");
+    std::string strWhy;
+    if (!CheckPresentWorld(strPath, mapSaved.at(strPath), mapRun, &strWhy)) {
+      *pProblem = strWhy + " (run " + RunId(uRun) + ": " + DescribeValues(KeyNames(), vValues) + ")";
+      return false;
+    }
   }
   return true;
 }

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "config/MorvexPropertyBag.h"
+#include "config/PropertyErrors.h"
 #include "frame/Management.h"
+#include "study/StudyCheckpoint.h"
 #include "study/StateFile.h"
 #include "sweep/SweepFiles.h"
 
@@ -38,7 +41,10 @@ bool CheckHead(const std::string& strHead, uint64_t u64Size, const std::string& 
 
 }  // namespace
 
-bool CheckPresent(const std::string& strPath, std::string* pPrint, std::string* pProblem) {
+namespace {
+
+// Checks the head and hashes the file; its bytes into *pFile when given.
+bool ReadPresent(const std::string& strPath, std::string* pPrint, std::string* pFile, std::string* pProblem) {
   // As the run opens it: a pipe in its place is refused, never waited for.
   const int iFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info;
@@ -64,6 +70,7 @@ bool CheckPresent(const std::string& strPath, std::string* pPrint, std::string* 
       bHeadChecked = true;
       bGood = CheckHead(strHead, HEAD_BYTES, strPath, pProblem);
     }
+    if (bGood && pFile != nullptr) pFile->append(vBuffer.data(), uRead);
     u64Hash = HashBytes(vBuffer.data(), uRead, u64Hash);
     u64Size += uRead;
   }
@@ -77,4 +84,43 @@ bool CheckPresent(const std::string& strPath, std::string* pPrint, std::string* 
   if (!bHeadChecked && !CheckHead(strHead, u64Size, strPath, pProblem)) return false;
   *pPrint = std::to_string(u64Size) + " " + HashText(u64Hash);
   return true;
+}
+
+}  // namespace
+
+bool HashPresent(const std::string& strPath, std::string* pPrint, std::string* pProblem) {
+  return ReadPresent(strPath, pPrint, nullptr, pProblem);
+}
+
+bool CheckPresent(const std::string& strPath, std::string* pPrint, std::string* pSettings, std::string* pProblem) {
+  std::string strFile;
+  if (!ReadPresent(strPath, pPrint, &strFile, pProblem)) return false;
+  std::vector<SStateSection> vSections;
+  std::string strWhy;
+  const long lCode = ReadStateFile(strFile, strPath, &vSections, &strWhy);
+  if (lCode != ERR_NOERROR) {
+    *pProblem = Refusal(strWhy, lCode);
+    return false;
+  }
+  const std::string* pSaved = FindSection(vSections, "settings");
+  if (pSaved == nullptr) {
+    *pProblem = Refusal(strPath + " is damaged: section settings is missing", STUDY_STATE_DAMAGED);
+    return false;
+  }
+  *pSettings = *pSaved;
+  return true;
+}
+
+bool CheckPresentWorld(const std::string& strPath, const std::string& strSaved, const SettingMap& mapRun,
+                       std::string* pProblem) {
+  CMorvexPropertyBag bag;
+  for (const auto& section : mapRun) {
+    for (const auto& entry : section.second) {
+      bag.SetValueString(section.first.c_str(), entry.first.c_str(), entry.second.c_str());
+    }
+  }
+  const std::string strDifference = FirstWorldDifference(strSaved, bag);
+  if (strDifference.empty()) return true;
+  *pProblem = Refusal(strPath + " holds another world: " + strDifference, STUDY_STATE_WORLD);
+  return false;
 }

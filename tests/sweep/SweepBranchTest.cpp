@@ -126,11 +126,21 @@ TEST(SweepBranchTest, ARunDoesNotStartFromAPresentChangedSinceThePlan) {
 
 // A present that no run could load: refused once, before OUTDIR is made, with the line and the
 // code each run would have ended with.
+enum BADPRESENT {
+  PRESENT_NONE,         // no file
+  PRESENT_BYTES,        // strBytes
+  PRESENT_CUT,          // a good state cut in half
+  PRESENT_FLIPPED,      // a good state with a byte changed in its middle
+  PRESENT_SWEPT,        // strBytes, swept beside a good state rather than named in [Study]
+  PRESENT_OTHER_WORLD,  // a good state of 3,000 humans, the sweep's world of 2,000
+};
+
 struct SBadPresent {
   const char* szName;
-  std::string strBytes;  // the file's, or "" for none
-  const char* szLine;    // * for the file's path
-  bool bSwept = false;   // named in [Sweep], beside a good present, rather than in [Study]
+  BADPRESENT eMake;
+  std::string strBytes;
+  const char* szLine;  // after "Study/LoadState: ", * for the file's path
+  int iCode;
 };
 
 void PrintTo(const SBadPresent& badCase, std::ostream* pOut) { *pOut << badCase.szName; }
@@ -138,33 +148,47 @@ void PrintTo(const SBadPresent& badCase, std::ostream* pOut) { *pOut << badCase.
 class SweepBadPresentTest : public ::testing::TestWithParam<SBadPresent> {};
 
 TEST_P(SweepBadPresentTest, IsRefusedWhenPlanning) {
+  const SBadPresent& bad = GetParam();
   CTempDir dir;
   const std::string strState = dir.File("present.bin");
-  if (!GetParam().strBytes.empty()) WriteFile(strState, GetParam().strBytes);
-  if (GetParam().bSwept) MakePresent(dir, "good", false);
-  WriteSweep(dir, GetParam().bSwept
+  MakePresent(dir, "good", false);
+  std::string strGood = ReadFile(dir.File("good/present.bin"));
+  if (bad.eMake == PRESENT_BYTES || bad.eMake == PRESENT_SWEPT) WriteFile(strState, bad.strBytes);
+  if (bad.eMake == PRESENT_CUT) WriteFile(strState, strGood.substr(0, strGood.size() / 2));
+  if (bad.eMake == PRESENT_FLIPPED) {
+    strGood[strGood.size() / 2] ^= 0x40;
+    WriteFile(strState, strGood);
+  }
+  if (bad.eMake == PRESENT_OTHER_WORLD) WriteFile(strState, strGood);
+  const std::string strWorld = bad.eMake == PRESENT_OTHER_WORLD ? "[Country]\nPopulation 2000\n" : "";
+  WriteSweep(dir, bad.eMake == PRESENT_SWEPT
                       ? "include world.conf\n[Sweep]\nStudy/LoadState = good/present.bin, present.bin\n"
-                      : "include world.conf\n[Study]\nLoadState present.bin\n[Sweep]\nStudy/Seed = 1..2\n");
+                      : "include world.conf\n" + strWorld +
+                            "[Study]\nLoadState present.bin\n[Sweep]\nStudy/Seed = 1..2\n");
   const SRunResult result = RunSweep({"sweep.conf", "out"}, dir.Path());
   EXPECT_EQ(result.iExitStatus, 1);
-  std::string strLine = GetParam().szLine;
+  std::string strLine = bad.szLine;
   strLine.replace(strLine.find('*'), 1, strState);
   EXPECT_NE(result.strStderr.find("Study/LoadState: " + strLine), std::string::npos) << result.strStderr;
+  EXPECT_NE(result.strStderr.find("(every run would end with " + std::to_string(bad.iCode) + ")"), std::string::npos)
+      << result.strStderr;
   EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweepBadPresentTest,
     ::testing::Values(
-        SBadPresent{"Missing", "", "cannot read *: No such file or directory (every run would end with 234)"},
-        SBadPresent{"Foreign", "\x1a\x45\xdf\xa3 a video named by mistake",
-                    "* is not a saved state of Morvex (every run would end with 235)"},
-        SBadPresent{"OtherVersion", std::string("MRVXSTAT\x63\0\0\0", 12),
-                    "* is a saved state of version 99; this Morvex reads versions 1 to 3 (every run would end with "
-                    "236)"},
-        SBadPresent{"CutInItsMagic", "MRVX", "* is truncated: it ends inside its magic (every run would end with 237)"},
-        SBadPresent{"SweptAndForeign", "no state", "* is not a saved state of Morvex (every run would end with 235)",
-                    true}),
+        SBadPresent{"Missing", PRESENT_NONE, "", "cannot read *: No such file or directory", 234},
+        SBadPresent{"Foreign", PRESENT_BYTES, "\x1a\x45\xdf\xa3 a video named by mistake",
+                    "* is not a saved state of Morvex", 235},
+        SBadPresent{"OtherVersion", PRESENT_BYTES, std::string("MRVXSTAT\x63\0\0\0", 12),
+                    "* is a saved state of version 99; this Morvex reads versions 1 to 3", 236},
+        SBadPresent{"CutInItsMagic", PRESENT_BYTES, "MRVX", "* is truncated: it ends inside its magic", 237},
+        SBadPresent{"CutInHalf", PRESENT_CUT, "", "* is truncated: ", 237},
+        SBadPresent{"Damaged", PRESENT_FLIPPED, "", "* is damaged: ", 238},
+        SBadPresent{"SweptAndForeign", PRESENT_SWEPT, "no state", "* is not a saved state of Morvex", 235},
+        SBadPresent{"OfAnotherWorld", PRESENT_OTHER_WORLD, "",
+                    "* holds another world: Country/Population: 3000 in the state, 2000 now", 239}),
     [](const ::testing::TestParamInfo<SBadPresent>& info) { return std::string(info.param.szName); });
 
 }  // namespace
