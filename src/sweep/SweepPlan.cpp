@@ -11,6 +11,7 @@
 #include <set>
 
 #include "config/PropertyBag.h"
+#include "frame/Management.h"
 #include "study/SettingText.h"
 #include "study/VideoSettings.h"
 #include "sweep/SweepCatalogue.h"
@@ -194,7 +195,8 @@ bool CSweepPlan::CheckPresentWorlds(const std::map<std::string, std::string>& ma
     const std::string& strPath = mapRun.at(kStudy).at("LoadState");
     std::string strWhy;
     if (!CheckPresentWorld(strPath, mapSaved.at(strPath), mapRun, &strWhy)) {
-      *pProblem = strWhy + " (run " + RunId(uRun) + ": " + DescribeValues(KeyNames(), vValues) + ")";
+      *pProblem = strWhy + " (run " + RunId(uRun) + " would end with " + std::to_string(STUDY_STATE_WORLD) + ": " +
+                  DescribeValues(KeyNames(), vValues) + ")";
       return false;
     }
   }
@@ -284,7 +286,8 @@ bool CSweepPlan::CheckRuns(std::string* pProblem) const {
     if (!setChecked.insert(vRead).second) continue;
     std::string strWhy;
     if (!CheckRunSettings(RunSettings(uRun), &strWhy)) {
-      *pProblem = strWhy + " (run " + RunId(uRun) + ": " + DescribeValues(KeyNames(), vValues) + ")";
+      *pProblem = strWhy + " (run " + RunId(uRun) + " would end with " + std::to_string(STUDY_STATE_WORLD) + ": " +
+                  DescribeValues(KeyNames(), vValues) + ")";
       return false;
     }
   }

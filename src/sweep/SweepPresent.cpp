@@ -121,6 +121,6 @@ bool CheckPresentWorld(const std::string& strPath, const std::string& strSaved, 
   }
   const std::string strDifference = FirstWorldDifference(strSaved, bag);
   if (strDifference.empty()) return true;
-  *pProblem = Refusal(strPath + " holds another world: " + strDifference, STUDY_STATE_WORLD);
+  *pProblem = "Study/LoadState: " + strPath + " holds another world: " + strDifference;
   return false;
 }

@@ -19,6 +19,7 @@ bool CheckPresent(const std::string& strPath, std::string* pPrint, std::string* 
 bool HashPresent(const std::string& strPath, std::string* pPrint, std::string* pProblem);
 
 // Whether a run of these settings can go on from the state saved with strSaved: the settings that
-// build the world are those of the state. False with *pProblem (the run's line, and 239).
+// build the world are those of the state. False with *pProblem, the run's line (it would end with
+// STUDY_STATE_WORLD).
 bool CheckPresentWorld(const std::string& strPath, const std::string& strSaved, const SettingMap& mapRun,
                        std::string* pProblem);

@@ -170,8 +170,9 @@ TEST_P(SweepBadPresentTest, IsRefusedWhenPlanning) {
   std::string strLine = bad.szLine;
   strLine.replace(strLine.find('*'), 1, strState);
   EXPECT_NE(result.strStderr.find("Study/LoadState: " + strLine), std::string::npos) << result.strStderr;
-  EXPECT_NE(result.strStderr.find("(every run would end with " + std::to_string(bad.iCode) + ")"), std::string::npos)
-      << result.strStderr;
+  const std::string strCode = bad.iCode == 239 ? "(run 0000 would end with 239: Study/Seed=1)"
+                                                 : "(every run would end with " + std::to_string(bad.iCode) + ")";
+  EXPECT_NE(result.strStderr.find(strCode), std::string::npos) << result.strStderr;
   EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
 }
 
