@@ -156,7 +156,9 @@ CLAIMSTATE CRunClaim::Look(SClaimOwner* pOwner) const {
 
 std::string ClaimBlocker(const CSweepDir& run) {
   const SWEEPENTRY eEntry = run.EntryOf(RUN_CLAIM);
-  const char* szWhat = eEntry == ENTRY_LINK ? "a symbolic link" : eEntry == ENTRY_FOLDER ? "a folder" : "no regular file";
+  const char* szWhat = eEntry == ENTRY_LINK     ? "a symbolic link"
+                       : eEntry == ENTRY_FOLDER ? "a folder"
+                                                : "no regular file";
   return run.PathOf(RUN_CLAIM) + " is " + szWhat + ", which no copy of the sweep makes: remove it to run the run";
 }
 

@@ -205,9 +205,10 @@ bool CheckRunPresent(const CSweepDir& outdir, const CSweepDir& run, std::string*
     const SPresentLine then = ParsePresent(vPlanned[i]);
     if (then.strPath != strPath) continue;
     if (then.strSize + " " + then.strHash == strPrint) return true;
-    *pProblem = strPath + " has changed since the sweep was planned (now " + strPrint + ", " + then.strSize + " " +
-                then.strHash + " then): the run would go on from another present than the runs done. Put that "
-                "state back, or plan a sweep from this one in a new folder";
+    const std::string strThen = then.strSize + " " + then.strHash;
+    *pProblem = strPath + " has changed since the sweep was planned (now " + strPrint + ", " + strThen +
+                " then): the run would go on from another present than the runs done. Put that state back, or plan "
+                "a sweep from this one in a new folder";
     return false;
   }
   *pProblem = outdir.PathOf(kFingerprint) + " keeps no fingerprint of " + strPath +

@@ -156,7 +156,8 @@ bool CSweepPlan::Read(const std::string& strConfPath, std::string* pProblem) {
 // Every run of a state that cannot be loaded would fail, each with the same line: one line now.
 bool CSweepPlan::CheckPresents(const std::string& strConfPath, std::string* pProblem) {
   std::vector<std::string> vPaths;
-  const auto itKey = std::find_if(vKeys.begin(), vKeys.end(), [](const SSweepKey& key) { return key.Name() == kLoadState; });
+  const auto itKey =
+      std::find_if(vKeys.begin(), vKeys.end(), [](const SSweepKey& key) { return key.Name() == kLoadState; });
   if (itKey != vKeys.end()) {
     // Named from the sweep file's folder, as the state of its [Study] section is.
     const std::string strFolder = DirName(AbsolutePath(strConfPath));

@@ -161,17 +161,17 @@ TEST_P(SweepBadPresentTest, IsRefusedWhenPlanning) {
   }
   if (bad.eMake == PRESENT_OTHER_WORLD) WriteFile(strState, strGood);
   const std::string strWorld = bad.eMake == PRESENT_OTHER_WORLD ? "[Country]\nPopulation 2000\n" : "";
-  WriteSweep(dir, bad.eMake == PRESENT_SWEPT
-                      ? "include world.conf\n[Sweep]\nStudy/LoadState = good/present.bin, present.bin\n"
-                      : "include world.conf\n" + strWorld +
-                            "[Study]\nLoadState present.bin\n[Sweep]\nStudy/Seed = 1..2\n");
+  WriteSweep(dir,
+             bad.eMake == PRESENT_SWEPT
+                 ? "include world.conf\n[Sweep]\nStudy/LoadState = good/present.bin, present.bin\n"
+                 : "include world.conf\n" + strWorld + "[Study]\nLoadState present.bin\n[Sweep]\nStudy/Seed = 1..2\n");
   const SRunResult result = RunSweep({"sweep.conf", "out"}, dir.Path());
   EXPECT_EQ(result.iExitStatus, 1);
   std::string strLine = bad.szLine;
   strLine.replace(strLine.find('*'), 1, strState);
   EXPECT_NE(result.strStderr.find("Study/LoadState: " + strLine), std::string::npos) << result.strStderr;
   const std::string strCode = bad.iCode == 239 ? "(run 0000 would end with 239: Study/Seed=1)"
-                                                 : "(every run would end with " + std::to_string(bad.iCode) + ")";
+                                               : "(every run would end with " + std::to_string(bad.iCode) + ")";
   EXPECT_NE(result.strStderr.find(strCode), std::string::npos) << result.strStderr;
   EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
 }
