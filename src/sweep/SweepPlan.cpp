@@ -287,8 +287,7 @@ bool CSweepPlan::CheckRuns(std::string* pProblem) const {
     if (!setChecked.insert(vRead).second) continue;
     std::string strWhy;
     if (!CheckRunSettings(RunSettings(uRun), &strWhy)) {
-      *pProblem = strWhy + " (run " + RunId(uRun) + " would end with " + std::to_string(STUDY_STATE_WORLD) + ": " +
-                  DescribeValues(KeyNames(), vValues) + ")";
+      *pProblem = strWhy + " (run " + RunId(uRun) + ": " + DescribeValues(KeyNames(), vValues) + ")";
       return false;
     }
   }
