@@ -1,6 +1,7 @@
 #include "sweep/SweepClaim.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,10 +48,10 @@ std::string StartOf(long lPid) {
   return "";
 }
 
-// Whether the process is a copy of "morvex-sweep run" or "task", by its command line; one whose
-// command line cannot be read (another user's, where /proc hides it) cannot be told from one and
-// counts as one. A claim naming another live process (one planted, or copied from another host's
-// claim) would otherwise hold its run for good.
+// Whether the process is a copy of "morvex-sweep run" or "task" of this run's OUTDIR, by its
+// command line; what cannot be read (another user's process or folder, where /proc hides them)
+// cannot tell it from one and counts as one. A claim naming another live process (one planted, or
+// copied from another sweep) would otherwise hold its run for good.
 // Its arguments, the program's name without its folder first; false when they cannot be read.
 bool CommandOf(const std::string& strProcess, std::vector<std::string>* pArgs) {
   std::ifstream in("/proc/" + strProcess + "/cmdline");
@@ -68,12 +69,18 @@ bool CommandOf(const std::string& strProcess, std::vector<std::string>* pArgs) {
   return true;
 }
 
-bool IsSweepCopy(long lPid) {
+bool IsSweepCopy(long lPid, const CSweepDir& run) {
   std::vector<std::string> vArgs, vSelf;
   if (!CommandOf(std::to_string(lPid), &vArgs)) return true;
   // This program may have been installed under another name ($MORVEX_SWEEP).
   const bool bProgram = vArgs[0] == "morvex-sweep" || (CommandOf("self", &vSelf) && vArgs[0] == vSelf[0]);
-  return bProgram && vArgs.size() > 2 && (vArgs[1] == "run" || vArgs[1] == "task");
+  if (!bProgram || vArgs.size() < 3 || (vArgs[1] != "run" && vArgs[1] != "task")) return false;
+  // Its OUTDIR as that process names it, from its own working folder; the same folder however named.
+  const std::string& strOutdir = vArgs[2];
+  const std::string strSeen = strOutdir[0] == '/' ? strOutdir : "/proc/" + std::to_string(lPid) + "/cwd/" + strOutdir;
+  struct stat theirs, ours;
+  if (stat(strSeen.c_str(), &theirs) != 0 || fstatat(run.Fd(), "../..", &ours, 0) != 0) return true;
+  return theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino;
 }
 
 std::string Now() {
@@ -151,7 +158,7 @@ CLAIMSTATE CRunClaim::Look(SClaimOwner* pOwner) const {
   if (pOwner->strHost != self.strHost) return CLAIM_ELSEWHERE;
   if (pOwner->lPid == self.lPid && pOwner->strStart == self.strStart) return CLAIM_OURS;
   const std::string strStart = StartOf(pOwner->lPid);
-  return !strStart.empty() && strStart == pOwner->strStart && IsSweepCopy(pOwner->lPid) ? CLAIM_LIVE : CLAIM_STALE;
+  return !strStart.empty() && strStart == pOwner->strStart && IsSweepCopy(pOwner->lPid, run) ? CLAIM_LIVE : CLAIM_STALE;
 }
 
 std::string ClaimBlocker(const CSweepDir& run) {

@@ -16,8 +16,9 @@ using namespace sweep_test;
 
 namespace {
 
-// Starts copy A of run 0, waits until its morvex has written rows, starts copy B, then kills A
-// with SIGKILL and prints "b=<B's status> a=<A's signal status>".
+// Starts copy A of run 0, waits until its morvex has written rows, starts copy B, copies A's claim
+// into the sweep "alone" and asks its status, then kills A with SIGKILL and prints
+// "b=<B's status> a=<A's signal status>".
 const char* const kTwoCopies = R"SH(tool="$1"
 "$tool" run out 0 >a.out 2>a.err &
 a=$!
@@ -25,6 +26,8 @@ size() { stat -c %s out/runs/0000/attempt-*/timeseries.csv 2>/dev/null || echo 0
 for i in $(seq 600); do [ "$(size)" -gt 400 ] && break; sleep 0.1; done
 "$tool" run out 0 >b.out 2>b.err
 b=$?
+cp out/runs/0000/claim alone/runs/0000/claim
+"$tool" status alone >c.out 2>&1
 kill -KILL "$a"
 wait "$a"
 echo "b=$b a=$?")SH";
@@ -41,6 +44,9 @@ TEST(SweepClaimTest, ASecondCopyLeavesTheRunAloneAndAKilledCopysClaimIsTakenOver
   EXPECT_EQ(result.strStdout, "b=0 a=137\n") << result.strStderr;
   EXPECT_NE(ReadFile(dir.File("b.err")).find("run 0000 is under way in another copy (host "), std::string::npos)
       << ReadFile(dir.File("b.err"));
+  // A live copy of another sweep holds no run of this one.
+  EXPECT_NE(ReadFile(dir.File("c.out")).find("run 0000 was stopped without a status"), std::string::npos)
+      << ReadFile(dir.File("c.out"));
 
   // Not done: no status, and the status says why.
   EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/status"));
