@@ -1,5 +1,6 @@
 // The folder of a sweep (OUTDIR) and what the plan keeps in it:
-//   OUTDIR/plan.fingerprint   the fingerprint of the plan that made the folder
+//   OUTDIR/plan.fingerprint   the fingerprint of the plan that made the folder, with a line for
+//                             each saved state its runs go on from (CSweepPlan::Fingerprint)
 //   OUTDIR/runs.csv           run,<Section/Key>...: each run's id and swept values, in plan order
 //   OUTDIR/runs/<id>/         Morvex.conf, stdout.txt, stderr.txt, status, and the run's CSV files
 // What a run's status file holds and when a run is done: SweepRecord.h. Nothing inside OUTDIR is
