@@ -74,9 +74,13 @@ STUDYENDING CStudyRun::Run(std::string* pProblem) {
   STUDYENDING eEnding = ENDING_LENGTH;
   bool bGoOn = true;
   if (parts.bResumed) {
-    // Its tick is in the files already.
-    Publish(true);
-    bGoOn = !Ended(&eEnding);
+    if (!RecordLoaded(pProblem)) {
+      eEnding = ENDING_WRITE_FAILED;
+      bGoOn = false;
+    } else {
+      Publish(true);
+      bGoOn = !Ended(&eEnding);
+    }
   } else if (!Record(pProblem)) {
     eEnding = ENDING_WRITE_FAILED;
     bGoOn = false;
@@ -171,6 +175,17 @@ bool CStudyRun::Ended(STUDYENDING* pEnding) const {
     return true;
   }
   return false;
+}
+
+// The loaded tick is in the files the saving run wrote; those it did not write begin with it.
+bool CStudyRun::RecordLoaded(std::string* pProblem) {
+  CStudyEngine& engine = *parts.pEngine;
+  const uint64_t u64Tick = engine.CurrentTick();
+  CStudyRecorder::CityCounts cities;
+  const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
+  if (bCities) engine.CountCities(&cities);
+  return parts.pRecorder->RecordLoadedTick(u64Tick, engine.Counts(), engine.ActiveMeasures(),
+                                           bCities ? &cities : nullptr, pProblem) == ERR_NOERROR;
 }
 
 bool CStudyRun::Record(std::string* pProblem) {

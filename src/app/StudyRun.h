@@ -63,6 +63,8 @@ class CStudyRun {
   bool PackingDue() const;
   // Records the tick the engine is at; false when a file could not be written.
   bool Record(std::string* pProblem);
+  // A loaded run's tick, into the files that do not hold it yet; false when one could not be written.
+  bool RecordLoaded(std::string* pProblem);
   // Whether the run is over after the tick the engine is at, and why.
   bool Ended(STUDYENDING* pEnding) const;
   // Hands the tick to the view; unless bForce, not while the view has yet to take the last one.

@@ -19,9 +19,14 @@ const SRgb& SeriesColour(size_t uIndex) { return CHART_PALETTE[uIndex % CHART_PA
 
 uint64_t TicksPerCycle(const SBandSeries& series) { return std::max<uint64_t>(1, series.u64TicksPerCycle); }
 
-// The last cycle a series of values reaches, at dPerCycle values a cycle.
-double LastCycle(const std::vector<double>& vValues, double dPerCycle) {
-  return vValues.size() > 1 ? static_cast<double>(vValues.size() - 1) / dPerCycle : 0.0;
+// The last cycle a series of values reaches, at dPerCycle values a cycle, from value u64First on.
+double LastCycle(const std::vector<double>& vValues, double dPerCycle, uint64_t u64First = 0) {
+  return vValues.empty() ? 0.0 : static_cast<double>(u64First + vValues.size() - 1) / dPerCycle;
+}
+
+// Where a series' first tick lies.
+double SeriesX0(const SChartPlot& plot, const SBandSeries& series) {
+  return plot.PxX(static_cast<double>(series.u64FirstTick) / static_cast<double>(TicksPerCycle(series)));
 }
 
 SChartPlot BandPlot(const std::vector<SBandSeries>& vSeries) {
@@ -29,7 +34,8 @@ SChartPlot BandPlot(const std::vector<SBandSeries>& vSeries) {
   double dLow = 0.0, dHigh = 0.0;
   for (const SBandSeries& series : vSeries) {
     for (const std::vector<double>* pValues : {&series.vMedian, &series.vLow, &series.vHigh}) {
-      dLastCycle = std::max(dLastCycle, LastCycle(*pValues, static_cast<double>(TicksPerCycle(series))));
+      dLastCycle =
+          std::max(dLastCycle, LastCycle(*pValues, static_cast<double>(TicksPerCycle(series)), series.u64FirstTick));
       for (double dValue : *pValues) {
         if (!std::isfinite(dValue)) continue;
         dLow = std::min(dLow, dValue);
@@ -64,22 +70,21 @@ SChartPlot ReproductionPlot(const std::vector<SBandSeries>& vSeries, const SChar
 }
 
 void DrawBand(cairo_t* pCr, const SChartPlot& plot, const std::vector<double>& vLowIn,
-              const std::vector<double>& vHighIn, double dXStep, const SRgb& rgb) {
+              const std::vector<double>& vHighIn, double dX0, double dXStep, const SRgb& rgb) {
   const size_t uCount = std::min(vLowIn.size(), vHighIn.size());
   if (uCount == 0) return;
   const std::vector<double> vLow(vLowIn.begin(), vLowIn.begin() + uCount);
   const std::vector<double> vHigh(vHighIn.begin(), vHighIn.begin() + uCount);
-  const double dX0 = TickX0(plot);
   TraceArea(pCr, plot, ReduceColumns(vHigh, dX0, dXStep, REDUCE_MAX), ReduceColumns(vLow, dX0, dXStep, REDUCE_MIN));
   SetColour(pCr, rgb, CHART_BAND_ALPHA);
   cairo_fill(pCr);
 }
 
-void DrawMedian(cairo_t* pCr, const SChartPlot& plot, const std::vector<double>& vMedian, double dXStep,
+void DrawMedian(cairo_t* pCr, const SChartPlot& plot, const std::vector<double>& vMedian, double dX0, double dXStep,
                 const SRgb& rgb) {
   cairo_set_line_width(pCr, MEDIAN_LINE_WIDTH);
   cairo_set_line_cap(pCr, CAIRO_LINE_CAP_ROUND);
-  TraceLine(pCr, plot, ReduceColumns(vMedian, TickX0(plot), dXStep, REDUCE_MINMAX));
+  TraceLine(pCr, plot, ReduceColumns(vMedian, dX0, dXStep, REDUCE_MINMAX));
   SetColour(pCr, rgb);
   cairo_stroke(pCr);
 }
@@ -88,10 +93,11 @@ void DrawSeries(cairo_t* pCr, const SChartPlot& plot, const std::vector<SBandSer
   ClipToPlot(pCr, plot, MEDIAN_LINE_WIDTH);
   for (size_t i = 0; i < vSeries.size(); ++i) {
     const double dXStep = TickXStep(plot, TicksPerCycle(vSeries[i]));
-    DrawBand(pCr, plot, vSeries[i].vLow, vSeries[i].vHigh, dXStep, SeriesColour(i));
+    DrawBand(pCr, plot, vSeries[i].vLow, vSeries[i].vHigh, SeriesX0(plot, vSeries[i]), dXStep, SeriesColour(i));
   }
   for (size_t i = 0; i < vSeries.size(); ++i) {
-    DrawMedian(pCr, plot, vSeries[i].vMedian, TickXStep(plot, TicksPerCycle(vSeries[i])), SeriesColour(i));
+    DrawMedian(pCr, plot, vSeries[i].vMedian, SeriesX0(plot, vSeries[i]), TickXStep(plot, TicksPerCycle(vSeries[i])),
+               SeriesColour(i));
   }
   cairo_restore(pCr);
 }
@@ -101,7 +107,7 @@ void DrawReproduction(cairo_t* pCr, const SChartPlot& plot, const std::vector<SB
   ClipToPlot(pCr, plot, MEDIAN_LINE_WIDTH);
   const double dXStep = TickXStep(plot, 1);
   for (size_t i = 0; i < vSeries.size(); ++i) {
-    DrawBand(pCr, plot, vSeries[i].vRLow, vSeries[i].vRHigh, dXStep, SeriesColour(i));
+    DrawBand(pCr, plot, vSeries[i].vRLow, vSeries[i].vRHigh, TickX0(plot), dXStep, SeriesColour(i));
   }
   SetColour(pCr, CHART_INK);
   cairo_set_line_width(pCr, 1.0);
@@ -109,7 +115,9 @@ void DrawReproduction(cairo_t* pCr, const SChartPlot& plot, const std::vector<SB
   cairo_move_to(pCr, plot.dLeft, dOne);
   cairo_line_to(pCr, plot.Right(), dOne);
   cairo_stroke(pCr);
-  for (size_t i = 0; i < vSeries.size(); ++i) DrawMedian(pCr, plot, vSeries[i].vRMedian, dXStep, SeriesColour(i));
+  for (size_t i = 0; i < vSeries.size(); ++i) {
+    DrawMedian(pCr, plot, vSeries[i].vRMedian, TickX0(plot), dXStep, SeriesColour(i));
+  }
   cairo_restore(pCr);
 }
 

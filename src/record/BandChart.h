@@ -26,6 +26,8 @@ struct SBandSeries {
   std::vector<double> vMedian, vLow, vHigh;
   uint64_t u64TicksPerCycle = 1;
   std::vector<double> vRMedian = {}, vRLow = {}, vRHigh = {};
+  // The tick of vMedian[0]: runs loaded from a saved state may begin there (R begins at cycle 0).
+  uint64_t u64FirstTick = 0;
 };
 
 // Writes the chart. True when the whole file was written; false (and *pError says why, in words

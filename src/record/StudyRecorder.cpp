@@ -25,6 +25,7 @@ const char* const kRowTags[RECORDED_FILES] = {"rows.time_series", "rows.city_ser
 const char* const* kRowHeaders[RECORDED_FILES] = {&TIME_SERIES_HEADER, &CITY_SERIES_HEADER, &INFECTIONS_HEADER,
                                                   &REPRODUCTION_HEADER};
 constexpr int TIME_SERIES_ROWS = 0;  // in kRowTags
+constexpr int CITY_SERIES_ROWS = 1;
 
 // Creates one file if it is asked for, begun with strStart when that is not empty; a failure's
 // code by what failed.
@@ -139,6 +140,8 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   static const std::string strNone;
   auto start = [&](int iFile) -> const std::string& { return pPast != nullptr ? pPast->aRows[iFile] : strNone; };
   files = filesIn;
+  bTimeSeriesFromLoad = pPast != nullptr && pPast->aRows[TIME_SERIES_ROWS].empty();
+  bCitySeriesFromLoad = pPast != nullptr && pPast->aRows[CITY_SERIES_ROWS].empty();
   u64TicksPerCycle = u64TicksPerCycleIn > 0 ? u64TicksPerCycleIn : 1;
   // Every output in one check, before any file is touched.
   long lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
@@ -229,14 +232,26 @@ long CStudyRecorder::RecordTick(uint64_t u64Tick, const SStudyCounts& counts, un
     u64PeakTick = u64Tick;
   }
   if (bWriteFailed) return STUDY_FILE_WRITE;
-  if (timeSeries.IsOpen()) {
-    std::string strRow = TimeSeriesRow(u64Tick, u64TicksPerCycle, counts, uMeasures);
-    if (files.bTesting) strRow += "," + std::to_string(counts.u64Found) + "," + std::to_string(counts.u64Quarantined);
-    timeSeries.AppendRow(strRow);
-  }
+  AppendTimeSeriesRow(u64Tick, counts, uMeasures);
   const bool bCycleEnd = NeedsCityCounts(u64Tick);
   if (bCycleEnd && pCities != nullptr) RecordCities(u64Tick / u64TicksPerCycle, *pCities);
   return bCycleEnd || FlushDue() ? Flush(pProblem) : ERR_NOERROR;
+}
+
+long CStudyRecorder::RecordLoadedTick(uint64_t u64Tick, const SStudyCounts& counts, unsigned uMeasures,
+                                      const CityCounts* pCities, std::string* pProblem) {
+  if (bTimeSeriesFromLoad) AppendTimeSeriesRow(u64Tick, counts, uMeasures);
+  if (bCitySeriesFromLoad && NeedsCityCounts(u64Tick) && pCities != nullptr) {
+    AppendCityRows(u64Tick / u64TicksPerCycle, *pCities);
+  }
+  return Flush(pProblem);
+}
+
+void CStudyRecorder::AppendTimeSeriesRow(uint64_t u64Tick, const SStudyCounts& counts, unsigned uMeasures) {
+  if (!timeSeries.IsOpen()) return;
+  std::string strRow = TimeSeriesRow(u64Tick, u64TicksPerCycle, counts, uMeasures);
+  if (files.bTesting) strRow += "," + std::to_string(counts.u64Found) + "," + std::to_string(counts.u64Quarantined);
+  timeSeries.AppendRow(strRow);
 }
 
 // A second has passed since the last flush, or the rows waiting have grown large (a fast run of a
@@ -250,6 +265,10 @@ void CStudyRecorder::RecordCities(uint64_t u64Cycle, const CityCounts& cities) {
   std::vector<uint64_t> vSick(vChartCities.size());
   for (size_t k = 0; k < vChartCities.size(); ++k) vSick[k] = cities[vChartCities[k]][2];
   chartCitySick.Append(vSick.data());
+  AppendCityRows(u64Cycle, cities);
+}
+
+void CStudyRecorder::AppendCityRows(uint64_t u64Cycle, const CityCounts& cities) {
   if (!citySeries.IsOpen()) return;
   const std::string strCycle = std::to_string(u64Cycle);
   for (size_t c = 0; c < cities.size(); ++c) {

@@ -100,6 +100,11 @@ class CStudyRecorder {
   // at least once a second. 0 or STUDY_FILE_WRITE with *pProblem.
   long RecordTick(uint64_t u64Tick, const SStudyCounts& counts, unsigned uMeasures, const CityCounts* pCities,
                   std::string* pProblem);
+  // A loaded run, before its first tick: the loaded tick's rows (its city rows when it ends a
+  // cycle) in the TimeSeries and CitySeries the saving run did not write, so that they begin at
+  // that tick; a file that holds the saved rows has them already. 0 or STUDY_FILE_WRITE.
+  long RecordLoadedTick(uint64_t u64Tick, const SStudyCounts& counts, unsigned uMeasures, const CityCounts* pCities,
+                        std::string* pProblem);
 
   // Writes what is pending, the Summary row and the chart (titled strChartTitle); closes the
   // files. 0, or the first failure's code with *pProblem (the other outputs are still written).
@@ -116,6 +121,8 @@ class CStudyRecorder {
   void TakeReproductionRows(const std::vector<SReproductionRow>& vRows, bool bWrite);
   long Flush(std::string* pProblem);
   void RecordCities(uint64_t u64Cycle, const CityCounts& cities);
+  void AppendTimeSeriesRow(uint64_t u64Tick, const SStudyCounts& counts, unsigned uMeasures);
+  void AppendCityRows(uint64_t u64Cycle, const CityCounts& cities);
   SRunChartData ChartData(const std::string& strTitle) const;
 
   SRecorderFiles files;
@@ -132,4 +139,6 @@ class CStudyRecorder {
   std::chrono::steady_clock::time_point tLastFlush;
   uint64_t u64PeakSick = 0, u64PeakTick = 0;
   bool bWriteFailed = false;
+  // Loaded, and the saving run did not write the file: it begins at the loaded tick.
+  bool bTimeSeriesFromLoad = false, bCitySeriesFromLoad = false;
 };

@@ -1,6 +1,7 @@
 #include "sweep/SweepClaim.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "sweep/SweepDir.h"
 
@@ -44,6 +46,41 @@ std::string StartOf(long lPid) {
     if (i == 22) return strField;
   }
   return "";
+}
+
+// Whether the process is a copy of "morvex-sweep run" or "task" of this run's OUTDIR, by its
+// command line; what cannot be read (another user's process or folder, where /proc hides them)
+// cannot tell it from one and counts as one. A claim naming another live process (one planted, or
+// copied from another sweep) would otherwise hold its run for good.
+// Its arguments, the program's name without its folder first; false when they cannot be read.
+bool CommandOf(const std::string& strProcess, std::vector<std::string>* pArgs) {
+  std::ifstream in("/proc/" + strProcess + "/cmdline");
+  if (!in) return false;
+  const std::string strLine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pArgs->assign(1, "");
+  for (char c : strLine) {
+    if (c == '\0') {
+      pArgs->emplace_back();
+    } else {
+      pArgs->back() += c;
+    }
+  }
+  (*pArgs)[0] = (*pArgs)[0].substr((*pArgs)[0].rfind('/') + 1);
+  return true;
+}
+
+bool IsSweepCopy(long lPid, const CSweepDir& run) {
+  std::vector<std::string> vArgs, vSelf;
+  if (!CommandOf(std::to_string(lPid), &vArgs)) return true;
+  // This program may have been installed under another name ($MORVEX_SWEEP).
+  const bool bProgram = vArgs[0] == "morvex-sweep" || (CommandOf("self", &vSelf) && vArgs[0] == vSelf[0]);
+  if (!bProgram || vArgs.size() < 3 || (vArgs[1] != "run" && vArgs[1] != "task")) return false;
+  // Its OUTDIR as that process names it, from its own working folder; the same folder however named.
+  const std::string& strOutdir = vArgs[2];
+  const std::string strSeen = strOutdir[0] == '/' ? strOutdir : "/proc/" + std::to_string(lPid) + "/cwd/" + strOutdir;
+  struct stat theirs, ours;
+  if (stat(strSeen.c_str(), &theirs) != 0 || fstatat(run.Fd(), "../..", &ours, 0) != 0) return true;
+  return theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino;
 }
 
 std::string Now() {
@@ -112,14 +149,24 @@ CRunClaim::~CRunClaim() { Release(); }
 CLAIMSTATE CRunClaim::Look(SClaimOwner* pOwner) const {
   *pOwner = SClaimOwner();
   std::string strText, strProblem;
-  if (run.EntryOf(RUN_CLAIM) == ENTRY_MISSING) return CLAIM_NONE;
+  const SWEEPENTRY eEntry = run.EntryOf(RUN_CLAIM);
+  if (eEntry == ENTRY_MISSING) return CLAIM_NONE;
+  if (eEntry != ENTRY_FILE) return CLAIM_BLOCKED;
   // A claim is linked in whole: one that cannot be read or names nobody was damaged, and holds nothing.
   if (!run.ReadFile(RUN_CLAIM, &strText, &strProblem) || !ParseClaim(strText, pOwner)) return CLAIM_STALE;
   const SClaimOwner self = ThisProcess();
   if (pOwner->strHost != self.strHost) return CLAIM_ELSEWHERE;
   if (pOwner->lPid == self.lPid && pOwner->strStart == self.strStart) return CLAIM_OURS;
   const std::string strStart = StartOf(pOwner->lPid);
-  return !strStart.empty() && strStart == pOwner->strStart ? CLAIM_LIVE : CLAIM_STALE;
+  return !strStart.empty() && strStart == pOwner->strStart && IsSweepCopy(pOwner->lPid, run) ? CLAIM_LIVE : CLAIM_STALE;
+}
+
+std::string ClaimBlocker(const CSweepDir& run) {
+  const SWEEPENTRY eEntry = run.EntryOf(RUN_CLAIM);
+  const char* szWhat = eEntry == ENTRY_LINK     ? "a symbolic link"
+                       : eEntry == ENTRY_FOLDER ? "a folder"
+                                                : "no regular file";
+  return run.PathOf(RUN_CLAIM) + " is " + szWhat + ", which no copy of the sweep makes: remove it to run the run";
 }
 
 bool CRunClaim::LinkOurs(std::string* pProblem) {
@@ -157,6 +204,10 @@ bool CRunClaim::Take(SClaimOwner* pOwner, std::string* pProblem) {
     if (!pProblem->empty()) return false;
     const CLAIMSTATE eState = Look(pOwner);
     if (eState == CLAIM_LIVE || eState == CLAIM_ELSEWHERE) return false;
+    if (eState == CLAIM_BLOCKED) {
+      *pProblem = "cannot claim the run: " + ClaimBlocker(run);
+      return false;
+    }
     if (eState == CLAIM_OURS) return bHeld = true;
     if (eState == CLAIM_STALE && !RemoveStale(*pOwner)) break;
   }

@@ -5,8 +5,10 @@
 //
 // Taking a claim is atomic, also on NFS: the claim is written whole under a name of this process
 // and hard-linked to "claim", which fails when the name is taken. A claim whose owner is gone (on
-// this host, its process has ended, or another one has its id) is stale and may be taken over; a
-// claim of another host cannot be checked from here and counts as live.
+// this host, its process has ended, or another one has its id, or that process is no copy of
+// "morvex-sweep run" or "task") is stale and may be taken over; a claim of another host cannot be
+// checked from here and counts as live. A claim's name held by what no copy makes (a symbolic
+// link, a folder) blocks the run until it is removed by hand: nothing is followed or removed.
 // Main thread of morvex-sweep.
 #pragma once
 
@@ -22,6 +24,7 @@ enum CLAIMSTATE {
   CLAIM_LIVE,       // held by a process of this host that still runs
   CLAIM_ELSEWHERE,  // held by a process of another host: taken as live
   CLAIM_STALE,      // its owner is gone
+  CLAIM_BLOCKED,    // the name is a symbolic link, a folder or the like: ClaimBlocker says which
 };
 
 struct SClaimOwner {
@@ -65,3 +68,7 @@ class CRunClaim {
 
 // This process as a claim names it.
 SClaimOwner ThisProcess();
+
+// For a claim that is CLAIM_BLOCKED: "runs/0007/claim is a symbolic link, which no copy of the
+// sweep makes: remove it to run the run".
+std::string ClaimBlocker(const CSweepDir& run);

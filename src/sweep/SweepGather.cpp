@@ -10,6 +10,7 @@
 #include "record/BandChart.h"
 #include "record/CsvFile.h"
 #include "record/StudySummary.h"
+#include "study/SettingText.h"
 #include "study/StudyCounts.h"
 #include "sweep/SweepCsv.h"
 #include "sweep/SweepDir.h"
@@ -46,8 +47,10 @@ struct SCombination {
   std::vector<size_t> vRuns;
 };
 
-// One series of a run's time series, per tick.
+// One series of a run's time series, per tick from its first: tick 0, or the tick a run loaded
+// from a saved state without the saving run's rows went on from.
 struct SRunSeries {
+  uint64_t u64FirstTick = 0;
   std::vector<double> vSick, vDead;
 };
 
@@ -142,9 +145,15 @@ bool ReadSeries(const CSweepDir& run, SRunSeries* pSeries) {
   const std::vector<CsvRow> vRows = ParseCsvText(strText);
   if (vRows.size() < 2) return false;
   const int iTick = ColumnOf(vRows[0], "tick"), iSick = ColumnOf(vRows[0], "sick"), iDead = ColumnOf(vRows[0], "dead");
-  if (iTick < 0 || iSick < 0 || iDead < 0) return false;
+  if (iTick < 0 || iSick < 0 || iDead < 0 || vRows[1].size() != vRows[0].size() ||
+      !ParseUnsigned(vRows[1][iTick], &pSeries->u64FirstTick)) {
+    return false;
+  }
+  // Ticks follow one another: a tick far out cannot make the series huge.
   for (size_t r = 1; r < vRows.size(); ++r) {
-    if (vRows[r].size() != vRows[0].size() || vRows[r][iTick] != std::to_string(r - 1)) return false;
+    if (vRows[r].size() != vRows[0].size() || vRows[r][iTick] != std::to_string(pSeries->u64FirstTick + r - 1)) {
+      return false;
+    }
     pSeries->vSick.push_back(strtod(vRows[r][iSick].c_str(), nullptr));
     pSeries->vDead.push_back(strtod(vRows[r][iDead].c_str(), nullptr));
   }
@@ -169,13 +178,15 @@ std::string FormatStatistic(double dValue) {
   return strValue == "-0" ? "0" : strValue;
 }
 
-std::string AggregateRows(const SCombination& combination, size_t uRuns, uint64_t u64TicksPerCycle, const SSpread& sick,
-                          const SSpread& dead) {
+std::string AggregateRows(const SCombination& combination, size_t uRuns, uint64_t u64FirstTick,
+                          uint64_t u64TicksPerCycle, const SSpread& sick, const SSpread& dead) {
   std::string strLead;
   for (const std::string& strValue : combination.vValues) strLead += CsvField(strValue) + ",";
   std::string strRows;
   for (size_t t = 0; t < sick.vMedian.size(); ++t) {
-    strRows += strLead + std::to_string(t) + "," + std::to_string(t / u64TicksPerCycle) + "," + std::to_string(uRuns);
+    const uint64_t u64Tick = u64FirstTick + t;
+    strRows += strLead + std::to_string(u64Tick) + "," + std::to_string(u64Tick / u64TicksPerCycle) + "," +
+               std::to_string(uRuns);
     for (const SSpread* pSpread : {&sick, &dead}) {
       strRows += "," + FormatStatistic(pSpread->vMedian[t]) + "," + FormatStatistic(pSpread->vLow[t]) + "," +
                  FormatStatistic(pSpread->vHigh[t]);
@@ -233,8 +244,9 @@ class CGathering {
 
   std::string AggregateHeader() const {
     CsvRow vHeader = KeyNames();
+    // Percentiles spelt as in settings.csv (SettingsHeader): <name>_p5, <name>_p95.
     for (const char* szColumn :
-         {"tick", "cycle", "runs", "sick_median", "sick_p05", "sick_p95", "dead_median", "dead_p05", "dead_p95"}) {
+         {"tick", "cycle", "runs", "sick_median", "sick_p5", "sick_p95", "dead_median", "dead_p5", "dead_p95"}) {
       vHeader.push_back(szColumn);
     }
     return JoinCsvRow(vHeader) + "\n";
@@ -244,7 +256,7 @@ class CGathering {
   // its figures settings.csv.
   std::string Aggregate(const SCombination& combination) {
     std::vector<std::vector<double>> vSick, vDead, vR, vFigures;
-    uint64_t u64TicksPerCycle = 0;
+    uint64_t u64TicksPerCycle = 0, u64FirstTick = 0;
     for (size_t r : combination.vRuns) {
       if (!vRuns[r].bCounts) continue;
       SRunSeries series;
@@ -254,6 +266,15 @@ class CGathering {
         vRuns[r].strWhy = "ended, but its " + std::string(RUN_TIME_SERIES) + " is not of this Morvex";
         continue;
       }
+      // The runs of one combination go on from one tick: a run of another is none of this plan's.
+      if (!vSick.empty() && series.u64FirstTick != u64FirstTick) {
+        vRuns[r].bCounts = false;
+        vRuns[r].strWhy = "ended, but its " + std::string(RUN_TIME_SERIES) + " begins at tick " +
+                          std::to_string(series.u64FirstTick) + ", those of its setting at tick " +
+                          std::to_string(u64FirstTick);
+        continue;
+      }
+      u64FirstTick = series.u64FirstTick;
       // The runs of one combination differ only in their seed: they share their cycle length.
       if (u64TicksPerCycle == 0) u64TicksPerCycle = std::max<uint64_t>(1, TicksPerCycle(run));
       vSick.push_back(series.vSick);
@@ -265,8 +286,8 @@ class CGathering {
     const SSpread sick = SpreadOverRuns(vSick);
     const SSpread rPerCycle = SpreadOfPresent(vR);
     vSeries.push_back({SeriesName(list, combination, vSick.size()), sick.vMedian, sick.vLow, sick.vHigh,
-                       u64TicksPerCycle, rPerCycle.vMedian, rPerCycle.vLow, rPerCycle.vHigh});
-    return AggregateRows(combination, vSick.size(), u64TicksPerCycle, sick, SpreadOverRuns(vDead));
+                       u64TicksPerCycle, rPerCycle.vMedian, rPerCycle.vLow, rPerCycle.vHigh, u64FirstTick});
+    return AggregateRows(combination, vSick.size(), u64FirstTick, u64TicksPerCycle, sick, SpreadOverRuns(vDead));
   }
 
   // The figures of a run that counts for settings.csv, and its R per cycle joined to *pR. Without a

@@ -7,6 +7,7 @@
 #include "sweep/SweepDir.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepPlan.h"
+#include "sweep/SweepPresent.h"
 #include "sweep/SweepRecord.h"
 
 const char* const RUNS_FOLDER = "runs";
@@ -25,6 +26,54 @@ bool ReadFingerprint(const CSweepDir& outdir, std::string* pFingerprint, std::st
     pFingerprint->pop_back();
   }
   return true;
+}
+
+std::vector<std::string> Lines(const std::string& strText) {
+  std::vector<std::string> vLines(1);
+  for (char c : strText) {
+    if (c == '\n') {
+      vLines.emplace_back();
+    } else {
+      vLines.back() += c;
+    }
+  }
+  return vLines;
+}
+
+// The saved state a plan goes on from, by its fingerprint's line "present <size> <hash> <path>".
+struct SPresentLine {
+  std::string strSize, strHash, strPath;
+};
+
+SPresentLine ParsePresent(const std::string& strLine) {
+  SPresentLine present;
+  const size_t uSize = strLine.find(' '), uHash = strLine.find(' ', uSize + 1);
+  const size_t uPath = uHash == std::string::npos ? std::string::npos : strLine.find(' ', uHash + 1);
+  if (uPath == std::string::npos) return present;
+  present.strSize = strLine.substr(uSize + 1, uHash - uSize - 1);
+  present.strHash = strLine.substr(uHash + 1, uPath - uHash - 1);
+  present.strPath = strLine.substr(uPath + 1);
+  return present;
+}
+
+// Why OUTDIR cannot take a plan whose runs are those of its own but whose saved states are not,
+// after OUTDIR's path: " holds a sweep from another present: /x/present.bin has changed ...".
+std::string PresentChange(const std::vector<std::string>& vOld, const std::vector<std::string>& vNew) {
+  const std::string strMixed = ": its runs would go on from two presents. ";
+  for (size_t i = 1; i < vNew.size(); ++i) {
+    const SPresentLine now = ParsePresent(vNew[i]);
+    const SPresentLine then = i < vOld.size() ? ParsePresent(vOld[i]) : SPresentLine();
+    if (then.strPath.empty()) {
+      return " was planned by an earlier morvex-sweep, which kept no fingerprint of its present " + now.strPath +
+             ": whether that has changed since cannot be told, and its runs could go on from two presents. Name a "
+             "new folder for the sweep";
+    }
+    if (vOld[i] == vNew[i]) continue;
+    return " holds a sweep from another present: " + now.strPath + " has changed since the sweep began (now " +
+           now.strSize + " bytes, hash " + now.strHash + "; " + then.strSize + " bytes, hash " + then.strHash +
+           " then)" + strMixed + "Put that state back, or name a new folder for the runs from this one";
+  }
+  return " holds a sweep from other presents" + strMixed + "Name a new folder for the sweep";
 }
 
 std::string RunListText(const CSweepPlan& plan) {
@@ -66,9 +115,14 @@ bool CheckOutdir(const std::string& strOutdir, const std::string& strFingerprint
     return false;
   }
   if (strOld == strFingerprint) return true;
-  *pProblem = strOutdir + " holds a sweep of other settings (plan " + strOld + ", these settings make plan " +
-              strFingerprint + "): a sweep is continued only with the settings it was started with. " +
-              "Name a new folder, or remove this one to start afresh";
+  const std::vector<std::string> vOld = Lines(strOld), vNew = Lines(strFingerprint);
+  if (vOld[0] != vNew[0]) {
+    *pProblem = strOutdir + " holds a sweep of other settings (plan " + vOld[0] + ", these settings make plan " +
+                vNew[0] + "): a sweep is continued only with the settings it was started with. " +
+                "Name a new folder, or remove this one to start afresh";
+    return false;
+  }
+  *pProblem = strOutdir + PresentChange(vOld, vNew);
   return false;
 }
 
@@ -135,5 +189,29 @@ bool ReadRunSettings(const CSweepDir& run, CMorvexPropertyBag* pBag, std::string
   close(iFile);
   if (lResult == ERR_NOERROR) return true;
   *pProblem = "cannot read " + run.PathOf(RUN_SETTINGS) + " (error " + std::to_string(lResult) + ")";
+  return false;
+}
+
+bool CheckRunPresent(const CSweepDir& outdir, const CSweepDir& run, std::string* pProblem) {
+  CMorvexPropertyBag bag;
+  std::string strPath, strPlanned;
+  if (!ReadRunSettings(run, &bag, pProblem)) return false;
+  if (bag.GetValueString("Study", "LoadState", &strPath, "") != ERR_NOERROR || strPath.empty()) return true;
+  if (!ReadFingerprint(outdir, &strPlanned, pProblem)) return false;
+  const std::vector<std::string> vPlanned = Lines(strPlanned);
+  std::string strPrint;
+  if (!HashPresent(strPath, &strPrint, pProblem)) return false;
+  for (size_t i = 1; i < vPlanned.size(); ++i) {
+    const SPresentLine then = ParsePresent(vPlanned[i]);
+    if (then.strPath != strPath) continue;
+    if (then.strSize + " " + then.strHash == strPrint) return true;
+    const std::string strThen = then.strSize + " " + then.strHash;
+    *pProblem = strPath + " has changed since the sweep was planned (now " + strPrint + ", " + strThen +
+                " then): the run would go on from another present than the runs done. Put that state back, or plan "
+                "a sweep from this one in a new folder";
+    return false;
+  }
+  *pProblem = outdir.PathOf(kFingerprint) + " keeps no fingerprint of " + strPath +
+              ", which the run goes on from: plan the sweep again (scripts/sweep) to check it";
   return false;
 }

@@ -1,5 +1,6 @@
 // The folder of a sweep (OUTDIR) and what the plan keeps in it:
-//   OUTDIR/plan.fingerprint   the fingerprint of the plan that made the folder
+//   OUTDIR/plan.fingerprint   the fingerprint of the plan that made the folder, with a line for
+//                             each saved state its runs go on from (CSweepPlan::Fingerprint)
 //   OUTDIR/runs.csv           run,<Section/Key>...: each run's id and swept values, in plan order
 //   OUTDIR/runs/<id>/         Morvex.conf, stdout.txt, stderr.txt, status, and the run's CSV files
 // What a run's status file holds and when a run is done: SweepRecord.h. Nothing inside OUTDIR is
@@ -39,6 +40,11 @@ bool ReadRunList(const CSweepDir& outdir, SRunList* pList, std::string* pProblem
 // False with *pProblem naming the first of the names a run reads or writes in its folder that is
 // a symbolic link.
 bool RefuseLinksInRun(const CSweepDir& run, std::string* pProblem);
+
+// Whether the saved state the run's Morvex.conf goes on from (if any) is still the one its plan
+// fingerprinted: a present saved again after the plan, while its runs wait in a queue, say, would
+// mix futures of two presents. False with *pProblem.
+bool CheckRunPresent(const CSweepDir& outdir, const CSweepDir& run, std::string* pProblem);
 
 // The run's Morvex.conf read by Morvex's own reader, from the file opened without following a link.
 bool ReadRunSettings(const CSweepDir& run, CMorvexPropertyBag* pBag, std::string* pProblem);

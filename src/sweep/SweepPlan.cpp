@@ -11,10 +11,12 @@
 #include <set>
 
 #include "config/PropertyBag.h"
+#include "frame/Management.h"
 #include "study/SettingText.h"
 #include "study/VideoSettings.h"
 #include "sweep/SweepCatalogue.h"
 #include "sweep/SweepFiles.h"
+#include "sweep/SweepPresent.h"
 #include "sweep/SweepSettings.h"
 #include "sweep/SweepValues.h"
 
@@ -48,6 +50,7 @@ namespace {
 
 const char* const kSweep = "Sweep";
 const char* const kStudy = "Study";
+const char* const kLoadState = "Study/LoadState";
 
 std::string ReadFailure(const std::string& strPath, long lCode) {
   std::string strWhy;
@@ -143,9 +146,60 @@ bool CSweepPlan::Read(const std::string& strConfPath, std::string* pProblem) {
     return false;
   }
   MakeBase(mapFile);
-  if (!CheckRuns(pProblem)) {
+  if (!CheckPresents(strConfPath, pProblem) || !CheckRuns(pProblem)) {
     *pProblem = strConfPath + ": " + *pProblem;
     return false;
+  }
+  return true;
+}
+
+// Every run of a state that cannot be loaded would fail, each with the same line: one line now.
+bool CSweepPlan::CheckPresents(const std::string& strConfPath, std::string* pProblem) {
+  std::vector<std::string> vPaths;
+  const auto itKey =
+      std::find_if(vKeys.begin(), vKeys.end(), [](const SSweepKey& key) { return key.Name() == kLoadState; });
+  if (itKey != vKeys.end()) {
+    // Named from the sweep file's folder, as the state of its [Study] section is.
+    const std::string strFolder = DirName(AbsolutePath(strConfPath));
+    for (std::string& strPath : itKey->vValues) {
+      if (strPath[0] != '/') strPath = strFolder + "/" + strPath;
+      vPaths.push_back(strPath);
+    }
+  } else {
+    const auto itStudy = mapBase.find(kStudy);
+    const auto itState = itStudy->second.find("LoadState");
+    if (itState != itStudy->second.end() && !itState->second.empty()) vPaths.push_back(itState->second);
+  }
+  vPresents.clear();
+  std::map<std::string, std::string> mapSaved;  // path -> the settings its state was saved with
+  for (const std::string& strPath : vPaths) {
+    std::string strPrint;
+    if (!CheckPresent(strPath, &strPrint, &mapSaved[strPath], pProblem)) return false;
+    vPresents.emplace_back(strPath, strPrint);
+  }
+  return vPaths.empty() || CheckPresentWorlds(mapSaved, pProblem);
+}
+
+// Each run's world is its present's: runs that differ only in what does not build the world (all
+// but the Country and City keys and the present) are alike, and each sort is checked once.
+bool CSweepPlan::CheckPresentWorlds(const std::map<std::string, std::string>& mapSaved, std::string* pProblem) const {
+  std::set<std::vector<std::string>> setChecked;
+  for (size_t uRun = 0; uRun < uRuns; ++uRun) {
+    std::vector<std::string> vWorld;
+    const std::vector<std::string> vValues = RunValues(uRun);
+    for (size_t k = 0; k < vKeys.size(); ++k) {
+      const bool bWorld = vKeys[k].strSection == "Country" || vKeys[k].strSection == "City";
+      vWorld.push_back(bWorld || vKeys[k].Name() == kLoadState ? vValues[k] : "");
+    }
+    if (!setChecked.insert(vWorld).second) continue;
+    const SettingMap mapRun = RunSettings(uRun);
+    const std::string& strPath = mapRun.at(kStudy).at("LoadState");
+    std::string strWhy;
+    if (!CheckPresentWorld(strPath, mapSaved.at(strPath), mapRun, &strWhy)) {
+      *pProblem = strWhy + " (run " + RunId(uRun) + " would end with " + std::to_string(STUDY_STATE_WORLD) + ": " +
+                  DescribeValues(KeyNames(), vValues) + ")";
+      return false;
+    }
   }
   return true;
 }
@@ -269,5 +323,7 @@ std::string CSweepPlan::Fingerprint() const {
     HashInto(&u64Hash, RunId(uRun) + "\n");
     HashInto(&u64Hash, RunSettingsText(uRun));
   }
-  return HashText(u64Hash);
+  std::string strPrint = HashText(u64Hash);
+  for (const auto& present : vPresents) strPrint += "\npresent " + present.second + " " + present.first;
+  return strPrint;
 }

@@ -6,14 +6,15 @@
 // property bag keeps them in), Study/Seed last; the last key varies fastest, each key's values in
 // the order listed. Run i has the id i, zero-padded to at least four digits.
 //
-// The folder sweep uses config (the property reader), study (its strict readers and tick length),
-// threads (the most threads a run uses) and record (CSV quoting, the summary header, the band
-// chart); nothing else uses it.
+// The folder sweep uses config (the property reader), study (its strict readers, tick length and
+// the saved state's reader), threads (the most threads a run uses) and record (CSV quoting, the
+// summary header, the band chart); nothing else uses it.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Section -> key -> value: settings as a run's Morvex.conf holds them.
@@ -61,17 +62,23 @@ class CSweepPlan {
   SettingMap RunSettings(size_t uRun) const;
   // Those settings as the run's Morvex.conf.
   std::string RunSettingsText(size_t uRun) const;
-  // A hash of every run's id and settings: two plans with the same fingerprint make the same runs.
+  // A hash of every run's id and settings, then a line for each saved state the runs go on from
+  // ("present <size> <hash> <path>", see SweepPresent.h): two plans with the same fingerprint make
+  // the same runs from the same states.
   std::string Fingerprint() const;
 
  private:
   bool ReadKeys(const SettingMap& mapFile, std::string* pProblem);
   void MakeBase(const SettingMap& mapFile);
   bool CheckRuns(std::string* pProblem) const;
+  // The saved states the runs go on from, named from the sweep file's folder, checked and hashed.
+  bool CheckPresents(const std::string& strConfPath, std::string* pProblem);
+  bool CheckPresentWorlds(const std::map<std::string, std::string>& mapSaved, std::string* pProblem) const;
 
   SettingMap mapBase;  // the settings shared by every run
   std::vector<SSweepKey> vKeys;
   size_t uRuns = 0;
+  std::vector<std::pair<std::string, std::string>> vPresents;  // path, CheckPresent's print
 };
 
 // Reads a sweep file as Morvex reads its Morvex.conf, from the file's own folder (includes resolve

@@ -163,7 +163,8 @@ int CSweepRunner::Run(size_t uIndex) {
   // Looked at again with the claim held: the copy that held it may have ended it in between.
   if (IsRunDone(run, &strWhy)) return 0;
   const std::string strAttempt = AttemptName();
-  if (!FindMorvex(&strMorvex, &strProblem) || !PrepareAttempt(run, strAttempt, &attempt, &strProblem)) {
+  if (!FindMorvex(&strMorvex, &strProblem) || !CheckRunPresent(outdir, run, &strProblem) ||
+      !PrepareAttempt(run, strAttempt, &attempt, &strProblem)) {
     return Refuse(strProblem);
   }
 

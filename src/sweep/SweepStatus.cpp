@@ -28,6 +28,10 @@ RUNSTATE LookAtRun(const CSweepDir& run, std::string* pWhy) {
     *pWhy = "is under way: claimed by " + DescribeOwner(owner);
     return RUN_UNDER_WAY;
   }
+  if (eClaim == CLAIM_BLOCKED) {
+    *pWhy = "cannot be claimed: " + ClaimBlocker(run);
+    return RUN_FAILED;
+  }
   if (eClaim == CLAIM_STALE) {
     *pWhy = "was stopped without a status: the copy that ran it (" + DescribeOwner(owner) + ") is gone";
     return RUN_FAILED;

@@ -1,10 +1,14 @@
 // Two copies of one run, as an array submitted twice or a job retried while the first copy goes
 // on make them: the second leaves the run to the first; the first killed halfway leaves the run
 // not done, never done with cut files; and its stale claim is taken over by the next copy, which
-// makes the run whole.
+// makes the run whole. A claim that no copy made (a symbolic link in its place, one naming a
+// live process that is no copy of the sweep) never holds a run for good.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "SweepFixture.h"
 
@@ -12,8 +16,9 @@ using namespace sweep_test;
 
 namespace {
 
-// Starts copy A of run 0, waits until its morvex has written rows, starts copy B, then kills A
-// with SIGKILL and prints "b=<B's status> a=<A's signal status>".
+// Starts copy A of run 0, waits until its morvex has written rows, starts copy B, copies A's claim
+// into the sweep "alone" and asks its status, then kills A with SIGKILL and prints
+// "b=<B's status> a=<A's signal status>".
 const char* const kTwoCopies = R"SH(tool="$1"
 "$tool" run out 0 >a.out 2>a.err &
 a=$!
@@ -21,6 +26,8 @@ size() { stat -c %s out/runs/0000/attempt-*/timeseries.csv 2>/dev/null || echo 0
 for i in $(seq 600); do [ "$(size)" -gt 400 ] && break; sleep 0.1; done
 "$tool" run out 0 >b.out 2>b.err
 b=$?
+cp out/runs/0000/claim alone/runs/0000/claim
+"$tool" status alone >c.out 2>&1
 kill -KILL "$a"
 wait "$a"
 echo "b=$b a=$?")SH";
@@ -37,6 +44,9 @@ TEST(SweepClaimTest, ASecondCopyLeavesTheRunAloneAndAKilledCopysClaimIsTakenOver
   EXPECT_EQ(result.strStdout, "b=0 a=137\n") << result.strStderr;
   EXPECT_NE(ReadFile(dir.File("b.err")).find("run 0000 is under way in another copy (host "), std::string::npos)
       << ReadFile(dir.File("b.err"));
+  // A live copy of another sweep holds no run of this one.
+  EXPECT_NE(ReadFile(dir.File("c.out")).find("run 0000 was stopped without a status"), std::string::npos)
+      << ReadFile(dir.File("c.out"));
 
   // Not done: no status, and the status says why.
   EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/status"));
@@ -64,6 +74,57 @@ TEST(SweepClaimTest, ASecondCopyLeavesTheRunAloneAndAKilledCopysClaimIsTakenOver
                                              "stdout.txt", "summary.csv", "timeseries.csv"}));
   result = morvex_test::RunProgram({strTool, "status", "out"}, dir.Path(), 60.0);
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout;
+}
+
+// A plan of one short run in out/.
+std::string PlanOne(const CTempDir& dir) {
+  WriteSweep(dir, "include world.conf\n[Sweep]\nStudy/Seed = 1\n");
+  const std::string strTool = BuildDir() + "/morvex-sweep";
+  EXPECT_EQ(morvex_test::RunProgram({strTool, "plan", "sweep.conf", "out"}, dir.Path(), 60.0).iExitStatus, 0);
+  return strTool;
+}
+
+TEST(SweepClaimTest, ASymbolicLinkInTheClaimsPlaceIsNamedAsOneToRemove) {
+  CTempDir dir;
+  const std::string strTool = PlanOne(dir);
+  const std::string strClaim = RunDir(dir, "out", 0) + "/claim";
+  WriteFile(dir.File("target"), "kept\n");
+  std::filesystem::create_symlink(dir.File("target"), strClaim);
+  const std::string strLine = strClaim + " is a symbolic link, which no copy of the sweep makes: remove it";
+  SRunResult result = morvex_test::RunProgram({strTool, "run", "out", "0"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 1);
+  EXPECT_NE(result.strStderr.find(strLine), std::string::npos) << result.strStderr;
+  result = morvex_test::RunProgram({strTool, "status", "out"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 3);
+  EXPECT_NE(result.strStdout.find("run 0000 cannot be claimed: " + strLine), std::string::npos) << result.strStdout;
+  EXPECT_TRUE(std::filesystem::is_symlink(strClaim));
+  EXPECT_EQ(ReadFile(dir.File("target")), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/status"));
+}
+
+// The process start time of /proc/<pid>/stat (its 22nd field), as a claim keeps it.
+std::string StartTimeOf(int iPid) {
+  std::ifstream in("/proc/" + std::to_string(iPid) + "/stat");
+  const std::string strStat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(strStat.substr(strStat.rfind(')') + 1));
+  std::string strField;
+  for (int i = 3; i <= 22; ++i) fields >> strField;
+  return strField;
+}
+
+TEST(SweepClaimTest, AClaimOfALiveProcessThatIsNoCopyOfTheSweepIsTakenOver) {
+  CTempDir dir;
+  const std::string strTool = PlanOne(dir);
+  char szHost[256] = {};
+  gethostname(szHost, sizeof(szHost) - 1);
+  // Process 1 lives as long as this machine, with its real start time.
+  WriteFile(RunDir(dir, "out", 0) + "/claim", "host=" + std::string(szHost) + "\npid=1\nstart=" + StartTimeOf(1) +
+                                                  "\njob=\nsince=2026-12-17 14:03:05 UTC\n");
+  const SRunResult result = morvex_test::RunProgram({strTool, "run", "out", "0"}, dir.Path(), 60.0);
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStderr;
+  EXPECT_EQ(result.strStderr.find("under way in another copy"), std::string::npos) << result.strStderr;
+  EXPECT_EQ(ReadFile(RunDir(dir, "out", 0) + "/status").substr(0, 2), "0\n");
+  EXPECT_FALSE(std::filesystem::exists(RunDir(dir, "out", 0) + "/claim"));
 }
 
 }  // namespace

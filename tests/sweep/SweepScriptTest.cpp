@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "SweepFixture.h"
 #include "SweepServices.h"
@@ -60,8 +61,9 @@ void ExpectSummaryOfHandRuns(const std::string& strOutdir) {
 void ExpectAggregateOfHandRuns(const std::string& strOutdir) {
   const auto vRows = ReadCsv(strOutdir + "/aggregate.csv");
   ASSERT_FALSE(vRows.empty());
-  EXPECT_EQ(vRows[0], SplitLine("Human/InfectionRate,tick,cycle,runs,sick_median,sick_p05,sick_p95,dead_median,"
-                                "dead_p05,dead_p95"));
+  // The percentiles spelt as in settings.csv.
+  EXPECT_EQ(vRows[0], SplitLine("Human/InfectionRate,tick,cycle,runs,sick_median,sick_p5,sick_p95,dead_median,"
+                                "dead_p5,dead_p95"));
   const auto& vHeader = HandRuns()[0].vTimeSeries[0];
   const size_t uSick = static_cast<size_t>(std::find(vHeader.begin(), vHeader.end(), "sick") - vHeader.begin());
   const size_t uDead = static_cast<size_t>(std::find(vHeader.begin(), vHeader.end(), "dead") - vHeader.begin());
@@ -100,6 +102,21 @@ double Interpolated(std::vector<double> v, double dPercent) {
 }
 
 const std::vector<std::string> kFigures = {"r0", "peak_sick", "ever_infected", "dead", "generation_ticks"};
+
+// How a gathered file's header spells its statistics: the endings after the last '_' of its
+// columns that name one ("median", "p5", "p95").
+std::set<std::string> PercentileSpellings(const std::string& strPath) {
+  std::set<std::string> setEndings;
+  const auto vRows = ReadCsv(strPath);
+  if (vRows.empty()) return setEndings;
+  for (const std::string& strColumn : vRows[0]) {
+    const std::string strEnding = strColumn.substr(strColumn.rfind('_') + 1);
+    if (strEnding == "median" || (strEnding.size() > 1 && strEnding[0] == 'p' && isdigit(strEnding[1]))) {
+      setEndings.insert(strEnding);
+    }
+  }
+  return setEndings;
+}
 
 // A run's folder in OUTDIR.
 std::string RunFolder(const std::string& strOutdir, int iRun) {
@@ -198,6 +215,7 @@ TEST(SweepScriptTest, LocalSweepMatchesRunsMadeByHand) {
   ExpectSummaryOfHandRuns(dir.File("out"));
   ExpectAggregateOfHandRuns(dir.File("out"));
   ExpectSettingsOfRuns(dir.File("out"));
+  EXPECT_EQ(PercentileSpellings(dir.File("out/aggregate.csv")), PercentileSpellings(dir.File("out/settings.csv")));
   EXPECT_TRUE(IsPng(dir.File("out/chart.png")));
 }
 
