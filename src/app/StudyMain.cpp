@@ -28,6 +28,7 @@
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
 #include "study/Measures.h"
+#include "study/OpenMpCpus.h"
 #include "study/StateFile.h"
 #include "study/StudyCheckpoint.h"
 #include "study/StudyControl.h"
@@ -441,6 +442,8 @@ int ExitStatus(const SOutcome& outcome) {
 }  // namespace
 
 int StudyMain() {
+  // Before the CPUs are counted and any thread is made: the CPUs of the process, not of one place.
+  UnpinThisThread();
   // Before any output file is made: a signal during the start only ends the run after its first
   // tick is recorded, so every file is either complete or not made at all.
   InstallStudySignalHandlers();

@@ -16,6 +16,7 @@
 #include "record/StudyRecorder.h"
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
+#include "study/OpenMpCpus.h"
 #include "study/StudyControl.h"
 #include "study/StudyEngine.h"
 #include "study/StudySnapshot.h"
@@ -41,7 +42,10 @@ constexpr int ENGINE_NICENESS = 5;
 // frames must not wait for that.
 void YieldToTheWindow(unsigned uThreads) {
 #pragma omp parallel num_threads(static_cast <int>(uThreads))
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), ENGINE_NICENESS);
+  {
+    UnpinThisThread();
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), ENGINE_NICENESS);
+  }
 }
 
 }  // namespace
@@ -136,6 +140,7 @@ bool CStudyRun::StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem) {
   bool bGoOn = true;
 #pragma omp parallel num_threads(2)
   {
+    UnpinThisThread();
     if (omp_get_thread_num() == 1 || omp_get_num_threads() == 1) {
       parts.pSaver->Pack();
       bPacked = true;

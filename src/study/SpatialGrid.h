@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "study/OpenMpCpus.h"
+
 class CSpatialGrid {
  public:
   // A grid over a square country of side fExtent for uHumans humans: cells of 1.5 units, or wider
@@ -117,6 +119,7 @@ void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, uns
   const size_t uCells = static_cast<size_t>(iCells * iCells);
 #pragma omp parallel num_threads(iThreads)
   {
+    UnpinThisThread();
     const int t = omp_get_thread_num();
     const int iTeam = omp_get_num_threads();
     const size_t uFirst = uHumans * static_cast<size_t>(t) / static_cast<size_t>(iTeam);

@@ -8,6 +8,7 @@
 
 #include "study/EqualBytes.h"
 #include "study/HugePages.h"
+#include "study/OpenMpCpus.h"
 #include "study/StatusPalette.h"
 #include "study/StudyRandom.h"
 #include "world/Humans.h"
@@ -132,6 +133,7 @@ void CStudyEngine::Move() {
   // Each thread walks one block of humans, keeping the city of the last human whose home it needed.
 #pragma omp parallel num_threads(uThreads) reduction(|| : bMoved)
   {
+    UnpinThisThread();
     const int64_t iTeam = omp_get_num_threads(), t = omp_get_thread_num();
     const int64_t iFirst = iHumans * t / iTeam, iEnd = iHumans * (t + 1) / iTeam;
     size_t uCity = iFirst < iEnd ? s.CityOf(static_cast<size_t>(iFirst)) : 0;
@@ -191,6 +193,7 @@ void CStudyEngine::MarkChanged() {
   const int64_t iWords = Signed(uHitWords);
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     // A batch gathers the changed humans of several words; only this thread touches their places
     // in the grid.
     uint32_t aBatch[CSpatialGrid::MARK_BATCH];
@@ -261,6 +264,7 @@ void CStudyEngine::SpreadByPush() {
   const int64_t iThreshold = iInfectionThreshold;
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     std::vector<uint32_t> vClose(CLOSE_BATCH);
     // 64 slots at a time: the grid marks every sick human, and only them, as sick, and the few sick
     // among them are found by their marks' bits.
@@ -298,6 +302,7 @@ void CStudyEngine::SpreadByPull() {
   SStudyState& s = *pState;
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     // Slot by slot: here more than half are sick, and finding each one's slot in its cell would cost
     // more than its draw. The grid marks every sick human, and only them, as sick.
     uint8_t* pMark = grid.MutableSortedMark();
@@ -472,6 +477,7 @@ void CStudyEngine::Commit() {
   vThreadTallies.assign(uThreads, SInfectionTally());
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     // Static blocks in thread order: thread t's infections follow those of thread t - 1.
     const size_t t = static_cast<size_t>(omp_get_thread_num());
     RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
@@ -567,13 +573,17 @@ void CStudyEngine::CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) co
   pCounts->assign(s.vCities.size(), std::array<uint64_t, 5>{0, 0, 0, 0, 0});
   static constexpr int kColumn[6] = {STUDY_HEALTHY, STUDY_HEALTHY, STUDY_CURED, STUDY_INFECTED, STUDY_SICK, STUDY_DEAD};
   const int64_t iCities = Signed(s.vCities.size());
-#pragma omp parallel for num_threads(uThreads) schedule(dynamic, 1)
-  for (int64_t c = 0; c < iCities; ++c) {
-    std::array<uint64_t, 5>& counts = (*pCounts)[static_cast<size_t>(c)];
-    const uint64_t u64End = s.CityEnd(static_cast<size_t>(c));
-    for (uint64_t i = s.vCities[static_cast<size_t>(c)].u64FirstHuman; i < u64End; ++i) {
-      const uint8_t uStatus = s.vStatus[i] <= DEAD ? s.vStatus[i] : static_cast<uint8_t>(DEAD);
-      ++counts[kColumn[uStatus]];
+#pragma omp parallel num_threads(uThreads)
+  {
+    UnpinThisThread();
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t c = 0; c < iCities; ++c) {
+      std::array<uint64_t, 5>& counts = (*pCounts)[static_cast<size_t>(c)];
+      const uint64_t u64End = s.CityEnd(static_cast<size_t>(c));
+      for (uint64_t i = s.vCities[static_cast<size_t>(c)].u64FirstHuman; i < u64End; ++i) {
+        const uint8_t uStatus = s.vStatus[i] <= DEAD ? s.vStatus[i] : static_cast<uint8_t>(DEAD);
+        ++counts[kColumn[uStatus]];
+      }
     }
   }
 }
