@@ -24,6 +24,7 @@
 #include "frame/Management.h"
 #include "record/AtomicFile.h"
 #include "record/OutputFiles.h"
+#include "record/OutputLock.h"
 #include "record/StudyRecorder.h"
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
@@ -223,7 +224,7 @@ int ScreenOf(float fSize, uint64_t u64WindowSize) {
 }
 
 // Everything that is checked and made before the run; 0 or the exit status of a failure.
-int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
+int Prepare(SPrepared* p, COutputLock* pLock, CStudyRecorder* pRecorder, SStudyState* pState) {
   std::string strProblem;
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
@@ -251,6 +252,12 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
       !CAtomicFile::CanCreate(p->settings.strSaveState, &strWhy)) {
     strProblem = "cannot create " + p->settings.strSaveState + ": " + strWhy;
     lResult = STUDY_FILE_CREATE;
+  }
+  // Another run writing any of them: refused before this one touches a file.
+  if (lResult == ERR_NOERROR) {
+    lResult = pLock->Take({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strInfections,
+                           files.strReproduction, files.strVideo},
+                          {files.strChart, p->settings.strSaveState}, &strProblem);
   }
   if (lResult == ERR_NOERROR) {
     lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem, p->bLoaded ? &p->past : nullptr);
@@ -447,10 +454,11 @@ int StudyMain() {
   // Before any output file is made: a signal during the start only ends the run after its first
   // tick is recorded, so every file is either complete or not made at all.
   InstallStudySignalHandlers();
+  COutputLock outputLock;  // held until the files are closed
   SPrepared prepared;
   CStudyRecorder recorder;
   SStudyState state;
-  const int iFailure = Prepare(&prepared, &recorder, &state);
+  const int iFailure = Prepare(&prepared, &outputLock, &recorder, &state);
   if (iFailure != 0) return iFailure;
   recorder.SetCities(state);
   recorder.SetInfectiousTicks(prepared.model.u64IncubationTicks, prepared.model.u64SickTicks);
