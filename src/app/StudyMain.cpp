@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "app/StudyDensity.h"
 #include "app/StudyRun.h"
 #include "app/StudySignals.h"
 #include "app/StudyVideo.h"
@@ -267,6 +268,8 @@ int Prepare(SPrepared* p, COutputLock* pLock, CStudyRecorder* pRecorder, SStudyS
     lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
     if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   }
+  const std::string strDense = DenseWorldWarning(*pState);
+  if (!strDense.empty()) printf("%s\n", strDense.c_str());
   p->iScreen = ScreenOf(p->fCountrySize, p->settings.u64WindowSize);
   // A video's frames are the window's picture, which needs a screen as much.
   const bool bPicture = p->settings.bWindow || !p->settings.video.strPath.empty();

@@ -70,6 +70,7 @@ const char* EndingText(STUDYENDING eEnding) {
 STUDYENDING CStudyRun::Run(std::string* pProblem) {
   CStudyEngine& engine = *parts.pEngine;
   if (parts.pSnapshot != nullptr) YieldToTheWindow(engine.Threads());
+  engine.SetStopFlag(parts.pControl->StopFlag());
   dStartedAt = SecondsNow();
   dLastTickAt = -1.0e9;  // the first tick is due at once
   // Flat out, the threads follow what the machine gives (see CThreadTuner); beside a window the
@@ -110,6 +111,11 @@ bool CStudyRun::Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pP
   }
   const double dTickStart = SecondsNow();
   engine.Tick();
+  // Stopped in a long tick's search: the run ends at the tick before, which the files hold.
+  if (engine.Abandoned()) {
+    *pEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
+    return false;
+  }
   if (pTuner != nullptr && parts.pSnapshot == nullptr) {
     const double dTickEnd = SecondsNow();
     pTuner->TickTook(dTickEnd - dTickStart, dTickEnd);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "study/ClosePairs.h"
 #include "study/EqualBytes.h"
 #include "study/HugePages.h"
 #include "study/OpenMpCpus.h"
@@ -40,6 +41,7 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       pChanged(new uint64_t[uHitWords]()),
       iInfectionThreshold(PercentThreshold(modelIn.fInfectionRate)),
       iDeathThreshold(PercentThreshold(modelIn.fDeathRate)) {
+  dMostClose = MostCloseToOne(*pState);
   AdviseHugePages(pInfector.get(), pState->Size() * sizeof(pInfector[0]));
   for (size_t i = 0; i < pState->Size(); ++i) pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
   for (size_t w = 0; w < uHitWords; ++w) pHit[w].store(0, std::memory_order_relaxed);
@@ -58,6 +60,12 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
 }
 
 const SStudyCounts& CStudyEngine::Tick() {
+  bAbandoned = false;
+  const double dSearchers = static_cast<double>(std::min(counts.u64Sick, counts.u64Healthy));
+  const double dPairs = dSearchers * dMostClose;
+  const bool bLong = dPairs > ABANDON_PAIRS && dPairs > KEEP_SHARE * static_cast<double>(pState->Size());
+  pCutFlag = pStopFlag != nullptr && bLong ? pStopFlag : nullptr;
+  if (pCutFlag != nullptr) KeepBeforeTick();
   ++u64Tick;
   // Once a tick: every sick human's death is drawn twice a tick (in the search and the commit), and
   // the key's two mixes were most of each draw.
@@ -79,11 +87,58 @@ const SStudyCounts& CStudyEngine::Tick() {
     MarkChanged();
   }
   Spread();
+  if (CutSearch()) {
+    UndoTick();
+    return counts;
+  }
+  pCutFlag = nullptr;
   tracing.BeginCommit(uThreads);
   Commit();
   tracing.EndTick(u64Tick, pState);
   tracing.CopyCounts(&counts);
   return counts;
+}
+
+void CStudyEngine::KeepBeforeTick() {
+  const SStudyState& s = *pState;
+  if (!pBefore) pBefore.reset(new SBeforeTick(measures));
+  SBeforeTick& before = *pBefore;
+  before.vX = s.vX;
+  before.vY = s.vY;
+  before.vMoving = s.vMoving;
+  before.vAtWork = s.vAtWork;
+  before.vFlags = s.vFlags;
+  before.vJourneyStart = s.vJourneyStart;
+  before.counts = counts;
+  before.measures = measures;
+  before.bWalked = bWalked;
+}
+
+// Back to the end of the tick before: what the tick changed before its search, and the infectors
+// its search found so far. The grid, sorted by the tick's positions, is sorted again at the next.
+void CStudyEngine::UndoTick() {
+  SStudyState& s = *pState;
+  SBeforeTick& before = *pBefore;
+  s.vX.swap(before.vX);
+  s.vY.swap(before.vY);
+  s.vMoving.swap(before.vMoving);
+  s.vAtWork.swap(before.vAtWork);
+  s.vFlags.swap(before.vFlags);
+  s.vJourneyStart.swap(before.vJourneyStart);
+  counts = before.counts;
+  measures = before.measures;
+  bWalked = before.bWalked;
+  for (size_t w = 0; w < uHitWords; ++w) {
+    for (uint64_t u64Bits = pHit[w].load(std::memory_order_relaxed); u64Bits != 0; u64Bits &= u64Bits - 1) {
+      pInfector[64 * w + static_cast<size_t>(__builtin_ctzll(u64Bits))].store(NO_INFECTOR, std::memory_order_relaxed);
+    }
+    pHit[w].store(0, std::memory_order_relaxed);
+    pChanged[w] = 0;
+  }
+  bGridCurrent = false;
+  --u64Tick;
+  pCutFlag = nullptr;
+  bAbandoned = true;
 }
 
 uint8_t CStudyEngine::MarkOf(uint32_t uHuman) const {
@@ -271,6 +326,7 @@ void CStudyEngine::SpreadByPush() {
     const uint64_t u64Slots = s.Size();
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK / 64)
     for (int64_t w = 0; w < Signed((u64Slots + 63) / 64); ++w) {
+      if (CutSearch()) continue;
       const uint64_t u64First = 64 * static_cast<uint64_t>(w);
       const size_t uCount = static_cast<size_t>(std::min<uint64_t>(64, u64Slots - u64First));
       for (uint64_t u64Sick = MaskedBytes(pMark + u64First, uCount, MARK_SICK); u64Sick != 0; u64Sick &= u64Sick - 1) {
@@ -316,7 +372,7 @@ void CStudyEngine::SpreadByPull() {
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
     for (int64_t iSlot = 0; iSlot < Signed(s.Size()); ++iSlot) {
       // Healthy and unprotected: the mark says so (MarkOf), and the marking above left it alone.
-      if (!(grid.SortedMark()[iSlot] & MARK_SUSCEPTIBLE)) continue;
+      if (!(grid.SortedMark()[iSlot] & MARK_SUSCEPTIBLE) || CutSearch()) continue;
       const uint32_t h = grid.SortedIndex()[iSlot];
       const float fX = grid.SortedX()[iSlot], fY = grid.SortedY()[iSlot];
       uint32_t uInfector = NO_INFECTOR;
