@@ -25,7 +25,6 @@
 #include "frame/Management.h"
 #include "record/AtomicFile.h"
 #include "record/OutputFiles.h"
-#include "record/OutputLock.h"
 #include "record/StudyRecorder.h"
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
@@ -225,7 +224,7 @@ int ScreenOf(float fSize, uint64_t u64WindowSize) {
 }
 
 // Everything that is checked and made before the run; 0 or the exit status of a failure.
-int Prepare(SPrepared* p, COutputLock* pLock, CStudyRecorder* pRecorder, SStudyState* pState) {
+int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   std::string strProblem;
   long lResult = ReadStudySettings(glb.PropertyBag, &p->settings, &strProblem);
   if (lResult == ERR_NOERROR) lResult = ReadMeasureSettings(glb.PropertyBag, &p->measures, &strProblem);
@@ -256,9 +255,9 @@ int Prepare(SPrepared* p, COutputLock* pLock, CStudyRecorder* pRecorder, SStudyS
   }
   // Another run writing any of them: refused before this one touches a file.
   if (lResult == ERR_NOERROR) {
-    lResult = pLock->Take({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strInfections,
-                           files.strReproduction, files.strVideo},
-                          {files.strChart, p->settings.strSaveState}, &strProblem);
+    lResult = pRecorder->HoldOutputs({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strInfections,
+                                      files.strReproduction, files.strVideo},
+                                     {files.strChart, p->settings.strSaveState}, &strProblem);
   }
   if (lResult == ERR_NOERROR) {
     lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem, p->bLoaded ? &p->past : nullptr);
@@ -325,6 +324,8 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
     pOutcome->lFileResult = lResult;
     pOutcome->strProblem = strProblem;
   }
+  // Every file is whole: another run may write them now, while a window still shows the last tick.
+  pRecorder->ReleaseOutputs();
   printf("%s", SummaryText(summary).c_str());
   fflush(stdout);
 }
@@ -457,11 +458,10 @@ int StudyMain() {
   // Before any output file is made: a signal during the start only ends the run after its first
   // tick is recorded, so every file is either complete or not made at all.
   InstallStudySignalHandlers();
-  COutputLock outputLock;  // held until the files are closed
   SPrepared prepared;
   CStudyRecorder recorder;
   SStudyState state;
-  const int iFailure = Prepare(&prepared, &outputLock, &recorder, &state);
+  const int iFailure = Prepare(&prepared, &recorder, &state);
   if (iFailure != 0) return iFailure;
   recorder.SetCities(state);
   recorder.SetInfectiousTicks(prepared.model.u64IncubationTicks, prepared.model.u64SickTicks);
