@@ -61,8 +61,8 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
 
 const SStudyCounts& CStudyEngine::Tick() {
   bAbandoned = false;
-  const double dSearchers = static_cast<double>(std::min(counts.u64Sick, counts.u64Healthy));
-  const double dPairs = dSearchers * dMostClose;
+  double dPairs = 0.0;
+  bPull = PullsNext(&dPairs);
   const bool bLong = dPairs > ABANDON_PAIRS && dPairs > KEEP_SHARE * static_cast<double>(pState->Size());
   pCutFlag = pStopFlag != nullptr && bLong ? pStopFlag : nullptr;
   if (pCutFlag != nullptr) KeepBeforeTick();
@@ -289,9 +289,25 @@ uint8_t CStudyEngine::OwnChange(uint64_t u64Human, uint8_t uStatus) const {
 // units with the infection rate; one hit is enough. The pairs and their draws are the same whether
 // the sick look for the healthy around them (push) or the healthy for the sick (pull); whichever
 // side has fewer members looks.
+// Each search of the sick tests every close human. A search of the healthy in a dense world goes
+// cell by cell, each in number order, and ends a cell at its first hit or at a number no lower
+// than the one found (see SpreadByPull): it tests some tens of humans in each cell it looks at
+// until it meets a sick one whose draw hits, about as many as the rate and the share of the sick
+// make likely, but never more than a search of the sick.
+bool CStudyEngine::PullsNext(double* pPairs) const {
+  const double dSick = static_cast<double>(counts.u64Sick), dHealthy = static_cast<double>(counts.u64Healthy);
+  const double dPush = dSick * dMostClose;
+  double dPull = dHealthy * dMostClose;
+  const double dHits = static_cast<double>(model.fInfectionRate) / 100.0 * dSick / std::max(1.0, dSick + dHealthy);
+  if (dMostClose > BY_CELL_CLOSE && dHits > 0.0) dPull = dHealthy * std::min(dMostClose, NEAR_CELLS / dHits);
+  const bool bPullNext = counts.u64Sick > counts.u64Healthy || (dMostClose > BY_CELL_CLOSE && dPull < dPush);
+  *pPairs = bPullNext ? dPull : dPush;
+  return bPullNext;
+}
+
 void CStudyEngine::Spread() {
   u64InfectionKey = DrawTickKey(model.u64Seed, u64Tick, DRAW_INFECTION);
-  if (counts.u64Sick > counts.u64Healthy) {
+  if (bPull) {
     SpreadByPull();
   } else {
     SpreadByPush();
@@ -356,6 +372,8 @@ void CStudyEngine::SpreadByPush() {
 // the grid's order, as the sick are in SpreadByPush.
 void CStudyEngine::SpreadByPull() {
   SStudyState& s = *pState;
+  // Cell by cell only where cells hold many: else the cells of a row, one run, cost less.
+  const bool bByCell = dMostClose > BY_CELL_CLOSE;
 #pragma omp parallel num_threads(uThreads)
   {
     UnpinThisThread();
@@ -376,19 +394,39 @@ void CStudyEngine::SpreadByPull() {
       const uint32_t h = grid.SortedIndex()[iSlot];
       const float fX = grid.SortedX()[iSlot], fY = grid.SortedY()[iSlot];
       uint32_t uInfector = NO_INFECTOR;
-      grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
-        for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
-          const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
-          for (uint32_t c = 0; c < uClose; ++c) {
-            const uint32_t uSick = grid.SortedIndex()[vClose[c]];
-            if (uSick >= uInfector || (grid.SortedMark()[vClose[c]] & MARK_DYING)) continue;
-            const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, uSick);
-            if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)))) {
-              uInfector = uSick;
+      const auto hits = [&](uint32_t uSick) {
+        const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, uSick);
+        return HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)));
+      };
+      if (bByCell) {
+        // A cell's humans in number order: its first sick one that hits is its lowest, and no one
+        // after a number no lower than the one found can be lower.
+        grid.ForEachCellNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
+          for (uint32_t k = uFirst; k < uEnd && grid.SortedIndex()[k] < uInfector; k += CLOSE_BATCH) {
+            const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
+            for (uint32_t c = 0; c < uClose; ++c) {
+              const uint32_t uSick = grid.SortedIndex()[vClose[c]];
+              if (uSick >= uInfector) return;
+              if (grid.SortedMark()[vClose[c]] & MARK_DYING) continue;
+              if (hits(uSick)) {
+                uInfector = uSick;
+                return;
+              }
             }
           }
-        }
-      });
+        });
+      } else {
+        grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
+          for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
+            const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
+            for (uint32_t c = 0; c < uClose; ++c) {
+              const uint32_t uSick = grid.SortedIndex()[vClose[c]];
+              if (uSick >= uInfector || (grid.SortedMark()[vClose[c]] & MARK_DYING)) continue;
+              if (hits(uSick)) uInfector = uSick;
+            }
+          }
+        });
+      }
       if (uInfector != NO_INFECTOR) {
         pInfector[h].store(uInfector, std::memory_order_relaxed);
         MarkHit(static_cast<uint32_t>(h));

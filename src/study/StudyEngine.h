@@ -58,6 +58,10 @@ class CStudyEngine {
   // bytes a human, which then costs well under a hundredth of the search.
   static constexpr double ABANDON_PAIRS = 2.0e8;
   static constexpr double KEEP_SHARE = 1000.0;
+  // Humans close to one above which a search of the healthy goes cell by cell (SpreadByPull): some
+  // 16 a cell of the 25 it looks at.
+  static constexpr double BY_CELL_CLOSE = 400.0;
+  static constexpr double NEAR_CELLS = 25.0;
 
   uint64_t CurrentTick() const { return u64Tick; }
   // The share of what is left of its way that a walking human covers in a tick, for a journey of
@@ -120,6 +124,9 @@ class CStudyEngine {
   uint8_t MarkOf(uint32_t uHuman) const;
   bool DiesThisTick(uint64_t u64Human) const;
   uint8_t OwnChange(uint64_t u64Human, uint8_t uStatus) const;
+  // Which side searches in the next tick (true: the healthy, SpreadByPull), and about how many
+  // pairs that search tests (*pPairs), from the counts after the last tick.
+  bool PullsNext(double* pPairs) const;
   void Spread();
   void SpreadByPush();
   void Hit(uint32_t uHuman, uint32_t uSick);
@@ -171,6 +178,7 @@ class CStudyEngine {
   const std::atomic<bool>* pStopFlag = nullptr;
   const std::atomic<bool>* pCutFlag = nullptr;  // the stop flag during a long tick's search, else null
   bool bAbandoned = false;
+  bool bPull = false;       // the healthy search in this tick (PullsNext)
   double dMostClose = 0.0;  // MostCloseToOne of the world
   std::unique_ptr<SBeforeTick> pBefore;
 };

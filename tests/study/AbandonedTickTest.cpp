@@ -30,7 +30,7 @@ SStudyState DenseState() {
 SStudyModel WalkingModel() {
   SStudyModel model = CertainModel(5);
   model.u64TicksPerCycle = 1;
-  model.fInfectionRate = 1.0f;
+  model.fInfectionRate = 0.001f;  // rare hits: the healthy could not stop their searches early
   return model;
 }
 
