@@ -94,7 +94,8 @@ bool COutputLock::Hold(const std::string& strOutput, const std::string& strPath,
     }
     struct stat held, named;
     if (iFd < 0 || fstat(iFd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      *pProblem = "cannot create " + strPath + ": " + (iFd < 0 ? strerror(errno) : "not a regular file");
+      *pProblem = "cannot create " + strOutput + ": " + (bLockFile ? "its lock file " + strPath + ": " : "") +
+                  (iFd < 0 ? strerror(errno) : "not a regular file");
       if (iFd >= 0) close(iFd);
       return false;
     }

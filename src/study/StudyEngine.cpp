@@ -285,10 +285,6 @@ uint8_t CStudyEngine::OwnChange(uint64_t u64Human, uint8_t uStatus) const {
   return uStatus;
 }
 
-// Every sick human that survives the tick infects each healthy, unprotected human closer than 3
-// units with the infection rate; one hit is enough. The pairs and their draws are the same whether
-// the sick look for the healthy around them (push) or the healthy for the sick (pull); whichever
-// side has fewer members looks.
 // Each search of the sick tests every close human. A search of the healthy in a dense world goes
 // cell by cell, each in number order, and ends a cell at its first hit or at a number no lower
 // than the one found (see SpreadByPull): it tests some tens of humans in each cell it looks at
@@ -305,6 +301,10 @@ bool CStudyEngine::PullsNext(double* pPairs) const {
   return bPullNext;
 }
 
+// Every sick human that survives the tick infects each healthy, unprotected human closer than 3
+// units with the infection rate; one hit is enough. The pairs and their draws are the same whether
+// the sick look for the healthy around them (push) or the healthy for the sick (pull); the side
+// with fewer members looks, or in a dense world the side whose searches test fewer (PullsNext).
 void CStudyEngine::Spread() {
   u64InfectionKey = DrawTickKey(model.u64Seed, u64Tick, DRAW_INFECTION);
   if (bPull) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -99,6 +100,21 @@ TEST_F(OutputLock, ASecondRunSharingNoOutputRunsBesideTheFirst) {
   EXPECT_EQ(ParseCsv(ReadFile(dir.File("ts2.csv"))).size(), 1u + 2 * 8 + 1);
   EXPECT_FALSE(Exists(dir.File(".c2.png.lock")));
   ExpectFirstWhole();
+}
+
+// A link planted where a replaced output's lock file goes is refused, followed nowhere, and the
+// start touches no file.
+TEST(OutputLockFile, APlantedLinkIsRefusedAndNotFollowed) {
+  CTempDir dir;
+  WriteFile(dir.File("target"), "kept");
+  ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File(".c.png.lock").c_str()), 0);
+  WriteFile(dir.File("Morvex.conf"), Conf("Cycles 2\nTimeSeries ts.csv\nChart c.png\n"));
+  const SRunResult result = RunMorvex({}, dir.Path(), 60, {"DISPLAY="});
+  EXPECT_EQ(result.iExitStatus, 231) << result.strStdout;
+  EXPECT_EQ(result.strStdout.substr(0, result.strStdout.find('\n')),
+            "cannot create c.png: its lock file ./.c.png.lock: Too many levels of symbolic links");
+  EXPECT_EQ(ReadFile(dir.File("target")), "kept");
+  EXPECT_FALSE(Exists(dir.File("ts.csv")));
 }
 
 }  // namespace
