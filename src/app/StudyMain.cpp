@@ -18,6 +18,7 @@
 #include <random>
 #include <thread>
 
+#include "app/StudyDensity.h"
 #include "app/StudyRun.h"
 #include "app/StudySignals.h"
 #include "app/StudyVideo.h"
@@ -30,6 +31,7 @@
 #include "study/CountHistory.h"
 #include "study/Measures.h"
 #include "study/SettingRegister.h"
+#include "study/OpenMpCpus.h"
 #include "study/StateFile.h"
 #include "study/StudyCheckpoint.h"
 #include "study/StudyControl.h"
@@ -258,6 +260,12 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
     strProblem = "cannot create " + p->settings.strSaveState + ": " + strWhy;
     lResult = STUDY_FILE_CREATE;
   }
+  // Another run writing any of them: refused before this one touches a file.
+  if (lResult == ERR_NOERROR) {
+    lResult = pRecorder->HoldOutputs({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strInfections,
+                                      files.strReproduction, files.strVideo},
+                                     {files.strChart, p->settings.strSaveState}, &strProblem);
+  }
   if (lResult == ERR_NOERROR) {
     lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem, p->bLoaded ? &p->past : nullptr);
   }
@@ -266,6 +274,8 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
     lResult = BuildWorld(p->settings.u64Seed, &p->fCountrySize, pState, &strProblem);
     if (lResult != ERR_NOERROR) return Fail(lResult, strProblem);
   }
+  const std::string strDense = DenseWorldWarning(*pState);
+  if (!strDense.empty()) printf("%s\n", strDense.c_str());
   p->iScreen = ScreenOf(p->fCountrySize, p->settings.u64WindowSize);
   // A video's frames are the window's picture, which needs a screen as much.
   const bool bPicture = p->settings.bWindow || !p->settings.video.strPath.empty();
@@ -322,6 +332,8 @@ void FinishRun(const SPrepared& prepared, const CStudyEngine& engine, CStudyReco
     pOutcome->lFileResult = lResult;
     pOutcome->strProblem = strProblem;
   }
+  // Every file is whole: another run may write them now, while a window still shows the last tick.
+  pRecorder->ReleaseOutputs();
   printf("%s", SummaryText(summary).c_str());
   fflush(stdout);
 }
@@ -449,6 +461,8 @@ int ExitStatus(const SOutcome& outcome) {
 }  // namespace
 
 int StudyMain() {
+  // Before the CPUs are counted and any thread is made: the CPUs of the process, not of one place.
+  UnpinThisThread();
   // Before any output file is made: a signal during the start only ends the run after its first
   // tick is recorded, so every file is either complete or not made at all.
   InstallStudySignalHandlers();

@@ -16,6 +16,7 @@
 #include "record/StudyRecorder.h"
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
+#include "study/OpenMpCpus.h"
 #include "study/StudyControl.h"
 #include "study/StudyEngine.h"
 #include "study/StudySnapshot.h"
@@ -41,7 +42,10 @@ constexpr int ENGINE_NICENESS = 5;
 // frames must not wait for that.
 void YieldToTheWindow(unsigned uThreads) {
 #pragma omp parallel num_threads(static_cast <int>(uThreads))
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), ENGINE_NICENESS);
+  {
+    UnpinThisThread();
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), ENGINE_NICENESS);
+  }
 }
 
 }  // namespace
@@ -66,6 +70,7 @@ const char* EndingText(STUDYENDING eEnding) {
 STUDYENDING CStudyRun::Run(std::string* pProblem) {
   CStudyEngine& engine = *parts.pEngine;
   if (parts.pSnapshot != nullptr) YieldToTheWindow(engine.Threads());
+  engine.SetStopFlag(parts.pControl->StopFlag());
   dStartedAt = SecondsNow();
   dLastTickAt = -1.0e9;  // the first tick is due at once
   // Flat out, the threads follow what the machine gives (see CThreadTuner); beside a window the
@@ -110,6 +115,11 @@ bool CStudyRun::Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pP
   }
   const double dTickStart = SecondsNow();
   engine.Tick();
+  // Stopped in a long tick's search: the run ends at the tick before, which the files hold.
+  if (engine.Abandoned()) {
+    *pEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
+    return false;
+  }
   if (pTuner != nullptr && parts.pSnapshot == nullptr) {
     const double dTickEnd = SecondsNow();
     pTuner->TickTook(dTickEnd - dTickStart, dTickEnd);
@@ -140,6 +150,7 @@ bool CStudyRun::StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem) {
   bool bGoOn = true;
 #pragma omp parallel num_threads(2)
   {
+    UnpinThisThread();
     if (omp_get_thread_num() == 1 || omp_get_num_threads() == 1) {
       parts.pSaver->Pack();
       bPacked = true;

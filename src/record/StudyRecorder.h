@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "record/CsvFile.h"
+#include "record/OutputLock.h"
 #include "record/Reproduction.h"
 #include "record/RunChart.h"
 #include "record/StudySummary.h"
@@ -110,6 +111,14 @@ class CStudyRecorder {
   // files. 0, or the first failure's code with *pProblem (the other outputs are still written).
   long Finish(const SStudySummary& summary, const std::string& strChartTitle, std::string* pProblem);
 
+  // Before Open: holds every output of the run, the video's and the save's too, so that another
+  // run can write none of them (COutputLock::Take) until ReleaseOutputs, once all are finished.
+  long HoldOutputs(const std::vector<std::string>& vInPlace, const std::vector<std::string>& vReplaced,
+                   std::string* pProblem) {
+    return outputLock.Take(vInPlace, vReplaced, pProblem);
+  }
+  void ReleaseOutputs() { outputLock.Release(); }
+
   const CReproduction& Reproduction() const { return reproduction; }
   uint64_t PeakSick() const { return u64PeakSick; }
   uint64_t PeakTick() const { return u64PeakTick; }
@@ -126,6 +135,7 @@ class CStudyRecorder {
   SRunChartData ChartData(const std::string& strTitle) const;
 
   SRecorderFiles files;
+  COutputLock outputLock;  // released after the files are closed (declared before them)
   CCsvFile timeSeries, citySeries, summary, infections, reproductionFile;
   CReproduction reproduction;
   CCycleSeries chartCycles;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "study/OpenMpCpus.h"
 #include "study/StatusPalette.h"
 #include "world/Humans.h"
 
@@ -40,6 +41,7 @@ void CFrameMaker::Make(const SStudyState& state, const SViewRect& rect, unsigned
   vInView.assign(static_cast<size_t>(iThreads), 0);
 #pragma omp parallel num_threads(iThreads)
   {
+    UnpinThisThread();
     const int t = omp_get_thread_num();
     const SBlock block = BlockOf(iHumans, t, omp_get_num_threads());
     uint64_t u64InView = 0;
@@ -75,6 +77,7 @@ void CFrameMaker::ListDots(const SStudyState& state, const SViewRect& rect, int 
   const bool bEverybody = vOffset.back() == state.Size();
 #pragma omp parallel num_threads(iThreads)
   {
+    UnpinThisThread();
     const int t = omp_get_thread_num();
     const SBlock block = BlockOf(iHumans, t, omp_get_num_threads());
     if (bEverybody) {
@@ -107,6 +110,7 @@ void CFrameMaker::CountMix(const SStudyState& state, const SViewRect& rect, int 
   int iTeam = 1;
 #pragma omp parallel num_threads(iThreads)
   {
+    UnpinThisThread();
     const int t = omp_get_thread_num();
     if (t == 0) iTeam = omp_get_num_threads();
     std::vector<uint32_t>& vOwn = t == 0 ? pFrame->vMix : vCounts[static_cast<size_t>(t - 1)];

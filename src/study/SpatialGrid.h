@@ -9,9 +9,12 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "study/OpenMpCpus.h"
 
 class CSpatialGrid {
  public:
@@ -25,24 +28,34 @@ class CSpatialGrid {
   void Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf);
 
   // The marks of humans pHumans[0 .. uCount) (at most MARK_BATCH), whose positions as sorted are
-  // pX[h], pY[h], and marks markOf(h). Each is found in its cell: a cell holds a handful of humans,
-  // and a tick changes few marks, so no slot is kept per human. Their cells and slots are asked for
-  // all at once, so the memory fetches them side by side instead of one after the other.
+  // pX[h], pY[h], and marks markOf(h). Each is found in its cell, whose humans are in number order:
+  // a tick changes few marks, so no slot is kept per human. A cell of a handful is walked; a dense
+  // one (thousands in a city crowded into a few units) halved, as walking it for each of the many
+  // whose marks a tick there changes made the tick grow with the square of the crowd. Their cells
+  // and slots are asked for all at once, so the memory fetches them side by side instead of one
+  // after the other.
   static constexpr size_t MARK_BATCH = 64;
   template <typename FMark>
   void SetMarks(const uint32_t* pHumans, size_t uCount, const float* pX, const float* pY, FMark&& markOf) {
     uint32_t aSlot[MARK_BATCH];
+    uint32_t aEnd[MARK_BATCH];
     for (size_t j = 0; j < uCount; ++j) {
       const uint32_t h = pHumans[j];
       aSlot[j] = static_cast<uint32_t>(CellOf(pY[h]) * iCells + CellOf(pX[h]));
       __builtin_prefetch(&vCellStart[aSlot[j]]);
     }
     for (size_t j = 0; j < uCount; ++j) {
+      aEnd[j] = vCellStart[aSlot[j] + 1];
       aSlot[j] = vCellStart[aSlot[j]];
       __builtin_prefetch(&vOrder[aSlot[j]]);
     }
+    constexpr uint32_t WALKED_CELL = 32;
     for (size_t j = 0; j < uCount; ++j) {
       uint32_t uSlot = aSlot[j];
+      if (aEnd[j] - uSlot > WALKED_CELL) {
+        uSlot = static_cast<uint32_t>(std::lower_bound(vOrder.begin() + uSlot, vOrder.begin() + aEnd[j], pHumans[j]) -
+                                      vOrder.begin());
+      }
       while (vOrder[uSlot] != pHumans[j]) ++uSlot;
       vSortedMark[uSlot] = markOf(pHumans[j]);
     }
@@ -60,6 +73,20 @@ class CSpatialGrid {
     for (int64_t y = y0; y <= y1; ++y) {
       const size_t uRow = static_cast<size_t>(y) * static_cast<size_t>(iCells);
       visitRun(vCellStart[uRow + static_cast<size_t>(x0)], vCellStart[uRow + static_cast<size_t>(x1) + 1]);
+    }
+  }
+
+  // Calls visitCell(first, end) for each cell within reach of (fX, fY), row after row: the slots
+  // of a cell hold its humans in number order.
+  template <typename FVisitCell>
+  void ForEachCellNear(float fX, float fY, FVisitCell&& visitCell) const {
+    const int64_t x0 = CellOf(fX - SEARCH_REACH), x1 = CellOf(fX + SEARCH_REACH);
+    const int64_t y0 = CellOf(fY - SEARCH_REACH), y1 = CellOf(fY + SEARCH_REACH);
+    for (int64_t y = y0; y <= y1; ++y) {
+      const size_t uRow = static_cast<size_t>(y) * static_cast<size_t>(iCells);
+      for (size_t x = static_cast<size_t>(x0); x <= static_cast<size_t>(x1); ++x) {
+        visitCell(vCellStart[uRow + x], vCellStart[uRow + x + 1]);
+      }
     }
   }
 
@@ -117,6 +144,7 @@ void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, uns
   const size_t uCells = static_cast<size_t>(iCells * iCells);
 #pragma omp parallel num_threads(iThreads)
   {
+    UnpinThisThread();
     const int t = omp_get_thread_num();
     const int iTeam = omp_get_num_threads();
     const size_t uFirst = uHumans * static_cast<size_t>(t) / static_cast<size_t>(iTeam);

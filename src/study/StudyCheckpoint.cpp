@@ -14,6 +14,7 @@
 #include "study/JourneySection.h"
 #include "study/SettingRegister.h"
 #include "study/SettingText.h"
+#include "study/OpenMpCpus.h"
 #include "study/StateBytes.h"
 #include "study/StudySettings.h"
 #include "study/StudyWorld.h"
@@ -281,6 +282,7 @@ void AddHumanSections(const SStudyState& s, const SStudyState& world, const STak
   // The arrays first, the largest first; the pieces after them even out the threads' shares.
 #pragma omp parallel for num_threads(static_cast <int>(uThreads)) schedule(dynamic, 1)
   for (int k = 0; k < 4 + HUMAN_PIECES; ++k) {
+    UnpinThisThread();  // a loop of few, long steps: checked in each
     switch (k) {
       case 0:
         FillArraySection(s.vSince, &aArrays[1]);
@@ -357,7 +359,10 @@ void TakeEngineCopy(const CStudyEngine& engine, const std::string& strSettings, 
   AddCopy(s.vFlags, &copy.vFlags, &vPieces);
   const long lPieces = static_cast<long>(vPieces.size());
 #pragma omp parallel for num_threads(static_cast <int>(engine.Threads())) schedule(static)
-  for (long p = 0; p < lPieces; ++p) memcpy(vPieces[p].pTo, vPieces[p].pFrom, vPieces[p].uBytes);
+  for (long p = 0; p < lPieces; ++p) {
+    UnpinThisThread();  // a loop of few, long steps: checked in each
+    memcpy(vPieces[p].pTo, vPieces[p].pFrom, vPieces[p].uBytes);
+  }
 }
 
 void AddTakenSections(const SHumansTaken& taken, const SStudyState& world, std::vector<SStateSection>* pSections,

@@ -19,9 +19,11 @@ class CStudyControl {
   // Ticks per real second; 0: as fast as the engine goes.
   void SetSpeed(double d) { dTicksPerSecond.store(d); }
   double Speed() const { return dTicksPerSecond.load(); }
-  // The run ends at the end of the current tick.
+  // The run ends at the end of the current tick (or, in a long tick, at the end of the one before).
   void RequestStop() { bStop.store(true); }
   bool StopRequested() const { return bStop.load(); }
+  // The stop as a flag, for the engine to abandon a long tick by.
+  const std::atomic<bool>* StopFlag() const { return &bStop; }
   // Set by the run once it has ended and written its files.
   void MarkEnded() { bEnded.store(true); }
   bool Ended() const { return bEnded.load(); }

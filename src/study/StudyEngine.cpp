@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "study/ClosePairs.h"
 #include "study/EqualBytes.h"
 #include "study/HugePages.h"
+#include "study/OpenMpCpus.h"
 #include "study/StatusPalette.h"
 #include "study/StudyRandom.h"
 #include "world/Humans.h"
@@ -39,6 +41,7 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
       pChanged(new uint64_t[uHitWords]()),
       iInfectionThreshold(PercentThreshold(modelIn.fInfectionRate)),
       iDeathThreshold(PercentThreshold(modelIn.fDeathRate)) {
+  dMostClose = MostCloseToOne(*pState);
   AdviseHugePages(pInfector.get(), pState->Size() * sizeof(pInfector[0]));
   for (size_t i = 0; i < pState->Size(); ++i) pInfector[i].store(NO_INFECTOR, std::memory_order_relaxed);
   for (size_t w = 0; w < uHitWords; ++w) pHit[w].store(0, std::memory_order_relaxed);
@@ -57,6 +60,12 @@ CStudyEngine::CStudyEngine(const SStudyModel& modelIn, const SMeasureSettings& m
 }
 
 const SStudyCounts& CStudyEngine::Tick() {
+  bAbandoned = false;
+  double dPairs = 0.0;
+  bPull = PullsNext(&dPairs);
+  const bool bLong = dPairs > ABANDON_PAIRS && dPairs > KEEP_SHARE * static_cast<double>(pState->Size());
+  pCutFlag = pStopFlag != nullptr && bLong ? pStopFlag : nullptr;
+  if (pCutFlag != nullptr) KeepBeforeTick();
   ++u64Tick;
   // Once a tick: every sick human's death is drawn twice a tick (in the search and the commit), and
   // the key's two mixes were most of each draw.
@@ -78,11 +87,58 @@ const SStudyCounts& CStudyEngine::Tick() {
     MarkChanged();
   }
   Spread();
+  if (CutSearch()) {
+    UndoTick();
+    return counts;
+  }
+  pCutFlag = nullptr;
   tracing.BeginCommit(uThreads);
   Commit();
   tracing.EndTick(u64Tick, pState);
   tracing.CopyCounts(&counts);
   return counts;
+}
+
+void CStudyEngine::KeepBeforeTick() {
+  const SStudyState& s = *pState;
+  if (!pBefore) pBefore.reset(new SBeforeTick(measures));
+  SBeforeTick& before = *pBefore;
+  before.vX = s.vX;
+  before.vY = s.vY;
+  before.vMoving = s.vMoving;
+  before.vAtWork = s.vAtWork;
+  before.vFlags = s.vFlags;
+  before.vJourneyStart = s.vJourneyStart;
+  before.counts = counts;
+  before.measures = measures;
+  before.bWalked = bWalked;
+}
+
+// Back to the end of the tick before: what the tick changed before its search, and the infectors
+// its search found so far. The grid, sorted by the tick's positions, is sorted again at the next.
+void CStudyEngine::UndoTick() {
+  SStudyState& s = *pState;
+  SBeforeTick& before = *pBefore;
+  s.vX.swap(before.vX);
+  s.vY.swap(before.vY);
+  s.vMoving.swap(before.vMoving);
+  s.vAtWork.swap(before.vAtWork);
+  s.vFlags.swap(before.vFlags);
+  s.vJourneyStart.swap(before.vJourneyStart);
+  counts = before.counts;
+  measures = before.measures;
+  bWalked = before.bWalked;
+  for (size_t w = 0; w < uHitWords; ++w) {
+    for (uint64_t u64Bits = pHit[w].load(std::memory_order_relaxed); u64Bits != 0; u64Bits &= u64Bits - 1) {
+      pInfector[64 * w + static_cast<size_t>(__builtin_ctzll(u64Bits))].store(NO_INFECTOR, std::memory_order_relaxed);
+    }
+    pHit[w].store(0, std::memory_order_relaxed);
+    pChanged[w] = 0;
+  }
+  bGridCurrent = false;
+  --u64Tick;
+  pCutFlag = nullptr;
+  bAbandoned = true;
 }
 
 uint8_t CStudyEngine::MarkOf(uint32_t uHuman) const {
@@ -132,6 +188,7 @@ void CStudyEngine::Move() {
   // Each thread walks one block of humans, keeping the city of the last human whose home it needed.
 #pragma omp parallel num_threads(uThreads) reduction(|| : bMoved)
   {
+    UnpinThisThread();
     const int64_t iTeam = omp_get_num_threads(), t = omp_get_thread_num();
     const int64_t iFirst = iHumans * t / iTeam, iEnd = iHumans * (t + 1) / iTeam;
     size_t uCity = iFirst < iEnd ? s.CityOf(static_cast<size_t>(iFirst)) : 0;
@@ -191,6 +248,7 @@ void CStudyEngine::MarkChanged() {
   const int64_t iWords = Signed(uHitWords);
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     // A batch gathers the changed humans of several words; only this thread touches their places
     // in the grid.
     uint32_t aBatch[CSpatialGrid::MARK_BATCH];
@@ -227,13 +285,29 @@ uint8_t CStudyEngine::OwnChange(uint64_t u64Human, uint8_t uStatus) const {
   return uStatus;
 }
 
+// Each search of the sick tests every close human. A search of the healthy in a dense world goes
+// cell by cell, each in number order, and ends a cell at its first hit or at a number no lower
+// than the one found (see SpreadByPull): it tests some tens of humans in each cell it looks at
+// until it meets a sick one whose draw hits, about as many as the rate and the share of the sick
+// make likely, but never more than a search of the sick.
+bool CStudyEngine::PullsNext(double* pPairs) const {
+  const double dSick = static_cast<double>(counts.u64Sick), dHealthy = static_cast<double>(counts.u64Healthy);
+  const double dPush = dSick * dMostClose;
+  double dPull = dHealthy * dMostClose;
+  const double dHits = static_cast<double>(model.fInfectionRate) / 100.0 * dSick / std::max(1.0, dSick + dHealthy);
+  if (dMostClose > BY_CELL_CLOSE && dHits > 0.0) dPull = dHealthy * std::min(dMostClose, NEAR_CELLS / dHits);
+  const bool bPullNext = counts.u64Sick > counts.u64Healthy || (dMostClose > BY_CELL_CLOSE && dPull < dPush);
+  *pPairs = bPullNext ? dPull : dPush;
+  return bPullNext;
+}
+
 // Every sick human that survives the tick infects each healthy, unprotected human closer than 3
 // units with the infection rate; one hit is enough. The pairs and their draws are the same whether
-// the sick look for the healthy around them (push) or the healthy for the sick (pull); whichever
-// side has fewer members looks.
+// the sick look for the healthy around them (push) or the healthy for the sick (pull); the side
+// with fewer members looks, or in a dense world the side whose searches test fewer (PullsNext).
 void CStudyEngine::Spread() {
   u64InfectionKey = DrawTickKey(model.u64Seed, u64Tick, DRAW_INFECTION);
-  if (counts.u64Sick > counts.u64Healthy) {
+  if (bPull) {
     SpreadByPull();
   } else {
     SpreadByPush();
@@ -261,12 +335,14 @@ void CStudyEngine::SpreadByPush() {
   const int64_t iThreshold = iInfectionThreshold;
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     std::vector<uint32_t> vClose(CLOSE_BATCH);
     // 64 slots at a time: the grid marks every sick human, and only them, as sick, and the few sick
     // among them are found by their marks' bits.
     const uint64_t u64Slots = s.Size();
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK / 64)
     for (int64_t w = 0; w < Signed((u64Slots + 63) / 64); ++w) {
+      if (CutSearch()) continue;
       const uint64_t u64First = 64 * static_cast<uint64_t>(w);
       const size_t uCount = static_cast<size_t>(std::min<uint64_t>(64, u64Slots - u64First));
       for (uint64_t u64Sick = MaskedBytes(pMark + u64First, uCount, MARK_SICK); u64Sick != 0; u64Sick &= u64Sick - 1) {
@@ -296,8 +372,11 @@ void CStudyEngine::SpreadByPush() {
 // the grid's order, as the sick are in SpreadByPush.
 void CStudyEngine::SpreadByPull() {
   SStudyState& s = *pState;
+  // Cell by cell only where cells hold many: else the cells of a row, one run, cost less.
+  const bool bByCell = dMostClose > BY_CELL_CLOSE;
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     // Slot by slot: here more than half are sick, and finding each one's slot in its cell would cost
     // more than its draw. The grid marks every sick human, and only them, as sick.
     uint8_t* pMark = grid.MutableSortedMark();
@@ -311,23 +390,43 @@ void CStudyEngine::SpreadByPull() {
 #pragma omp for schedule(dynamic, DYNAMIC_CHUNK)
     for (int64_t iSlot = 0; iSlot < Signed(s.Size()); ++iSlot) {
       // Healthy and unprotected: the mark says so (MarkOf), and the marking above left it alone.
-      if (!(grid.SortedMark()[iSlot] & MARK_SUSCEPTIBLE)) continue;
+      if (!(grid.SortedMark()[iSlot] & MARK_SUSCEPTIBLE) || CutSearch()) continue;
       const uint32_t h = grid.SortedIndex()[iSlot];
       const float fX = grid.SortedX()[iSlot], fY = grid.SortedY()[iSlot];
       uint32_t uInfector = NO_INFECTOR;
-      grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
-        for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
-          const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
-          for (uint32_t c = 0; c < uClose; ++c) {
-            const uint32_t uSick = grid.SortedIndex()[vClose[c]];
-            if (uSick >= uInfector || (grid.SortedMark()[vClose[c]] & MARK_DYING)) continue;
-            const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, uSick);
-            if (HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)))) {
-              uInfector = uSick;
+      const auto hits = [&](uint32_t uSick) {
+        const uint64_t u64Prefix = DrawPrefixFromTickKey(u64InfectionKey, uSick);
+        return HappensBelow(iInfectionThreshold, DrawBitsFromPrefix(u64Prefix, static_cast<uint64_t>(h)));
+      };
+      if (bByCell) {
+        // A cell's humans in number order: its first sick one that hits is its lowest, and no one
+        // after a number no lower than the one found can be lower.
+        grid.ForEachCellNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
+          for (uint32_t k = uFirst; k < uEnd && grid.SortedIndex()[k] < uInfector; k += CLOSE_BATCH) {
+            const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
+            for (uint32_t c = 0; c < uClose; ++c) {
+              const uint32_t uSick = grid.SortedIndex()[vClose[c]];
+              if (uSick >= uInfector) return;
+              if (grid.SortedMark()[vClose[c]] & MARK_DYING) continue;
+              if (hits(uSick)) {
+                uInfector = uSick;
+                return;
+              }
             }
           }
-        }
-      });
+        });
+      } else {
+        grid.ForEachRunNear(fX, fY, [&](uint32_t uFirst, uint32_t uEnd) {
+          for (uint32_t k = uFirst; k < uEnd; k += CLOSE_BATCH) {
+            const uint32_t uClose = CloseMarked(fX, fY, k, std::min(uEnd, k + CLOSE_BATCH), MARK_SICK, vClose.data());
+            for (uint32_t c = 0; c < uClose; ++c) {
+              const uint32_t uSick = grid.SortedIndex()[vClose[c]];
+              if (uSick >= uInfector || (grid.SortedMark()[vClose[c]] & MARK_DYING)) continue;
+              if (hits(uSick)) uInfector = uSick;
+            }
+          }
+        });
+      }
       if (uInfector != NO_INFECTOR) {
         pInfector[h].store(uInfector, std::memory_order_relaxed);
         MarkHit(static_cast<uint32_t>(h));
@@ -472,6 +571,7 @@ void CStudyEngine::Commit() {
   vThreadTallies.assign(uThreads, SInfectionTally());
 #pragma omp parallel num_threads(uThreads)
   {
+    UnpinThisThread();
     // Static blocks in thread order: thread t's infections follow those of thread t - 1.
     const size_t t = static_cast<size_t>(omp_get_thread_num());
     RecordInfections(&vThreadTallies[t], &vNewInfections[t]);
@@ -567,13 +667,17 @@ void CStudyEngine::CountCities(std::vector<std::array<uint64_t, 5>>* pCounts) co
   pCounts->assign(s.vCities.size(), std::array<uint64_t, 5>{0, 0, 0, 0, 0});
   static constexpr int kColumn[6] = {STUDY_HEALTHY, STUDY_HEALTHY, STUDY_CURED, STUDY_INFECTED, STUDY_SICK, STUDY_DEAD};
   const int64_t iCities = Signed(s.vCities.size());
-#pragma omp parallel for num_threads(uThreads) schedule(dynamic, 1)
-  for (int64_t c = 0; c < iCities; ++c) {
-    std::array<uint64_t, 5>& counts = (*pCounts)[static_cast<size_t>(c)];
-    const uint64_t u64End = s.CityEnd(static_cast<size_t>(c));
-    for (uint64_t i = s.vCities[static_cast<size_t>(c)].u64FirstHuman; i < u64End; ++i) {
-      const uint8_t uStatus = s.vStatus[i] <= DEAD ? s.vStatus[i] : static_cast<uint8_t>(DEAD);
-      ++counts[kColumn[uStatus]];
+#pragma omp parallel num_threads(uThreads)
+  {
+    UnpinThisThread();
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t c = 0; c < iCities; ++c) {
+      std::array<uint64_t, 5>& counts = (*pCounts)[static_cast<size_t>(c)];
+      const uint64_t u64End = s.CityEnd(static_cast<size_t>(c));
+      for (uint64_t i = s.vCities[static_cast<size_t>(c)].u64FirstHuman; i < u64End; ++i) {
+        const uint8_t uStatus = s.vStatus[i] <= DEAD ? s.vStatus[i] : static_cast<uint8_t>(DEAD);
+        ++counts[kColumn[uStatus]];
+      }
     }
   }
 }

@@ -44,8 +44,26 @@ class CStudyEngine {
   CStudyEngine(const CStudyEngine&) = delete;
   CStudyEngine& operator=(const CStudyEngine&) = delete;
 
-  // Advances one tick and returns its counts.
+  // Advances one tick and returns its counts. A tick whose search for infections may take long
+  // (ABANDON_PAIRS) keeps what it changes before the search; when the stop flag is set during the
+  // search, the tick is abandoned there and undone: the state, counts, measures and tick number are
+  // those before it, and Abandoned() says so. Any other tick runs to its end.
   const SStudyCounts& Tick();
+  // A flag that abandons a long tick once set (null: none); it must outlive the ticks.
+  void SetStopFlag(const std::atomic<bool>* pFlag) { pStopFlag = pFlag; }
+  // Whether the last Tick was abandoned.
+  bool Abandoned() const { return bAbandoned; }
+  // Pairs that a tick's search may test (its searchers, those of the smaller side, times the most
+  // humans close to one) above which the tick can be abandoned: the search tests about 1.3 billion
+  // pairs a second on a CPU, so a shorter tick ends within a fraction of a second anyway. And at
+  // least KEEP_SHARE pairs a human: keeping what the tick changes before its search copies 15
+  // bytes a human, which then costs well under a hundredth of the search.
+  static constexpr double ABANDON_PAIRS = 2.0e8;
+  static constexpr double KEEP_SHARE = 1000.0;
+  // Humans close to one above which a search of the healthy goes cell by cell (SpreadByPull): some
+  // 16 a cell of the 25 it looks at.
+  static constexpr double BY_CELL_CLOSE = 400.0;
+  static constexpr double NEAR_CELLS = 25.0;
 
   uint64_t CurrentTick() const { return u64Tick; }
   // The share of what is left of its way that a walking human covers in a tick, for a journey of
@@ -88,11 +106,29 @@ class CStudyEngine {
   // pull search runs, whether it dies in this tick).
   enum MARK : uint8_t { MARK_SUSCEPTIBLE = 1, MARK_SICK = 2, MARK_DYING = 4 };
 
+  // What a tick changes before its search, kept to undo it.
+  struct SBeforeTick {
+    std::vector<float> vX, vY;
+    std::vector<uint8_t> vMoving, vAtWork, vFlags;
+    std::vector<uint32_t> vJourneyStart;
+    SStudyCounts counts;
+    CMeasures measures;
+    bool bWalked = false;
+    explicit SBeforeTick(const CMeasures& m) : measures(m) {}
+  };
+  void KeepBeforeTick();
+  void UndoTick();
+  // Whether the search is being abandoned: checked between the searches of a long tick.
+  bool CutSearch() const { return pCutFlag != nullptr && pCutFlag->load(std::memory_order_relaxed); }
+
   void Move();
   bool MoveOne(size_t uHuman, bool bWorkMode, size_t* pCity);
   uint8_t MarkOf(uint32_t uHuman) const;
   bool DiesThisTick(uint64_t u64Human) const;
   uint8_t OwnChange(uint64_t u64Human, uint8_t uStatus) const;
+  // Which side searches in the next tick (true: the healthy, SpreadByPull), and about how many
+  // pairs that search tests (*pPairs), from the counts after the last tick.
+  bool PullsNext(double* pPairs) const;
   void Spread();
   void SpreadByPush();
   void Hit(uint32_t uHuman, uint32_t uSick);
@@ -141,4 +177,10 @@ class CStudyEngine {
   int64_t iDeathThreshold;
   uint64_t u64InfectionKey = 0;  // the infection draws' key of the current tick
   uint64_t u64DeathKey = 0;      // the death draws' key of the current tick, set as the tick begins
+  const std::atomic<bool>* pStopFlag = nullptr;
+  const std::atomic<bool>* pCutFlag = nullptr;  // the stop flag during a long tick's search, else null
+  bool bAbandoned = false;
+  bool bPull = false;       // the healthy search in this tick (PullsNext)
+  double dMostClose = 0.0;  // MostCloseToOne of the world
+  std::unique_ptr<SBeforeTick> pBefore;
 };

@@ -83,6 +83,55 @@ TEST(StudyNeighbours, TheGridInfectsExactlyWhomAPlainScanInfects) {
   }
 }
 
+// Each human infected at tick u64Tick and its infector, the lowest number of the sick close by
+// who survive the tick and whose draw hits (NO_INFECTOR for those not infected): every pair tested.
+std::vector<uint32_t> InfectorsByPlainScan(const SStudyState& s, const SStudyModel& model, uint64_t u64Tick) {
+  std::vector<uint32_t> vInfector(s.Size(), NO_INFECTOR);
+  for (size_t i = 0; i < s.Size(); ++i) {
+    if (s.vStatus[i] != SICK || StudyEventHappens(model.fDeathRate, model.u64Seed, u64Tick, i, 0, DRAW_DEATH)) continue;
+    for (size_t h = 0; h < s.Size(); ++h) {
+      if (s.vStatus[h] != HEALTHY || vInfector[h] != NO_INFECTOR) continue;
+      const float fDX = s.vX[i] - s.vX[h], fDY = s.vY[i] - s.vY[h];
+      if (fDX * fDX + fDY * fDY >= 9.0f) continue;
+      if (StudyEventHappens(model.fInfectionRate, model.u64Seed, u64Tick, i, h, DRAW_INFECTION)) {
+        vInfector[h] = static_cast<uint32_t>(i);
+      }
+    }
+  }
+  return vInfector;
+}
+
+// A crowd of thousands within a few units, where the healthy search cell by cell and stop early,
+// and a tick changes the marks of hundreds in a cell: whom each infects is whom a plain scan finds,
+// tick after tick, from few sick to most.
+TEST(StudyNeighbours, InACrowdTheLowestSickWhoseDrawHitsIsTheInfector) {
+  for (uint64_t u64Seed : {1, 2}) {
+    std::mt19937 engine(static_cast<uint32_t>(u64Seed));
+    std::uniform_real_distribution<float> position(0.0f, 6.0f);
+    std::vector<SPlacedHuman> vCrowd;
+    for (int i = 0; i < 2500; ++i) vCrowd.push_back({position(engine), position(engine), i % 50 == 7 ? SICK : HEALTHY});
+    SStudyState state = MakeStudyState(vCrowd, 6.0f);
+    SStudyModel model = CertainModel(u64Seed);
+    model.fInfectionRate = 0.2f;
+    model.fDeathRate = 10.0f;
+    CStudyEngine study(model, SMeasureSettings(), &state, 2);
+    study.SetKeepInfections(true);
+    uint64_t u64Pulled = 0;
+    for (uint64_t u64Tick = 1; u64Tick <= 8; ++u64Tick) {
+      const std::vector<uint32_t> vExpected = InfectorsByPlainScan(study.State(), model, u64Tick);
+      u64Pulled += study.Counts().u64Sick * 10 > study.Counts().u64Healthy ? 1 : 0;
+      study.Tick();
+      std::vector<uint32_t> vFound(state.Size(), NO_INFECTOR);
+      for (const std::vector<SInfection>& vBlock : study.NewInfections()) {
+        for (const SInfection& infection : vBlock) vFound[infection.uHuman] = infection.uInfector;
+      }
+      ASSERT_EQ(vFound, vExpected) << "seed " << u64Seed << " tick " << u64Tick;
+    }
+    EXPECT_GT(study.Counts().u64Sick, study.Counts().u64Healthy) << "the sick came to outnumber the healthy";
+    EXPECT_GT(u64Pulled, 0u);
+  }
+}
+
 // The thresholds decide exactly as the float comparison of the draw with the rate, also at the
 // draws next to the threshold.
 TEST(StudyNeighbours, DrawThresholdsDecideAsTheComparisonDoes) {

@@ -65,6 +65,7 @@ class CBackgroundMorvex {
   CBackgroundMorvex(const CBackgroundMorvex&) = delete;
   CBackgroundMorvex& operator=(const CBackgroundMorvex&) = delete;
   void Signal(int iSignal);
+  int Pid() const { return iPid; }  // -1 once waited for
   // Waits for the end, at most dTimeoutSeconds (then SIGKILL); the result holds both outputs.
   SRunResult Wait(double dTimeoutSeconds);
 
