@@ -21,15 +21,13 @@ using morvex_test::WriteFile;
 std::string NextHiddenName(const std::string& strTarget) {
   const std::string strNow = CAtomicFile::HiddenName(strTarget);
   const size_t uEnd = strNow.rfind(".tmp"), uDot = strNow.rfind('.', uEnd - 1);
-  return strNow.substr(0, uDot + 1) + std::to_string(std::stoul(strNow.substr(uDot + 1, uEnd - uDot - 1)) + 1) +
-         ".tmp";
+  return strNow.substr(0, uDot + 1) + std::to_string(std::stoul(strNow.substr(uDot + 1, uEnd - uDot - 1)) + 1) + ".tmp";
 }
 
 TEST(AtomicFile, AHiddenNameInTheWayIsNamedAndNotFollowed) {
   const std::pair<const char*, std::function<void(const std::string&, const std::string&)>> aPlanted[] = {
-      {"a link", [](const std::string& strName, const std::string& strVictim) {
-         ASSERT_EQ(symlink(strVictim.c_str(), strName.c_str()), 0);
-       }},
+      {"a link", [](const std::string& strName,
+                    const std::string& strVictim) { ASSERT_EQ(symlink(strVictim.c_str(), strName.c_str()), 0); }},
       {"a pipe", [](const std::string& strName, const std::string&) { ASSERT_EQ(mkfifo(strName.c_str(), 0600), 0); }},
       {"a folder", [](const std::string& strName, const std::string&) { ASSERT_EQ(mkdir(strName.c_str(), 0700), 0); }},
       {"a file", [](const std::string& strName, const std::string&) { WriteFile(strName, "someone's\n"); }},
