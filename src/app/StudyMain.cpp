@@ -229,6 +229,10 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
     strProblem = "cannot create " + p->settings.strSaveState + ": " + strWhy;
     lResult = STUDY_FILE_CREATE;
   }
+  // The saves replace only a saved state of this world: a file of the user's is never written into.
+  if (lResult == ERR_NOERROR && !p->settings.strSaveState.empty()) {
+    lResult = CheckSaveTarget(p->settings.strSaveState, glb.PropertyBag, &strProblem);
+  }
   if (lResult == ERR_NOERROR) {
     lResult = pRecorder->Open(files, p->model.u64TicksPerCycle, &strProblem, p->bLoaded ? &p->past : nullptr);
   }

@@ -1,5 +1,7 @@
 #include "record/SavedSections.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -76,5 +78,30 @@ long ReadSavedSections(CStateReader* pReader, const std::string& strName, std::v
     if (lResult != ERR_NOERROR) return lResult;
     pSections->push_back(std::move(section));
   }
+  return ERR_NOERROR;
+}
+
+long CheckSaveTarget(const std::string& strPath, const CPropertyBag& bag, std::string* pProblem) {
+  struct stat info;
+  // Nothing there (the first save makes it); a folder, a pipe or a device is refused by the check
+  // of whether the file can be made.
+  if (lstat(strPath.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) return ERR_NOERROR;
+  auto refuse = [&](const std::string& strWhat) {
+    *pProblem = strPath + " " + strWhat + ": it is not replaced (remove it or name another file)";
+    return STUDY_FILE_CREATE;
+  };
+  if (S_ISLNK(info.st_mode)) return refuse("is a symbolic link");
+  CStateReader reader(strPath);
+  std::string strWhy;
+  SStateSection settings;
+  long lResult = reader.Open(strPath, &strWhy);
+  if (lResult == ERR_NOERROR) {
+    lResult = reader.ReadHeaders([](const std::string& strTag) { return strTag == "settings"; }, &strWhy, false);
+  }
+  const CStateReader::SHeader* pSettings = lResult == ERR_NOERROR ? reader.Find("settings") : nullptr;
+  if (pSettings != nullptr) lResult = reader.ReadSection(*pSettings, STATE_MOST_SETTINGS_BYTES, &settings, &strWhy);
+  if (lResult != ERR_NOERROR || pSettings == nullptr) return refuse("exists and is not a saved state of Morvex");
+  const std::string strDifference = FirstWorldDifference(settings.strBytes, bag);
+  if (!strDifference.empty()) return refuse("is a saved state of another world (" + strDifference + ")");
   return ERR_NOERROR;
 }

@@ -13,8 +13,17 @@
 
 #include "study/StateFile.h"
 
+class CPropertyBag;
+
 // From a reader opened on the file: 0, or a code of the saved state's (STUDY_STATE_...) with
 // *pProblem naming strName ("x.bin is damaged: section humans.flags claims 2147483648 bytes, more
 // than it holds in this state (2008 at most)").
 long ReadSavedSections(CStateReader* pReader, const std::string& strName, std::vector<SStateSection>* pSections,
                        std::string* pProblem);
+
+// Whether this run's saves may replace what is at strPath (Study/SaveState): nothing, or a saved
+// state of the world the bag builds (its settings section read, nothing more). Anything else (a
+// file that is no saved state, one of another world, a symbolic link) is never written into or
+// replaced: STUDY_FILE_CREATE with *pProblem ("run.state exists and is not a saved state of
+// Morvex: it is not replaced (remove it or name another file)"). Main thread, before the run.
+long CheckSaveTarget(const std::string& strPath, const CPropertyBag& bag, std::string* pProblem);

@@ -390,7 +390,8 @@ long CStateReader::ReadAt(uint64_t u64At, char* pTo, size_t uCount, std::string*
   return ERR_NOERROR;
 }
 
-long CStateReader::ReadHeaders(const std::function<bool(const std::string& strTag)>& fnList, std::string* pProblem) {
+long CStateReader::ReadHeaders(const std::function<bool(const std::string& strTag)>& fnList, std::string* pProblem,
+                               bool bCheckOthers) {
   vHeaders.clear();
   auto truncated = [&](const std::string& strWhere) {
     *pProblem = strName + " is truncated: it ends inside " + strWhere;
@@ -447,7 +448,7 @@ long CStateReader::ReadHeaders(const std::function<bool(const std::string& strTa
     if (header.strTag == kEndTag) break;
     if (fnList(header.strTag)) {
       vHeaders.push_back(std::move(header));
-    } else {
+    } else if (bCheckOthers) {
       lResult = CheckCrc(header, pProblem);
       if (lResult != ERR_NOERROR) return lResult;
     }

@@ -107,8 +107,9 @@ class CStateReader {
 
   // The magic, the version and every section's header up to the end section. Those fnList takes
   // (by their tags) are listed in Headers(), in file order; the bytes of the others are checked
-  // and passed over, never unpacked. 0 or a code.
-  long ReadHeaders(const std::function<bool(const std::string& strTag)>& fnList, std::string* pProblem);
+  // (unless bCheckOthers is false) and passed over, never unpacked. 0 or a code.
+  long ReadHeaders(const std::function<bool(const std::string& strTag)>& fnList, std::string* pProblem,
+                   bool bCheckOthers = true);
   const std::vector<SHeader>& Headers() const { return vHeaders; }
   // The first listed header of this tag, or null.
   const SHeader* Find(const std::string& strTag) const;

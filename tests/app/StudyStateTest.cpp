@@ -334,6 +334,16 @@ INSTANTIATE_TEST_SUITE_P(
                  230,
                  "Study/SaveEvery 0: must be a whole number of cycles, at least 1"},
         SRefusal{"SaveIntoAFolder", {"-yo", "."}, 231, "cannot create .: Is a directory"},
+        SRefusal{"SaveOverAFileOfTheUsers",
+                 {"-yo", "conf.bin"},
+                 231,
+                 "conf.bin exists and is not a saved state of Morvex: it is not replaced (remove it or name another "
+                 "file)"},
+        SRefusal{"SaveOverAStateOfAnotherWorld",
+                 {"-yo", "st.bin", "-cp", "3001"},
+                 231,
+                 "st.bin is a saved state of another world (Country/Population: 3000 in the state, 3001 now): it is "
+                 "not replaced (remove it or name another file)"},
         SRefusal{"SaveOverAnOutput", {"-yo", "./ts.csv"}, 231, "one file named for two outputs: ts.csv and ./ts.csv"}),
     [](const testing::TestParamInfo<SRefusal>& info) { return info.param.szName; });
 
