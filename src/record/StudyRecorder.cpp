@@ -338,8 +338,9 @@ long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::vecto
     SAddedRows& added = (*pRows)[static_cast<size_t>(f)];
     added.szTag = kRowTags[f];
     if (pFiles[f]->IsOpen()) {
-      pFiles[f]->TakeWritten(&added.vPieces);
+      pFiles[f]->TakeWritten(&added.packed, &added.vPieces);
     } else {
+      added.packed = CPackedBytes();
       added.vPieces.clear();
     }
   }

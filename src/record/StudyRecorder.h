@@ -49,6 +49,7 @@ struct SRecorderFiles {
 // tag of its section in a saved state: a file's section holds every row of it so far.
 struct SAddedRows {
   const char* szTag = "";
+  CPackedBytes packed;  // rows packed already, before the pieces
   std::vector<std::string> vPieces;
 };
 

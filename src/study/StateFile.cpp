@@ -315,6 +315,15 @@ void CPackedBytes::Append(const char* pBytes, size_t uCount) {
   vFrames.push_back(std::move(pFrame));
 }
 
+void CPackedBytes::Append(const CPackedBytes& other) {
+  for (const auto& pFrame : other.vFrames) {
+    uCrc = CrcGoingOn(uCrc, pFrame->data(), pFrame->size());
+    vFrames.push_back(pFrame);
+  }
+  u64Raw += other.u64Raw;
+  u64Packed += other.u64Packed;
+}
+
 bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite,
                     const FrameWriter& fnFrame) {
   std::vector<SStored> vStored(vSections.size());

@@ -32,6 +32,8 @@ constexpr uint32_t STATE_OLDEST_VERSION = 1;
 class CPackedBytes {
  public:
   void Append(const char* pBytes, size_t uCount);
+  // The frames of other after these, shared.
+  void Append(const CPackedBytes& other);
   uint64_t RawSize() const { return u64Raw; }
   uint64_t PackedSize() const { return u64Packed; }
   uint32_t PackedCrc() const { return uCrc; }
