@@ -421,3 +421,27 @@ TEST(StudyState, AHugeFileIsRefusedByItsFirstBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A SaveState named by a symbolic link is refused before the run, the link and what it names left
+// as they are; a saved state of the run's own world is replaced, as when a run goes on saving.
+TEST(StudyState, TheSavesReplaceOnlyASavedStateOfTheirWorld) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), Conf());
+  WriteFile(dir.File("st.bin"), SmallState());
+  ASSERT_EQ(symlink("st.bin", dir.File("st.link").c_str()), 0);
+  const SRunResult linked = RunMorvex({"-yc", "4", "-yo", "st.link"}, dir.Path(), 60, {"DISPLAY="});
+  EXPECT_EQ(linked.iExitStatus, 231);
+  EXPECT_EQ(ProblemLine(linked.strStdout),
+            "st.link is a symbolic link: it is not replaced (remove it or name another file)");
+  struct stat info;
+  ASSERT_EQ(lstat(dir.File("st.link").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_TRUE(ReadFile(dir.File("st.bin")) == SmallState());
+  const SRunResult goesOn = RunMorvex({"-yc", "4", "-yl", "st.bin", "-yo", "st.bin"}, dir.Path(), 60, {"DISPLAY="});
+  ASSERT_EQ(goesOn.iExitStatus, 0) << goesOn.strStdout;
+  EXPECT_FALSE(ReadFile(dir.File("st.bin")) == SmallState()) << "the state of tick 32 was not saved";
+}
+
+}  // namespace
