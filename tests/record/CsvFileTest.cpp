@@ -118,7 +118,9 @@ TEST(CsvFile, RowsKeptLongAreKeptPacked) {
     }
   }
   ASSERT_TRUE(file.Flush(&strError)) << strError;
-  EXPECT_LT(HeapInUse() - uBefore, size_t{16} << 20) << "the rows are kept as they are";
+  // Under a sanitizer's allocator the heap's figures may not move at all.
+  const size_t uAfter = HeapInUse();
+  EXPECT_LT(uAfter > uBefore ? uAfter - uBefore : 0, size_t{16} << 20) << "the rows are kept as they are";
   STaken taken;
   file.TakeWritten(&taken.packed, &taken.vPieces);
   EXPECT_GT(taken.packed.RawSize(), uWritten / 2);
