@@ -606,6 +606,15 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
   pBytes = FindSection(vSections, "tracing");
   if (pBytes == nullptr) return bad("section tracing", "is missing");
   if (!ReadTracing(*pBytes, pState->Size(), &pResume->tracing)) return bad("section tracing", "does not hold a state");
+  // Nothing began after the tick the state was saved at.
+  const uint64_t u64Tick = pResume->u64Tick;
+  if (std::any_of(pState->vSince.begin(), pState->vSince.end(), [u64Tick](uint32_t u) { return u > u64Tick; })) {
+    return bad("section humans.since", "holds ticks after the state's");
+  }
+  if (std::any_of(std::begin(pResume->measures.aStartTick), std::end(pResume->measures.aStartTick),
+                  [u64Tick](uint64_t u) { return u > u64Tick; })) {
+    return bad("section run", "holds a measure begun after its tick");
+  }
   const char* szOutside = OutsideTheCountry(*pState);
   if (szOutside != nullptr) {
     return bad(std::string("section ") + szOutside, "holds a size or a place that is not inside the country");

@@ -318,6 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "s.bin is damaged: section tracing counts 12 in quarantine where its humans' flags hold 13"},
         SBadSections{"MoreFoundThanCounted", [](std::vector<SStateSection>* p) { SetFlag(p, 400, FLAG_FOUND); },
                      "s.bin is damaged: section tracing counts fewer found or reached than its humans' flags hold"},
+        SBadSections{"ASinceAfterTheTick",
+                     [](std::vector<SStateSection>* p) {
+                       const uint32_t uLater = 11;
+                       memcpy(&Section(p, "humans.since")->strBytes[8 + 4 * 9], &uLater, sizeof(uLater));
+                     },
+                     "s.bin is damaged: section humans.since holds ticks after the state's"},
         SBadSections{"VaccinatedNotCounted", [](std::vector<SStateSection>* p) { SetFlag(p, 400, FLAG_VACCINATED); },
                      "s.bin is damaged: section run counts 20 vaccinated where its humans' flags hold 400"}),
     [](const testing::TestParamInfo<SBadSections>& info) { return info.param.szName; });
