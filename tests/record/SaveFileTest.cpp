@@ -148,7 +148,8 @@ TEST(SaveFile, AFileItDidNotWriteIsNeverWrittenInto) {
   {
     CSaveFile file(dir.File("s.bin"));
     for (int s = 1; s <= 3; ++s) {
-      EXPECT_EQ(ReadFile(dir.File("s.bin")), Save(&file, saves.Next())) << "save " << s;
+      const std::string strSave = Save(&file, saves.Next());
+      EXPECT_EQ(ReadFile(dir.File("s.bin")), strSave) << "save " << s;
       EXPECT_EQ(ReadThrough(iBefore), "the state before the run\n") << "save " << s;
       EXPECT_EQ(ReadThrough(iPlanted), "planted\n") << "save " << s;
     }
