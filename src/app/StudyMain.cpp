@@ -26,6 +26,7 @@
 #include "frame/Management.h"
 #include "record/AtomicFile.h"
 #include "record/OutputFiles.h"
+#include "record/SavedSections.h"
 #include "record/StudyRecorder.h"
 #include "record/StudySaver.h"
 #include "study/CountHistory.h"
@@ -169,40 +170,17 @@ SCpuPlan PlanCpus(const SPrepared& prepared) {
   return plan;
 }
 
-// The whole of a regular file; false with *pProblem ("cannot read <path>: <reason>").
-bool ReadWholeFile(const std::string& strPath, std::string* pText, std::string* pProblem) {
-  // Not blocking: a pipe in the file's place is refused, never waited for.
-  const int iFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat info;
-  const bool bRegular = iFd >= 0 && fstat(iFd, &info) == 0 && S_ISREG(info.st_mode);
-  std::string strWhy = iFd < 0 ? strerror(errno) : "not a regular file";
-  if (bRegular) {
-    pText->resize(static_cast<size_t>(info.st_size));
-    size_t uDone = 0;
-    while (uDone < pText->size()) {
-      const ssize_t n = read(iFd, &(*pText)[uDone], pText->size() - uDone);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      uDone += static_cast<size_t>(n);
-    }
-    // A file that shrank while being read is read as far as it went: the format finds it cut.
-    pText->resize(uDone);
-  }
-  if (iFd >= 0) close(iFd);
-  if (bRegular) return true;
-  *pProblem = "cannot read " + strPath + ": " + strWhy;
-  return false;
-}
-
 // Study/LoadState: the state, where the engine goes on from, the past of the files; checked whole
 // before any file is made. 0 or a code of the saved state's (STUDY_STATE_...) with *pProblem.
 long LoadSavedState(SPrepared* p, SStudyState* pState, std::string* pProblem) {
   const std::string& strPath = p->settings.strLoadState;
   std::vector<SStateSection> vSections;
   {
-    std::string strFile;
-    if (!ReadWholeFile(strPath, &strFile, pProblem)) return STUDY_STATE_READ;
-    const long lResult = ReadStateFile(strFile, strPath, &vSections, pProblem);
+    // Read a section at a time: a file that is no state (a video named by mistake) is refused
+    // after its first bytes, however large.
+    CStateReader reader(strPath);
+    long lResult = reader.Open(strPath, pProblem);
+    if (lResult == ERR_NOERROR) lResult = ReadSavedSections(&reader, strPath, &vSections, pProblem);
     if (lResult != ERR_NOERROR) return lResult;
   }
   std::string strSaved;
@@ -259,6 +237,10 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
       !CAtomicFile::CanCreate(p->settings.strSaveState, &strWhy)) {
     strProblem = "cannot create " + p->settings.strSaveState + ": " + strWhy;
     lResult = STUDY_FILE_CREATE;
+  }
+  // The saves replace only a saved state of this world: a file of the user's is never written into.
+  if (lResult == ERR_NOERROR && !p->settings.strSaveState.empty()) {
+    lResult = CheckSaveTarget(p->settings.strSaveState, glb.PropertyBag, &strProblem);
   }
   // Another run writing any of them: refused before this one touches a file.
   if (lResult == ERR_NOERROR) {

@@ -34,7 +34,10 @@ bool CAtomicFile::Open(const std::string& strTargetIn, std::string* pError) {
   // 0666 less the umask: the file gets the mode any new file of the user gets.
   const int iFd = open(strTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (iFd < 0 || (pFile = fdopen(iFd, "wb")) == nullptr) {
-    *pError = strerror(errno);
+    // Something under the hidden name (a link, a pipe, a folder): that name is what is in the way.
+    *pError = iFd < 0 && errno == EEXIST
+                  ? "its hidden file " + strTemporary + " is in the way (" + strerror(EEXIST) + ")"
+                  : strerror(errno);
     if (iFd >= 0) close(iFd);
     strTemporary.clear();
     return false;

@@ -16,7 +16,9 @@ class CAtomicFile {
   CAtomicFile& operator=(const CAtomicFile&) = delete;
 
   // Creates the temporary file. False with *pError (the reason alone, e.g. "No such file or
-  // directory") when it cannot be made, or when the target is a folder or not a regular file.
+  // directory", or "its hidden file ./.x.4711.0.tmp is in the way (File exists)" when something
+  // holds the temporary name) when it cannot be made, or when the target is a folder or not a
+  // regular file.
   bool Open(const std::string& strTarget, std::string* pError);
   FILE* File() const { return pFile; }
   // Closes the file and renames it over the target; false with *pError, the temporary file gone.

@@ -61,10 +61,13 @@ bool CCsvFile::Flush(std::string* pError) {
 void CCsvFile::KeepRows() {
   constexpr size_t PIECE_BYTES = size_t{1} << 20;
   if (!vKept.empty() && vKept.back().capacity() - vKept.back().size() >= strRows.size()) {
+    uKeptBytes += strRows.size();
     vKept.back() += strRows;
     strRows.clear();
     return;
   }
+  PackKept();  // no row joins the pieces kept so far now
+  uKeptBytes += strRows.size();
   vKept.push_back(std::move(strRows));
   strRows.clear();  // a moved-from string is only valid
   if (!vRoom.empty()) {
@@ -74,7 +77,22 @@ void CCsvFile::KeepRows() {
   strRows.reserve(PIECE_BYTES);
 }
 
-void CCsvFile::TakeWritten(std::vector<std::string>* pPieces) {
+// Beyond PACK_BYTES kept, the pieces no row joins any more (all of them: a new one is begun next)
+// are packed, each as a frame of its own, as the save would pack it.
+void CCsvFile::PackKept() {
+  constexpr size_t PACK_BYTES = size_t{4} << 20;
+  constexpr size_t ROOM_PIECES = 2;
+  if (uKeptBytes < PACK_BYTES) return;
+  for (std::string& strPiece : vKept) {
+    packedKept.Append(strPiece.data(), strPiece.size());
+    strPiece.clear();
+    if (vRoom.size() < ROOM_PIECES) vRoom.push_back(std::move(strPiece));
+  }
+  vKept.clear();
+  uKeptBytes = 0;
+}
+
+void CCsvFile::TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPieces) {
   // The room handed in replaces what was left (a peak's many pieces are not held on to for ever).
   vRoom.clear();
   for (std::string& strPiece : *pPieces) {
@@ -83,6 +101,9 @@ void CCsvFile::TakeWritten(std::vector<std::string>* pPieces) {
   }
   pPieces->clear();
   pPieces->swap(vKept);
+  uKeptBytes = 0;
+  *pPacked = std::move(packedKept);
+  packedKept = CPackedBytes();
 }
 
 bool CCsvFile::WriteAll(const char* pData, size_t uCount, std::string* pError) {

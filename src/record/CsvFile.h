@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "study/StateFile.h"
+
 class CCsvFile {
  public:
   CCsvFile() = default;
@@ -31,11 +33,14 @@ class CCsvFile {
   // nothing and stay false.
   bool Flush(std::string* pError);
   // Before Create: the file keeps what it writes (its header first) until TakeWritten takes it, so
-  // a save need not read its rows back.
+  // a save need not read its rows back. Beyond a few megabytes they are kept packed (zstd frames,
+  // a piece each, as a save packs them), so that a long run saved only at its end holds its rows in
+  // a fraction of their size.
   void KeepWritten() { bKeep = true; }
-  // What was written since the last call (or since Create), in pieces, in order, in *pPieces; the
-  // room of the pieces *pPieces held goes to what the file keeps next.
-  void TakeWritten(std::vector<std::string>* pPieces);
+  // What was written since the last call (or since Create), in order: the rows packed already in
+  // *pPacked, then the rest in pieces in *pPieces; the room of the pieces *pPieces held goes to
+  // what the file keeps next.
+  void TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPieces);
   long long Written() const { return llWritten; }
   // Flush, then close.
   bool Close(std::string* pError);
@@ -43,6 +48,7 @@ class CCsvFile {
  private:
   bool WriteAll(const char* pData, size_t uCount, std::string* pError);
   void KeepRows();
+  void PackKept();
 
   int iFd = -1;
   std::string strPath;
@@ -51,6 +57,8 @@ class CCsvFile {
   // or more: kept in one buffer, the rows of a cycle at an outbreak's peak (many megabytes) were
   // copied each time it grew, into memory new to the process.
   std::vector<std::string> vKept;
+  size_t uKeptBytes = 0;           // in vKept
+  CPackedBytes packedKept;         // kept before vKept, packed
   std::vector<std::string> vRoom;  // pieces a take handed back, for the next to be kept in
   bool bKeep = false;
   long long llWritten = 0;  // bytes of complete rows on disk

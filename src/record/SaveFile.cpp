@@ -28,33 +28,44 @@ CSaveFile::~CSaveFile() {
 }
 
 bool CSaveFile::OpenHidden(std::string* pError) {
-  iFd = open(strHidden.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  iFd = open(strHidden.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat info;
-  if (iFd >= 0 && (fstat(iFd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)) {
-    // Not a plain file of this one name (a copy kept by a link): left as it is, under no name of ours.
+  bool bOurs = false;
+  if (iFd >= 0 && fstat(iFd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
+    mapInPlace = TakeHeld(info, &bOurs);
+  }
+  if (iFd >= 0 && !bOurs) {
+    // Not a save this object wrote, as it left it (the target's file from before the run, taken
+    // aside by an exchange of names; one changed since; a copy kept by a link): never written
+    // into, but left as it is under no name of ours.
     close(iFd);
     iFd = -1;
     unlink(strHidden.c_str());
   }
-  if (iFd < 0) iFd = open(strHidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (iFd < 0) {
+    mapInPlace.clear();
+    iFd = open(strHidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  }
   if (iFd < 0 || fstat(iFd, &info) != 0) {
-    *pError = strerror(errno);
+    *pError = errno == EEXIST ? "its hidden file " + strHidden + " is in the way (" + strerror(EEXIST) + ")"
+                              : strerror(errno);
     return false;
   }
-  mapInPlace = TakeHeld(info);
   writing = SHeld();
   writing.dev = info.st_dev;
   writing.ino = info.st_ino;
   return true;
 }
 
-std::map<uint64_t, std::shared_ptr<const std::string>> CSaveFile::TakeHeld(const struct stat& info) {
+std::map<uint64_t, std::shared_ptr<const std::string>> CSaveFile::TakeHeld(const struct stat& info, bool* pOurs) {
   std::map<uint64_t, std::shared_ptr<const std::string>> mapFrames;
+  *pOurs = false;
   for (size_t h = 0; h < vHeld.size(); ++h) {
     const SHeld& held = vHeld[h];
     if (held.dev != info.st_dev || held.ino != info.st_ino) continue;
     // Changed since it was written (its size or time): what it holds is not known.
-    if (held.size == info.st_size && held.i64MtimeNs == MtimeNs(info)) mapFrames = held.mapFrames;
+    *pOurs = held.size == info.st_size && held.i64MtimeNs == MtimeNs(info);
+    if (*pOurs) mapFrames = held.mapFrames;
     vHeld.erase(vHeld.begin() + static_cast<std::ptrdiff_t>(h));
     break;
   }

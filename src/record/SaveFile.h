@@ -5,8 +5,9 @@
 // new save puts it is not written again. Flushed to the disk, the hidden file and the target
 // exchange their names at once (renameat2's RENAME_EXCHANGE): the target holds the new save whole,
 // the hidden name the one before it, to be written over next time.
-// A file this object did not write, or one changed since it did, is written whole; one with a
-// second name (a copy kept by a link) is never written over: the hidden name is given a new file.
+// A file this object did not write (the target's from before the run, which the first exchange
+// puts under the hidden name), one changed since it did, or one with a second name (a copy kept by
+// a link) is never written into: the hidden name is given a new file.
 // Where names cannot be exchanged (no target yet, a file system without it, a target that is no
 // plain file of one name) the hidden file is renamed over the target, and the next save begins a
 // new one. At any time the target holds a whole save, or what it held before the first. The
@@ -63,8 +64,9 @@ class CSaveFile {
   bool WriteAt(const char* pBytes, size_t uCount, uint64_t u64Where);
   // The pieces gathered, written at their place; false with errno set.
   bool FlushPieces();
-  // What the file open now holds, taken from vHeld; empty when this object does not know it.
-  std::map<uint64_t, std::shared_ptr<const std::string>> TakeHeld(const struct stat& info);
+  // What the file open now holds, taken from vHeld; *pOurs when this object wrote it and it is as
+  // it was left, else empty.
+  std::map<uint64_t, std::shared_ptr<const std::string>> TakeHeld(const struct stat& info, bool* pOurs);
 
   const std::string strTarget;
   std::string strHidden;

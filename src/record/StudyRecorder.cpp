@@ -357,8 +357,9 @@ long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::vecto
     SAddedRows& added = (*pRows)[static_cast<size_t>(f)];
     added.szTag = kRowTags[f];
     if (pFiles[f]->IsOpen()) {
-      pFiles[f]->TakeWritten(&added.vPieces);
+      pFiles[f]->TakeWritten(&added.packed, &added.vPieces);
     } else {
+      added.packed = CPackedBytes();
       added.vPieces.clear();
     }
   }
@@ -412,6 +413,33 @@ long CStudyRecorder::ReadPast(const std::vector<SStateSection>& vSections, const
   }
   pPast->strFigures = *pFigures;
   return ERR_NOERROR;
+}
+
+bool CStudyRecorder::MostSectionBytes(const std::string& strTag, const SStateExtent& e, uint64_t* pMost) {
+  // In doubles: the products of a long run of a large world pass 64 bits, and a bound need not be exact.
+  const double n = static_cast<double>(e.u64Humans), dTicks = static_cast<double>(e.u64Tick) + 1.0;
+  // A city's name in a row, quoted, its quotes doubled: twice what the settings hold at most.
+  const double dName = 2.0 * (static_cast<double>(e.u64SettingsBytes) + 64.0);
+  constexpr double HEADER = 1024.0, ROW = 512.0;
+  const std::pair<const char*, double> aMost[] = {
+      {kRowTags[0], HEADER + dTicks * ROW},
+      // A row a city a cycle (no more cycles than ticks), no more cities than humans.
+      {kRowTags[1], HEADER + dTicks * ((n + 1.0) * ROW + 2.0 * dName)},
+      // A row an infection, no more than a human a tick.
+      {kRowTags[2], HEADER + dTicks * n * (ROW + dName)},
+      {kRowTags[3], HEADER + dTicks * ROW},
+      // The series of the chart, of bounded length, and the cycles whose reproduction is open.
+      {"recorder", 1048576.0 + dTicks * 32.0 + CYCLE_SERIES_ENTRIES * 64.0 +
+                       CHART_HISTORY_ENTRIES * (STUDY_COUNT_SERIES * 16.0 + 1.0) +
+                       CHART_MAX_CITIES * CHART_CITY_ENTRIES * 16.0},
+  };
+  for (const auto& most : aMost) {
+    if (strTag == most.first) {
+      *pMost = most.second >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(most.second);
+      return true;
+    }
+  }
+  return false;
 }
 
 void CStudyRecorder::Resume(const SRecorderPast& past) {

@@ -20,6 +20,7 @@
 #include "record/StudySummary.h"
 #include "study/BoundedSeries.h"
 #include "study/StateFile.h"
+#include "study/StudyCheckpoint.h"
 #include "study/StudyCounts.h"
 #include "study/StudyState.h"
 
@@ -49,6 +50,7 @@ struct SRecorderFiles {
 // tag of its section in a saved state: a file's section holds every row of it so far.
 struct SAddedRows {
   const char* szTag = "";
+  CPackedBytes packed;  // rows packed already, before the pieces
   std::vector<std::string> vPieces;
 };
 
@@ -78,6 +80,10 @@ class CStudyRecorder {
   // run's files are never begun from damaged data). 0 or STUDY_STATE_DAMAGED with *pProblem.
   static long ReadPast(const std::vector<SStateSection>& vSections, const std::string& strName,
                        const SStudyState& state, SRecorderPast* pPast, std::string* pProblem);
+  // The most bytes the recorder's section strTag can hold in a state of that extent (the rows of
+  // a file: no more than the rows its ticks can have written), in *pMost; false when the tag is
+  // none of the recorder's sections.
+  static bool MostSectionBytes(const std::string& strTag, const SStateExtent& extent, uint64_t* pMost);
   // After SetCities and SetInfectiousTicks: the figures and series of the past go on.
   void Resume(const SRecorderPast& past);
   // The cities' names and populations, before the first tick: they label the CitySeries and

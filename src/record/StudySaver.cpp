@@ -29,6 +29,23 @@ void OrderForTheFile(std::vector<SStateSection>* pSections) {
                    [&](const SStateSection& a, const SStateSection& b) { return rank(a) < rank(b); });
 }
 
+// The rows of a dropped save before those of the next, in order: its packed rows, its pieces, then
+// the next one's packed rows and pieces. Pieces between packed rows are packed (a save seldom drops
+// one, and then its pieces are few).
+void JoinRows(SAddedRows* pEarlier, SAddedRows* pLater) {
+  if (pLater->packed.RawSize() == 0) {
+    pLater->packed = std::move(pEarlier->packed);
+  } else {
+    CPackedBytes joined = std::move(pEarlier->packed);
+    for (const std::string& strPiece : pEarlier->vPieces) joined.Append(strPiece.data(), strPiece.size());
+    pEarlier->vPieces.clear();
+    joined.Append(pLater->packed);
+    pLater->packed = std::move(joined);
+  }
+  pLater->vPieces.insert(pLater->vPieces.begin(), std::make_move_iterator(pEarlier->vPieces.begin()),
+                         std::make_move_iterator(pEarlier->vPieces.end()));
+}
+
 }  // namespace
 
 CStudySaver::CStudySaver(std::string strPathIn, std::string strSettingsIn, bool bOwnPackingIn)
@@ -78,9 +95,7 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
     // A save still waiting is dropped for this one, but not the rows it took from the files.
     if (bWaiting) {
       for (size_t f = 0; f < job.vRows.size() && f < waiting.vRows.size(); ++f) {
-        std::vector<std::string>& vEarlier = waiting.vRows[f].vPieces;
-        job.vRows[f].vPieces.insert(job.vRows[f].vPieces.begin(), std::make_move_iterator(vEarlier.begin()),
-                                    std::make_move_iterator(vEarlier.end()));
+        JoinRows(&waiting.vRows[f], &job.vRows[f]);
       }
     }
     dropped = std::move(waiting);
@@ -193,6 +208,7 @@ long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   AddWorldSections(*pJob->pWorld, &pJob->vSections, &worldPacks);
   for (const SAddedRows& rows : pJob->vRows) {
     CPackedBytes& packed = mapRowPacks[rows.szTag];
+    packed.Append(rows.packed);
     for (const std::string& strPiece : rows.vPieces) packed.Append(strPiece.data(), strPiece.size());
     // A copy, frames shared: the rows go on growing.
     pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(packed)});

@@ -75,8 +75,15 @@ std::string SummaryText(const SStudySummary& s) {
     strText += szLine;
   }
   if (s.bTesting) strText += "  found, reached " + Thousands(s.u64Found) + ", " + Thousands(s.u64Reached) + "\n";
-  snprintf(szLine, sizeof(szLine), "  wall time      %.2f s, %.1f million human-ticks per second\n", s.dWallSeconds,
-           static_cast<double>(s.u64Humans) * static_cast<double>(s.u64Ticks) / dSeconds / 1e6);
+  // Only the ticks this run ran: a loaded run began at the saved tick, and one that ran none has no speed.
+  const uint64_t u64From = s.i64LoadedFromTick > 0 ? static_cast<uint64_t>(s.i64LoadedFromTick) : 0;
+  const uint64_t u64Ran = s.u64Ticks > u64From ? s.u64Ticks - u64From : 0;
+  if (u64Ran == 0) {
+    snprintf(szLine, sizeof(szLine), "  wall time      %.2f s, no tick run\n", s.dWallSeconds);
+  } else {
+    snprintf(szLine, sizeof(szLine), "  wall time      %.2f s, %.1f million human-ticks per second\n", s.dWallSeconds,
+             static_cast<double>(s.u64Humans) * static_cast<double>(u64Ran) / dSeconds / 1e6);
+  }
   strText += szLine;
   return strText;
 }

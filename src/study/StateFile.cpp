@@ -1,9 +1,14 @@
 #include "study/StateFile.h"
 
 #include <emmintrin.h>
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zstd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -265,71 +270,37 @@ bool PutSection(const std::string& strTag, const SStored& stored, uint64_t u64Ra
   return fnWrite(header.Bytes().data(), header.Bytes().size()) && stored.Write(fnWrite, fnFrame);
 }
 
-// Reads the section at *pAt; 0 or a code with *pProblem.
-long ReadSection(const std::string& strFile, const std::string& strName, size_t* pAt, SStateSection* pSection,
-                 std::string* pProblem) {
-  const size_t uStart = *pAt;
-  const size_t uLeft = strFile.size() - uStart;
-  auto truncated = [&](const char* szWhere) {
-    *pProblem = strName + " is truncated: it ends inside " + szWhere;
-    return STUDY_STATE_TRUNCATED;
-  };
-  auto damaged = [&](const std::string& strWhat) {
-    *pProblem = strName + " is damaged: " + strWhat;
-    return STUDY_STATE_DAMAGED;
-  };
-  if (uLeft < 1) return truncated("the list of sections (its last section is missing)");
-  const size_t uTag = static_cast<uint8_t>(strFile[uStart]);
-  const size_t uHeader = 1 + uTag + 1 + 8 + 8 + 4 + 4;
-  if (uLeft < uHeader) return truncated("the header of a section");
-  const std::string strFields = strFile.substr(uStart + 1 + uTag, uHeader - 1 - uTag);
-  CBytesIn in(strFields);
-  uint8_t uHow = 0;
-  uint64_t u64Raw = 0, u64Stored = 0;
-  uint32_t uHeaderCrc = 0, uBytesCrc = 0;
-  in.Get(&uHow);
-  in.Get(&u64Raw);
-  in.Get(&u64Stored);
-  in.Get(&uHeaderCrc);
-  in.Get(&uBytesCrc);
-  pSection->strTag = strFile.substr(uStart + 1, uTag);
-  if (uTag == 0 || uTag > MAX_TAG || Crc(strFile, uStart, uHeader - 8) != uHeaderCrc) {
-    return damaged("the header of a section is not as written");
-  }
-  const std::string strSection = "section " + pSection->strTag;
-  if (u64Stored > strFile.size() - uStart - uHeader) return truncated(strSection.c_str());
-  const size_t uBytes = uStart + uHeader;
-  *pAt = uBytes + static_cast<size_t>(u64Stored);
-  if (Crc(strFile, uBytes, static_cast<size_t>(u64Stored)) != uBytesCrc) {
-    return damaged("the bytes of " + strSection + " are not those written");
-  }
-  if (uHow == STORED_RAW && u64Raw == u64Stored) {
-    pSection->strBytes = strFile.substr(uBytes, static_cast<size_t>(u64Stored));
-    return ERR_NOERROR;
-  }
+// Unpacked by how they are stored (uHow), the stored bytes of a section claiming u64Raw bytes into
+// *pOut; false when they do not unpack to that.
+bool Unpack(uint8_t uHow, uint64_t u64Raw, const char* pStored, size_t uStored, std::string* pOut) {
   // One frame, or several end to end (packed bytes), each saying its size.
   const bool bPlanes = uHow == STORED_PLANES_2 || uHow == STORED_PLANES_4;
   const size_t uBitsWidth = uHow > STORED_BITS ? uHow - STORED_BITS : 0;
   const bool bBits = IsBitsWidth(uBitsWidth);
   const bool bKnown = uHow == STORED_ZSTD || bPlanes || bBits;
   if (!bKnown || (bPlanes && u64Raw % uHow != 0) || (bBits && u64Raw % uBitsWidth != 0) ||
-      u64Raw > u64Stored * MAX_EXPANSION ||
-      FramesContentSize(strFile.data() + uBytes, static_cast<size_t>(u64Stored)) != u64Raw) {
-    return damaged(strSection + " does not unpack");
+      FramesContentSize(pStored, uStored) != u64Raw) {
+    return false;
   }
   std::string strUnpacked(static_cast<size_t>(u64Raw), '\0');
-  const size_t uSize =
-      ZSTD_decompress(&strUnpacked[0], strUnpacked.size(), strFile.data() + uBytes, static_cast<size_t>(u64Stored));
-  if (ZSTD_isError(uSize) || uSize != u64Raw) return damaged(strSection + " does not unpack");
+  const size_t uSize = ZSTD_decompress(&strUnpacked[0], strUnpacked.size(), pStored, uStored);
+  if (ZSTD_isError(uSize) || uSize != u64Raw) return false;
   if (bPlanes) {
-    FromPlanes(strUnpacked, uHow, &pSection->strBytes);
+    FromPlanes(strUnpacked, uHow, pOut);
   } else if (bBits) {
-    FromBitPlanesOf(strUnpacked, uBitsWidth, &pSection->strBytes);
+    FromBitPlanesOf(strUnpacked, uBitsWidth, pOut);
   } else {
-    pSection->strBytes = std::move(strUnpacked);
+    *pOut = std::move(strUnpacked);
   }
-  return ERR_NOERROR;
+  return true;
 }
+
+// The stored bytes of a section that a file as written can hold for its unpacked size: compressed,
+// a tiny piece of rows (a frame of its own) takes about twice its bytes, and nothing takes more.
+uint64_t MostStored(uint64_t u64Raw) { return u64Raw > UINT64_MAX / 4 ? UINT64_MAX : 3 * u64Raw + (1u << 20); }
+
+// Pieces of this size at most are read at once where a section's bytes are only checked.
+constexpr size_t CHECK_PIECE = size_t{1} << 20;
 
 }  // namespace
 
@@ -342,6 +313,15 @@ void CPackedBytes::Append(const char* pBytes, size_t uCount) {
   uCrc = CrcGoingOn(uCrc, pFrame->data(), pFrame->size());
   u64Packed += pFrame->size();
   vFrames.push_back(std::move(pFrame));
+}
+
+void CPackedBytes::Append(const CPackedBytes& other) {
+  for (const auto& pFrame : other.vFrames) {
+    uCrc = CrcGoingOn(uCrc, pFrame->data(), pFrame->size());
+    vFrames.push_back(pFrame);
+  }
+  u64Raw += other.u64Raw;
+  u64Packed += other.u64Packed;
 }
 
 bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite,
@@ -374,42 +354,207 @@ std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned
   return strFile;
 }
 
-long ReadStateFile(const std::string& strFile, const std::string& strName, std::vector<SStateSection>* pSections,
-                   std::string* pProblem) {
-  pSections->clear();
-  if (strFile.size() < sizeof(STATE_MAGIC) || memcmp(strFile.data(), STATE_MAGIC, sizeof(STATE_MAGIC)) != 0) {
-    // The start of a magic, nothing after it: a save cut right at its beginning.
-    if (strFile.size() < sizeof(STATE_MAGIC) && memcmp(strFile.data(), STATE_MAGIC, strFile.size()) == 0) {
-      *pProblem = strName + " is truncated: it ends inside its magic";
-      return STUDY_STATE_TRUNCATED;
+CStateReader::~CStateReader() {
+  if (iFd >= 0) close(iFd);
+}
+
+long CStateReader::Open(const std::string& strPath, std::string* pProblem) {
+  // Not blocking: a pipe in the file's place is refused, never waited for.
+  iFd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  if (iFd >= 0 && fstat(iFd, &info) == 0 && S_ISREG(info.st_mode)) {
+    u64Size = static_cast<uint64_t>(info.st_size);
+    return ERR_NOERROR;
+  }
+  *pProblem = "cannot read " + strPath + ": " + (iFd < 0 ? strerror(errno) : "not a regular file");
+  if (iFd >= 0) close(iFd);
+  iFd = -1;
+  return STUDY_STATE_READ;
+}
+
+void CStateReader::OpenBytes(const std::string* pBytesIn) {
+  pBytes = pBytesIn;
+  u64Size = pBytes->size();
+}
+
+long CStateReader::ReadAt(uint64_t u64At, char* pTo, size_t uCount, std::string* pProblem) {
+  if (u64At > u64Size || uCount > u64Size - u64At) return STUDY_STATE_TRUNCATED;
+  if (pBytes != nullptr) {
+    if (uCount > 0) memcpy(pTo, pBytes->data() + u64At, uCount);
+    return ERR_NOERROR;
+  }
+  while (uCount > 0) {
+    const ssize_t iRead = pread(iFd, pTo, uCount, static_cast<off_t>(u64At));
+    if (iRead < 0 && errno == EINTR) continue;
+    if (iRead < 0) {
+      *pProblem = "cannot read " + strName + ": " + strerror(errno);
+      return STUDY_STATE_READ;
     }
+    // A file that shrank while being read ends where it went: the format finds it cut.
+    if (iRead == 0) return STUDY_STATE_TRUNCATED;
+    pTo += iRead;
+    uCount -= static_cast<size_t>(iRead);
+    u64At += static_cast<uint64_t>(iRead);
+  }
+  return ERR_NOERROR;
+}
+
+long CStateReader::ReadHeaders(const std::function<bool(const std::string& strTag)>& fnList, std::string* pProblem,
+                               bool bCheckOthers) {
+  vHeaders.clear();
+  auto truncated = [&](const std::string& strWhere) {
+    *pProblem = strName + " is truncated: it ends inside " + strWhere;
+    return STUDY_STATE_TRUNCATED;
+  };
+  auto damaged = [&](const std::string& strWhat) {
+    *pProblem = strName + " is damaged: " + strWhat;
+    return STUDY_STATE_DAMAGED;
+  };
+  char aStart[sizeof(STATE_MAGIC) + 4];
+  const size_t uStart = static_cast<size_t>(std::min<uint64_t>(u64Size, sizeof(aStart)));
+  long lResult = ReadAt(0, aStart, uStart, pProblem);
+  if (lResult == STUDY_STATE_READ) return lResult;
+  if (lResult != ERR_NOERROR) return truncated("its magic");
+  if (uStart < sizeof(STATE_MAGIC) || memcmp(aStart, STATE_MAGIC, sizeof(STATE_MAGIC)) != 0) {
+    // The start of a magic, nothing after it: a save cut right at its beginning.
+    if (uStart < sizeof(STATE_MAGIC) && memcmp(aStart, STATE_MAGIC, uStart) == 0) return truncated("its magic");
     *pProblem = strName + " is not a saved state of Morvex";
     return STUDY_STATE_FOREIGN;
   }
-  if (strFile.size() < sizeof(STATE_MAGIC) + 4) {
-    *pProblem = strName + " is truncated: it ends inside its version";
-    return STUDY_STATE_TRUNCATED;
-  }
+  if (uStart < sizeof(aStart)) return truncated("its version");
   uint32_t uVersion = 0;
-  memcpy(&uVersion, strFile.data() + sizeof(STATE_MAGIC), sizeof(uVersion));
+  memcpy(&uVersion, aStart + sizeof(STATE_MAGIC), sizeof(uVersion));
   if (uVersion < STATE_OLDEST_VERSION || uVersion > STATE_VERSION) {
     *pProblem = strName + " is a saved state of version " + std::to_string(uVersion) + "; this Morvex reads versions " +
                 std::to_string(STATE_OLDEST_VERSION) + " to " + std::to_string(STATE_VERSION);
     return STUDY_STATE_VERSION;
   }
-  size_t uAt = sizeof(STATE_MAGIC) + 4;
+  uint64_t u64At = sizeof(aStart);
   for (;;) {
-    SStateSection section;
-    const long lResult = ReadSection(strFile, strName, &uAt, &section, pProblem);
-    if (lResult != ERR_NOERROR) return lResult;
-    if (section.strTag == kEndTag) break;
-    pSections->push_back(std::move(section));
+    if (u64At >= u64Size) return truncated("the list of sections (its last section is missing)");
+    char aHeader[1 + MAX_TAG + 26];
+    lResult = ReadAt(u64At, aHeader, 1, pProblem);
+    if (lResult != ERR_NOERROR) return lResult == STUDY_STATE_READ ? lResult : truncated("the header of a section");
+    const size_t uTag = static_cast<uint8_t>(aHeader[0]);
+    const size_t uHeader = 1 + uTag + 1 + 8 + 8 + 4 + 4;
+    if (u64Size - u64At < uHeader) return truncated("the header of a section");
+    if (uTag == 0 || uTag > MAX_TAG) return damaged("the header of a section is not as written");
+    lResult = ReadAt(u64At, aHeader, uHeader, pProblem);
+    if (lResult != ERR_NOERROR) return lResult == STUDY_STATE_READ ? lResult : truncated("the header of a section");
+    SHeader header;
+    header.strTag.assign(aHeader + 1, uTag);
+    const char* pFields = aHeader + 1 + uTag;
+    uint32_t uHeaderCrc = 0;
+    memcpy(&header.uHow, pFields, 1);
+    memcpy(&header.u64Raw, pFields + 1, 8);
+    memcpy(&header.u64Stored, pFields + 9, 8);
+    memcpy(&uHeaderCrc, pFields + 17, 4);
+    memcpy(&header.uCrc, pFields + 21, 4);
+    if (CrcGoingOn(0, aHeader, uHeader - 8) != uHeaderCrc) return damaged("the header of a section is not as written");
+    header.u64At = u64At + uHeader;
+    if (header.u64Stored > u64Size - header.u64At) return truncated("section " + header.strTag);
+    u64At = header.u64At + header.u64Stored;
+    if (header.strTag == kEndTag) break;
+    if (fnList(header.strTag)) {
+      vHeaders.push_back(std::move(header));
+    } else if (bCheckOthers) {
+      lResult = CheckCrc(header, pProblem);
+      if (lResult != ERR_NOERROR) return lResult;
+    }
   }
-  if (uAt != strFile.size()) {
-    *pProblem = strName + " is damaged: bytes follow its last section";
+  if (u64At != u64Size) return damaged("bytes follow its last section");
+  return ERR_NOERROR;
+}
+
+long CStateReader::CheckCrc(const SHeader& header, std::string* pProblem) {
+  uint32_t uCrc = 0;
+  if (pBytes != nullptr) {
+    uCrc = Crc(*pBytes, static_cast<size_t>(header.u64At), static_cast<size_t>(header.u64Stored));
+  } else {
+    std::unique_ptr<char[]> pPiece(new char[CHECK_PIECE]);
+    for (uint64_t u64Done = 0; u64Done < header.u64Stored;) {
+      const size_t uPiece = static_cast<size_t>(std::min<uint64_t>(CHECK_PIECE, header.u64Stored - u64Done));
+      const long lResult = ReadAt(header.u64At + u64Done, pPiece.get(), uPiece, pProblem);
+      if (lResult == STUDY_STATE_TRUNCATED)
+        *pProblem = strName + " is truncated: it ends inside section " + header.strTag;
+      if (lResult != ERR_NOERROR) return lResult;
+      uCrc = CrcGoingOn(uCrc, pPiece.get(), uPiece);
+      u64Done += uPiece;
+    }
+  }
+  if (uCrc == header.uCrc) return ERR_NOERROR;
+  *pProblem = strName + " is damaged: the bytes of section " + header.strTag + " are not those written";
+  return STUDY_STATE_DAMAGED;
+}
+
+const CStateReader::SHeader* CStateReader::Find(const std::string& strTag) const {
+  for (const SHeader& header : vHeaders) {
+    if (header.strTag == strTag) return &header;
+  }
+  return nullptr;
+}
+
+long CStateReader::ReadSection(const SHeader& header, uint64_t u64Most, SStateSection* pSection,
+                               std::string* pProblem) {
+  const std::string strSection = "section " + header.strTag;
+  auto damaged = [&](const std::string& strWhat) {
+    *pProblem = strName + " is damaged: " + strWhat;
     return STUDY_STATE_DAMAGED;
+  };
+  pSection->strTag = header.strTag;
+  pSection->strBytes.clear();
+  // Checked before any room is taken: a claim is only a number in a header.
+  if (header.u64Raw > u64Most) {
+    return damaged(strSection + " claims " + std::to_string(header.u64Raw) +
+                   " bytes, more than it holds in this state (" + std::to_string(u64Most) + " at most)");
+  }
+  const bool bRaw = header.uHow == STORED_RAW && header.u64Raw == header.u64Stored;
+  if (!bRaw && (header.u64Raw > header.u64Stored * MAX_EXPANSION || header.u64Stored > MostStored(header.u64Raw))) {
+    return damaged(strSection + " does not unpack");
+  }
+  // The stored bytes: in place when they are in memory already.
+  std::string strStored;
+  const char* pStored = nullptr;
+  const size_t uStored = static_cast<size_t>(header.u64Stored);
+  if (pBytes != nullptr && header.u64At <= u64Size && header.u64Stored <= u64Size - header.u64At) {
+    pStored = pBytes->data() + header.u64At;
+  } else {
+    strStored.resize(uStored);
+    const long lResult = ReadAt(header.u64At, &strStored[0], uStored, pProblem);
+    if (lResult == STUDY_STATE_TRUNCATED) *pProblem = strName + " is truncated: it ends inside " + strSection;
+    if (lResult != ERR_NOERROR) return lResult;
+    pStored = strStored.data();
+  }
+  if (CrcGoingOn(0, pStored, uStored) != header.uCrc) {
+    return damaged("the bytes of " + strSection + " are not those written");
+  }
+  if (bRaw) {
+    if (strStored.empty()) {
+      pSection->strBytes.assign(pStored, uStored);
+    } else {
+      pSection->strBytes = std::move(strStored);
+    }
+    return ERR_NOERROR;
+  }
+  if (!Unpack(header.uHow, header.u64Raw, pStored, uStored, &pSection->strBytes)) {
+    return damaged(strSection + " does not unpack");
   }
   return ERR_NOERROR;
+}
+
+long ReadStateFile(const std::string& strFile, const std::string& strName, std::vector<SStateSection>* pSections,
+                   std::string* pProblem) {
+  pSections->clear();
+  CStateReader reader(strName);
+  reader.OpenBytes(&strFile);
+  long lResult = reader.ReadHeaders([](const std::string&) { return true; }, pProblem);
+  for (size_t s = 0; lResult == ERR_NOERROR && s < reader.Headers().size(); ++s) {
+    SStateSection section;
+    lResult = reader.ReadSection(reader.Headers()[s], UINT64_MAX, &section, pProblem);
+    if (lResult == ERR_NOERROR) pSections->push_back(std::move(section));
+  }
+  if (lResult != ERR_NOERROR) pSections->clear();
+  return lResult;
 }
 
 const std::string* FindSection(const std::vector<SStateSection>& vSections, const std::string& strTag) {

@@ -32,6 +32,8 @@ constexpr uint32_t STATE_OLDEST_VERSION = 1;
 class CPackedBytes {
  public:
   void Append(const char* pBytes, size_t uCount);
+  // The frames of other after these, shared.
+  void Append(const CPackedBytes& other);
   uint64_t RawSize() const { return u64Raw; }
   uint64_t PackedSize() const { return u64Packed; }
   uint32_t PackedCrc() const { return uCrc; }
@@ -77,6 +79,57 @@ using FrameWriter = std::function<bool(const std::shared_ptr<const std::string>&
 bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite,
                     const FrameWriter& fnFrame = nullptr);
 std::string WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads);
+
+// A saved state's file read a piece at a time, so that no more of it is in memory than the section
+// being read: its magic and version first (a file that is none, or of another version, is refused
+// at once, whatever its size), then the headers of its sections, then the sections asked for.
+// Every code with *pProblem naming the file; reading it fails with STUDY_STATE_READ ("cannot read
+// <name>: <reason>"). One thread.
+class CStateReader {
+ public:
+  struct SHeader {
+    std::string strTag;
+    uint8_t uHow = 0;
+    uint64_t u64Raw = 0;     // the bytes' size unpacked, as the header claims it
+    uint64_t u64Stored = 0;  // as they lie in the file, from u64At
+    uint64_t u64At = 0;
+    uint32_t uCrc = 0;
+  };
+
+  explicit CStateReader(std::string strName) : strName(std::move(strName)) {}
+  ~CStateReader();
+  CStateReader(const CStateReader&) = delete;
+  CStateReader& operator=(const CStateReader&) = delete;
+
+  // The regular file at strPath (a pipe or a device is refused, never waited for); 0 or
+  // STUDY_STATE_READ.
+  long Open(const std::string& strPath, std::string* pProblem);
+  // Bytes in memory instead, kept by the caller while this reads them.
+  void OpenBytes(const std::string* pBytes);
+
+  // The magic, the version and every section's header up to the end section. Those fnList takes
+  // (by their tags) are listed in Headers(), in file order; the bytes of the others are checked
+  // (unless bCheckOthers is false) and passed over, never unpacked. 0 or a code.
+  long ReadHeaders(const std::function<bool(const std::string& strTag)>& fnList, std::string* pProblem,
+                   bool bCheckOthers = true);
+  const std::vector<SHeader>& Headers() const { return vHeaders; }
+  // The first listed header of this tag, or null.
+  const SHeader* Find(const std::string& strTag) const;
+  // A listed section, its bytes checked and unpacked; refused as damaged when they claim more than
+  // u64Most bytes unpacked (what a section of its kind can hold), before any room is taken for it.
+  long ReadSection(const SHeader& header, uint64_t u64Most, SStateSection* pSection, std::string* pProblem);
+
+ private:
+  // u64Count bytes from u64At: 0, STUDY_STATE_TRUNCATED (the file ends before) or STUDY_STATE_READ.
+  long ReadAt(uint64_t u64At, char* pTo, size_t uCount, std::string* pProblem);
+  long CheckCrc(const SHeader& header, std::string* pProblem);
+
+  const std::string strName;
+  int iFd = -1;
+  const std::string* pBytes = nullptr;
+  uint64_t u64Size = 0;
+  std::vector<SHeader> vHeaders;
+};
 
 // The sections of a file's bytes, in file order. 0, or one of the codes above with *pProblem
 // ("... is damaged: the bytes of section humans.status are not those written").

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -189,7 +192,139 @@ bool IsWorldKey(const std::string& strSection, const std::string& strKey) {
   return false;
 }
 
+// Finite and inside the country's square, a hair of rounding beyond its edges allowed: what the
+// engine's grids index by.
+class CInside {
+ public:
+  explicit CInside(float fSize) : fLow(-fSize * 1e-4f), fHigh(fSize * (1.0f + 1e-4f)) {}
+  bool operator()(float f) const { return f >= fLow && f <= fHigh; }  // false for NaN
+  bool All(const std::vector<float>& v) const {
+    return std::all_of(v.begin(), v.end(), [this](float f) { return (*this)(f); });
+  }
+
+ private:
+  float fLow, fHigh;
+};
+
+bool PositiveFinite(float f) { return std::isfinite(f) && f > 0.0f; }
+
+// The section whose sizes or places lie outside the country (or are no numbers), or null: the
+// country and its cities first, then the work places, the homes and (after they are placed) where
+// the humans stand, which only humans.elsewhere holds beyond them.
+const char* OutsideTheCountry(const SStudyState& s) {
+  if (!PositiveFinite(s.fCountrySize)) return "cities";
+  const CInside inside(s.fCountrySize);
+  for (const SStudyCity& city : s.vCities) {
+    if (!PositiveFinite(city.fSize) || !inside(city.fX) || !inside(city.fY) || !inside(city.fX + city.fSize) ||
+        !inside(city.fY + city.fSize)) {
+      return "cities";
+    }
+  }
+  const std::pair<const char*, const std::vector<float>*> aArrays[] = {
+      {"humans.work_x", &s.vWorkX}, {"humans.work_y", &s.vWorkY}, {"homes.x", &s.vHomeX},
+      {"homes.y", &s.vHomeY},       {"humans.elsewhere", &s.vX},  {"humans.elsewhere", &s.vY}};
+  for (const auto& array : aArrays) {
+    if (!inside.All(*array.second)) return array.first;
+  }
+  return nullptr;
+}
+
+uint64_t CountFlagged(const SStudyState& s, uint8_t uFlag) {
+  return static_cast<uint64_t>(
+      std::count_if(s.vFlags.begin(), s.vFlags.end(), [uFlag](uint8_t u) { return (u & uFlag) != 0; }));
+}
+
+// What the counts of the run and tracing say against the humans' flags, as "section tracing counts
+// ..."; empty when they agree: in quarantine as many as are flagged, found and reached at least as
+// many as are, vaccinated as many as are; the run's counts those of tracing.
+std::string CountsDisagreement(const SStudyState& s, const SEngineResume& r) {
+  const STracingState& t = r.tracing;
+  const uint64_t u64Quarantined = CountFlagged(s, FLAG_QUARANTINED);
+  if (t.u64Quarantined != u64Quarantined) {
+    return "section tracing counts " + std::to_string(t.u64Quarantined) +
+           " in quarantine where its humans' flags hold " + std::to_string(u64Quarantined);
+  }
+  const uint64_t u64Found = CountFlagged(s, FLAG_FOUND);
+  if (t.u64Found < u64Found || t.u64Reached < u64Quarantined) {
+    return "section tracing counts fewer found or reached than its humans' flags hold";
+  }
+  const SStudyCounts& c = r.counts;
+  if (c.u64Found != t.u64Found || c.u64Reached != t.u64Reached || c.u64Quarantined != t.u64Quarantined) {
+    return "section run counts other found, reached or quarantined humans than section tracing";
+  }
+  const uint64_t u64Vaccinated = CountFlagged(s, FLAG_VACCINATED);
+  if (c.u64Vaccinated != u64Vaccinated || r.measures.u64VaccineCursor > s.Size()) {
+    return "section run counts " + std::to_string(c.u64Vaccinated) + " vaccinated where its humans' flags hold " +
+           std::to_string(u64Vaccinated);
+  }
+  return "";
+}
+
+// What the settings say of the world's sizes against its arrays, as "section settings says ...";
+// empty when they agree (or do not say it). Read as the world was built from them.
+std::string SettingsDisagreement(const std::string& strSettings, const SStudyState& s) {
+  const SettingMap settings = ParseSettings(strSettings);
+  const auto itPopulation = settings.find({"Country", "Population"});
+  if (itPopulation != settings.end()) {
+    size_t uPopulation = 0;
+    if (sscanf(itPopulation->second.c_str(), "%zu", &uPopulation) != 1 || uPopulation != s.Size()) {
+      return "section settings says Country/Population " + itPopulation->second + " where it has " +
+             std::to_string(s.Size()) + " humans";
+    }
+  }
+  const auto itCities = settings.find({"City", "CitiesAmount"});
+  if (itCities != settings.end() &&
+      strtol(itCities->second.c_str(), nullptr, 10) != static_cast<long>(s.vCities.size())) {
+    return "section settings says City/CitiesAmount " + itCities->second + " where it has " +
+           std::to_string(s.vCities.size()) + " cities";
+  }
+  const auto itSize = settings.find({"Country", "Size"});
+  if (itSize != settings.end() && static_cast<float>(strtod(itSize->second.c_str(), nullptr)) != s.fCountrySize) {
+    char szSize[64];
+    snprintf(szSize, sizeof(szSize), "%g", static_cast<double>(s.fCountrySize));
+    return "section settings says Country/Size " + itSize->second + " where its country is " + szSize;
+  }
+  return "";
+}
+
 }  // namespace
+
+bool HumansOfStateBytes(uint64_t u64Bytes, uint64_t* pHumans) {
+  *pHumans = u64Bytes >= sizeof(uint64_t) ? u64Bytes - sizeof(uint64_t) : 0;
+  return u64Bytes >= sizeof(uint64_t) && *pHumans <= STUDY_MAX_POPULATION;
+}
+
+bool MostEngineSectionBytes(const std::string& strTag, const SStateExtent& e, uint64_t* pMost) {
+  const uint64_t n = e.u64Humans, u64Ticks = e.u64Tick + 1, u64Count = sizeof(uint64_t);
+  // A city: its name (named in the settings, or a short one of its own) and 40 bytes of numbers.
+  const uint64_t u64Cities = 12 + (n + 1) * (u64Count + 40 + 64) + e.u64SettingsBytes;
+  // Results and cases waiting (no more than a human a tick), contacts (no more than the humans),
+  // the quarantines' ends and releases (a human in one at most).
+  const uint64_t u64Tracing = 128 + 2 * 12 * n * u64Ticks + 4 * n + 4 * n + (8 + 8 + 4) * n;
+  const std::pair<const char*, uint64_t> aMost[] = {{"settings", STATE_MOST_SETTINGS_BYTES},
+                                                    {"run", STATE_MOST_RUN_BYTES},
+                                                    {"cities", u64Cities},
+                                                    {"tracing", u64Tracing},
+                                                    {"humans.state", u64Count + n},
+                                                    {"humans.flags", u64Count + n},
+                                                    {"humans.elsewhere", u64Count + 8 * n},
+                                                    {"humans.walk", sizeof(float)},
+                                                    {"humans.work_x", u64Count + 4 * n},
+                                                    {"humans.work_y", u64Count + 4 * n},
+                                                    {"homes.x", u64Count + 4 * n},
+                                                    {"homes.y", u64Count + 4 * n},
+                                                    {"humans.since", u64Count + 4 * n},
+                                                    {"humans.journey", u64Count + 4 * n},
+                                                    {"humans.journeys", u64Count + 4 + (n + 7) / 8 + 4 * n},
+                                                    {"humans.generation", u64Count + 2 * n}};
+  for (const auto& most : aMost) {
+    if (strTag == most.first) {
+      *pMost = most.second;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string SettingsText(const CPropertyBag& bag) {
   std::string strText;
@@ -477,6 +612,26 @@ long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::
   pBytes = FindSection(vSections, "tracing");
   if (pBytes == nullptr) return bad("section tracing", "is missing");
   if (!ReadTracing(*pBytes, pState->Size(), &pResume->tracing)) return bad("section tracing", "does not hold a state");
+  // Nothing began after the tick the state was saved at.
+  const uint64_t u64Tick = pResume->u64Tick;
+  if (std::any_of(pState->vSince.begin(), pState->vSince.end(), [u64Tick](uint32_t u) { return u > u64Tick; })) {
+    return bad("section humans.since", "holds ticks after the state's");
+  }
+  if (std::any_of(std::begin(pResume->measures.aStartTick), std::end(pResume->measures.aStartTick),
+                  [u64Tick](uint64_t u) { return u > u64Tick; })) {
+    return bad("section run", "holds a measure begun after its tick");
+  }
+  const char* szOutside = OutsideTheCountry(*pState);
+  if (szOutside != nullptr) {
+    return bad(std::string("section ") + szOutside, "holds a size or a place that is not inside the country");
+  }
+  for (const std::string& strWrong :
+       {CountsDisagreement(*pState, *pResume), SettingsDisagreement(*pSettings, *pState)}) {
+    if (!strWrong.empty()) {
+      *pProblem = strName + " is damaged: " + strWrong;
+      return STUDY_STATE_DAMAGED;
+    }
+  }
   return ERR_NOERROR;
 }
 

@@ -64,9 +64,27 @@ void TakeEngineCopy(const CStudyEngine& engine, const std::string& strSettings, 
 void AddTakenSections(const SHumansTaken& taken, const SStudyState& world, std::vector<SStateSection>* pSections,
                       SSaveRoom* pRoom);
 
+// What the largest sections of a state can hold follows from: its humans (as many as its section
+// humans.state claims bytes for), its tick, and the size of its settings (which name its cities).
+struct SStateExtent {
+  uint64_t u64Humans = 0;
+  uint64_t u64Tick = 0;
+  uint64_t u64SettingsBytes = 0;
+};
+// The sections read before the extent is known, and the most they hold.
+constexpr uint64_t STATE_MOST_SETTINGS_BYTES = uint64_t{64} << 20;
+constexpr uint64_t STATE_MOST_RUN_BYTES = 4096;
+// The most bytes the engine's section strTag can hold in a state of that extent, in *pMost; false
+// when the tag is none of the engine's sections.
+bool MostEngineSectionBytes(const std::string& strTag, const SStateExtent& extent, uint64_t* pMost);
+// The humans of a section humans.state of u64Bytes bytes; false when it cannot hold a state's.
+bool HumansOfStateBytes(uint64_t u64Bytes, uint64_t* pHumans);
+
 // From the sections of a read file: the state, where the engine goes on from, and the settings it
 // was saved with. 0 or STUDY_STATE_DAMAGED (a section missing or not holding a state) with
-// *pProblem naming strName.
+// *pProblem naming strName and the section. Every number is checked against the world: positions
+// and sizes finite and inside the country, the counts those of the humans' statuses and flags,
+// and the settings' Population, CitiesAmount and Size (where they are given) those of the arrays.
 long LoadEngineSections(const std::vector<SStateSection>& vSections, const std::string& strName, SStudyState* pState,
                         SEngineResume* pResume, std::string* pSettings, std::string* pProblem);
 

@@ -2,10 +2,12 @@
 // writes the very files the run never stopped writes (on any threads, every measure on, also
 // after SIGTERM); a new seed branches off at the saved tick; a state that cannot be taken is
 // refused with its code before any file is touched.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "frame/Management.h"
+#include "study/StateFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -330,7 +334,114 @@ INSTANTIATE_TEST_SUITE_P(
                  230,
                  "Study/SaveEvery 0: must be a whole number of cycles, at least 1"},
         SRefusal{"SaveIntoAFolder", {"-yo", "."}, 231, "cannot create .: Is a directory"},
+        SRefusal{"SaveOverAFileOfTheUsers",
+                 {"-yo", "conf.bin"},
+                 231,
+                 "conf.bin exists and is not a saved state of Morvex: it is not replaced (remove it or name another "
+                 "file)"},
+        SRefusal{"SaveOverAStateOfAnotherWorld",
+                 {"-yo", "st.bin", "-cp", "3001"},
+                 231,
+                 "st.bin is a saved state of another world (Country/Population: 3000 in the state, 3001 now): it is "
+                 "not replaced (remove it or name another file)"},
         SRefusal{"SaveOverAnOutput", {"-yo", "./ts.csv"}, 231, "one file named for two outputs: ts.csv and ./ts.csv"}),
     [](const testing::TestParamInfo<SRefusal>& info) { return info.param.szName; });
+
+// The first line of a run's output after the lines echoing its options.
+std::string ProblemLine(std::string strOut) {
+  while (strOut.compare(0, 4, "arg ") == 0) strOut.erase(0, strOut.find('\n') + 1);
+  return strOut.substr(0, strOut.find('\n'));
+}
+
+// A good state of the small world, saved at tick 24.
+const std::string& SmallState() {
+  static const std::string strState = [] {
+    const SRun saved = RunStudy({"-yc", "3", "-yo", "st.bin"});
+    return saved.File("st.bin");
+  }();
+  return strState;
+}
+
+// The state with section strTag's bytes replaced (or added, when it has none), checksums made anew.
+std::string WithSection(const std::string& strTag, std::string strBytes) {
+  std::vector<SStateSection> vSections;
+  std::string strProblem;
+  EXPECT_EQ(ReadStateFile(SmallState(), "st.bin", &vSections, &strProblem), ERR_NOERROR) << strProblem;
+  auto it = std::find_if(vSections.begin(), vSections.end(),
+                         [&](const SStateSection& section) { return section.strTag == strTag; });
+  if (it == vSections.end()) it = vSections.insert(vSections.end(), SStateSection(strTag, ""));
+  it->strBytes = std::move(strBytes);
+  return WriteStateFile(vSections, 1);
+}
+
+// A section claiming more than a state of its world holds is refused by its claim, before room is
+// taken for it (64 MiB of zeros, packed into a few kilobytes); one of a kind this Morvex does not
+// know is passed over unpacked, and the run goes on as from the state without it.
+TEST(StudyState, ASectionIsNeverUnpackedBeyondWhatItsWorldHolds) {
+  const std::string strZeros(size_t{64} << 20, '\0');
+  const std::pair<const char*, std::string> aRefused[] = {
+      {"humans.flags",
+       "st.bin is damaged: section humans.flags claims 67108864 bytes, more than it holds in this state "
+       "(3008 at most)"},
+      {"rows.time_series",
+       "st.bin is damaged: section rows.time_series claims 67108864 bytes, more than it holds in "
+       "this state (13824 at most)"},
+  };
+  for (const auto& refused : aRefused) {
+    SCOPED_TRACE(refused.first);
+    const SRun run = RunStudy({"-yc", "4", "-yl", "st.bin"}, {{"st.bin", WithSection(refused.first, strZeros)}});
+    EXPECT_EQ(run.result.iExitStatus, 238);
+    EXPECT_EQ(ProblemLine(run.result.strStdout), refused.second);
+    EXPECT_EQ(run.File("ts.csv"), "") << "a file was touched";
+  }
+  const SRun plain = RunStudy({"-yc", "4", "-yl", "st.bin"}, {{"st.bin", SmallState()}});
+  const SRun unknown = RunStudy({"-yc", "4", "-yl", "st.bin"}, {{"st.bin", WithSection("later.kind", strZeros)}});
+  ASSERT_EQ(unknown.result.iExitStatus, 0) << unknown.result.strStdout;
+  EXPECT_EQ(unknown.File("ts.csv"), plain.File("ts.csv"));
+}
+
+// A file of a terabyte (sparse: it takes no disk) named as the state is refused by its first bytes
+// at once: not a saved state, or one of another version.
+TEST(StudyState, AHugeFileIsRefusedByItsFirstBytes) {
+  const std::pair<std::string, SRefusal> aCases[] = {
+      {std::string("\x1A\x45\xDF\xA3 a video", 12), {"Foreign", {}, 235, "big.bin is not a saved state of Morvex"}},
+      {std::string("MRVXSTAT\x09\0\0\0", 12),
+       {"OtherVersion", {}, 236, "big.bin is a saved state of version 9; this Morvex reads versions 1 to 3"}},
+  };
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.second.szName);
+    CTempDir dir;
+    WriteFile(dir.File("Morvex.conf"), Conf());
+    WriteFile(dir.File("big.bin"), c.first);
+    ASSERT_EQ(truncate(dir.File("big.bin").c_str(), static_cast<off_t>(1) << 40), 0) << strerror(errno);
+    const SRunResult result = RunMorvex({"-yl", "big.bin"}, dir.Path(), 60, {"DISPLAY="});
+    EXPECT_EQ(result.iExitStatus, c.second.iStatus);
+    EXPECT_EQ(ProblemLine(result.strStdout), c.second.strLine);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A SaveState named by a symbolic link is refused before the run, the link and what it names left
+// as they are; a saved state of the run's own world is replaced, as when a run goes on saving.
+TEST(StudyState, TheSavesReplaceOnlyASavedStateOfTheirWorld) {
+  CTempDir dir;
+  WriteFile(dir.File("Morvex.conf"), Conf());
+  WriteFile(dir.File("st.bin"), SmallState());
+  ASSERT_EQ(symlink("st.bin", dir.File("st.link").c_str()), 0);
+  const SRunResult linked = RunMorvex({"-yc", "4", "-yo", "st.link"}, dir.Path(), 60, {"DISPLAY="});
+  EXPECT_EQ(linked.iExitStatus, 231);
+  EXPECT_EQ(ProblemLine(linked.strStdout),
+            "st.link is a symbolic link: it is not replaced (remove it or name another file)");
+  struct stat info;
+  ASSERT_EQ(lstat(dir.File("st.link").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_TRUE(ReadFile(dir.File("st.bin")) == SmallState());
+  const SRunResult goesOn = RunMorvex({"-yc", "4", "-yl", "st.bin", "-yo", "st.bin"}, dir.Path(), 60, {"DISPLAY="});
+  ASSERT_EQ(goesOn.iExitStatus, 0) << goesOn.strStdout;
+  EXPECT_FALSE(ReadFile(dir.File("st.bin")) == SmallState()) << "the state of tick 32 was not saved";
+}
 
 }  // namespace

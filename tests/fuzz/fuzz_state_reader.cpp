@@ -2,13 +2,15 @@
 // it lies on disk (its checksums mostly fail, which the reader must say without reading past the
 // end); one with an odd first byte is cut into sections of known tags that are written as a file
 // with good checksums, so the readers of the sections' contents get bytes of any shape. Either
-// way a file is taken whole, with a consistent state, or refused with a code and a line.
+// way a file is taken whole, with a consistent state, or refused with a code and a line, also when
+// read as a run reads it (ReadSavedSections).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "frame/Management.h"
+#include "record/SavedSections.h"
 #include "record/StudyRecorder.h"
 #include "study/StateFile.h"
 #include "study/StudyCheckpoint.h"
@@ -90,6 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize) {
         morvex_fuzz::Fail("section " + vWritten[s].strTag + " read back otherwise");
       }
     }
+  }
+  // As a run loads it: a section at a time, each claim bounded by the world the state describes.
+  CStateReader reader("f.bin");
+  reader.OpenBytes(&strFile);
+  lResult = ReadSavedSections(&reader, "f.bin", &vSections, &strProblem);
+  if (lResult != ERR_NOERROR) {
+    CheckRefusal(lResult, strProblem);
+    return 0;
   }
   SStudyState state;
   SEngineResume resume;

@@ -1,18 +1,33 @@
 // A CSV file that keeps what it writes for the saves: each take hands over exactly the rows written
 // since the one before, never a row still waiting for its flush, and the file holds the same rows.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/Management.h"
 #include "record/CsvFile.h"
+#include "study/StateFile.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& vPieces) {
-  std::string strAll;
-  for (const std::string& strPiece : vPieces) strAll += strPiece;
+// The rows of a take: those packed (unpacked as a saved state's section), then the pieces.
+struct STaken {
+  CPackedBytes packed;
+  std::vector<std::string> vPieces;
+};
+std::string Joined(const STaken& taken) {
+  std::vector<SStateSection> vRead;
+  std::string strProblem;
+  EXPECT_EQ(ReadStateFile(WriteStateFile({{"rows", std::make_shared<CPackedBytes>(taken.packed)}}, 1), "s.bin", &vRead,
+                          &strProblem),
+            ERR_NOERROR)
+      << strProblem;
+  std::string strAll = vRead.empty() ? "" : vRead[0].strBytes;
+  for (const std::string& strPiece : taken.vPieces) strAll += strPiece;
   return strAll;
 }
 
@@ -30,16 +45,17 @@ TEST(CsvFile, KeptRowsAreTakenOnceEachAsTheFileHoldsThem) {
   file.AppendRow("2,9");  // not flushed: stays for the next take
   EXPECT_EQ(file.PendingBytes(), 4u);
   // The room of an earlier take, handed back with its old rows in it.
-  std::vector<std::string> vTaken = {"rows of an earlier take\n", "and more\n"};
-  file.TakeWritten(&vTaken);
+  STaken vTaken;
+  vTaken.vPieces = {"rows of an earlier take\n", "and more\n"};
+  file.TakeWritten(&vTaken.packed, &vTaken.vPieces);
   EXPECT_EQ(Joined(vTaken), "tick,sick\n0,5\n1,7\n");
   EXPECT_EQ(file.PendingBytes(), 4u);
-  file.TakeWritten(&vTaken);
+  file.TakeWritten(&vTaken.packed, &vTaken.vPieces);
   EXPECT_EQ(Joined(vTaken), "") << "nothing written since";
   ASSERT_TRUE(file.Flush(&strError));
   file.AppendRow("3,12");
   ASSERT_TRUE(file.Close(&strError));
-  file.TakeWritten(&vTaken);
+  file.TakeWritten(&vTaken.packed, &vTaken.vPieces);
   EXPECT_EQ(Joined(vTaken), "2,9\n3,12\n");
   EXPECT_EQ(morvex_test::ReadFile(dir.File("a.csv")), "tick,sick\n0,5\n1,7\n2,9\n3,12\n");
 }
@@ -54,7 +70,7 @@ TEST(CsvFile, KeptRowsOfAnySizeAreTakenWholeAndInOrder) {
   bool bCreated = false;
   ASSERT_TRUE(file.Create(dir.File("a.csv"), "n", &strError, &bCreated)) << strError;
   std::string strExpected = "n\n", strTaken;
-  std::vector<std::string> vTaken;
+  STaken vTaken;
   const int aRowsPerFlush[] = {1, 3, 120000, 2, 300000, 1, 1, 90000};
   int iRow = 0;
   for (size_t k = 0; k < sizeof(aRowsPerFlush) / sizeof(aRowsPerFlush[0]); ++k) {
@@ -65,15 +81,51 @@ TEST(CsvFile, KeptRowsOfAnySizeAreTakenWholeAndInOrder) {
     }
     ASSERT_TRUE(file.Flush(&strError)) << strError;
     if (k % 3 == 2) {
-      file.TakeWritten(&vTaken);
+      file.TakeWritten(&vTaken.packed, &vTaken.vPieces);
       strTaken += Joined(vTaken);
     }
   }
-  file.TakeWritten(&vTaken);
+  file.TakeWritten(&vTaken.packed, &vTaken.vPieces);
   strTaken += Joined(vTaken);
   EXPECT_EQ(strTaken, strExpected);
   ASSERT_TRUE(file.Close(&strError));
   EXPECT_EQ(morvex_test::ReadFile(dir.File("a.csv")), strExpected);
+}
+
+// The bytes this process has in use on the heap.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Kept for a save that comes only at the end, 64 MiB of rows take a few megabytes of memory, and
+// come back whole and in order.
+TEST(CsvFile, RowsKeptLongAreKeptPacked) {
+  morvex_test::CTempDir dir;
+  CCsvFile file;
+  file.KeepWritten();
+  std::string strError;
+  bool bCreated = false;
+  ASSERT_TRUE(file.Create(dir.File("a.csv"), "n", &strError, &bCreated)) << strError;
+  const size_t uBefore = HeapInUse();
+  size_t uWritten = 0;
+  for (int iRow = 0; uWritten < (size_t{64} << 20); ++iRow) {
+    const std::string strRow = std::to_string(iRow) + ",1999,12,3,0,0,healthy";
+    file.AppendRow(strRow);
+    uWritten += strRow.size() + 1;
+    if (iRow % 100 == 99) {
+      ASSERT_TRUE(file.Flush(&strError)) << strError;
+    }
+  }
+  ASSERT_TRUE(file.Flush(&strError)) << strError;
+  // Under a sanitizer's allocator the heap's figures may not move at all.
+  const size_t uAfter = HeapInUse();
+  EXPECT_LT(uAfter > uBefore ? uAfter - uBefore : 0, size_t{16} << 20) << "the rows are kept as they are";
+  STaken taken;
+  file.TakeWritten(&taken.packed, &taken.vPieces);
+  EXPECT_GT(taken.packed.RawSize(), uWritten / 2);
+  ASSERT_TRUE(file.Close(&strError));
+  EXPECT_TRUE(Joined(taken) == morvex_test::ReadFile(dir.File("a.csv")));
 }
 
 // Not kept, rows leave memory once written.
@@ -86,9 +138,10 @@ TEST(CsvFile, RowsNotKeptAreNotTaken) {
   file.AppendRow("0");
   ASSERT_TRUE(file.Flush(&strError));
   EXPECT_EQ(file.PendingBytes(), 0u);
-  std::vector<std::string> vTaken;
-  file.TakeWritten(&vTaken);
-  EXPECT_TRUE(vTaken.empty());
+  STaken vTaken;
+  file.TakeWritten(&vTaken.packed, &vTaken.vPieces);
+  EXPECT_TRUE(vTaken.vPieces.empty());
+  EXPECT_EQ(vTaken.packed.RawSize(), 0u);
   EXPECT_EQ(morvex_test::ReadFile(dir.File("a.csv")), "tick\n0\n");
 }
 

@@ -3,6 +3,7 @@
 // changed from outside, or kept under a second name, is never trusted or written over; and the
 // hidden file goes at the end.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "record/AtomicFile.h"
 #include "record/SaveFile.h"
 #include "study/StateFile.h"
 #include "support/TestSupport.h"
@@ -119,6 +121,41 @@ TEST(SaveFile, AFileChangedOrKeptElsewhereIsNeverTrusted) {
     EXPECT_EQ(ReadFile(dir.File("s.bin")), strSave);
     EXPECT_EQ(ReadFile(dir.File("kept.bin")), strExpected) << "the kept copy was written over";
   }
+}
+
+// What a descriptor opened on a file reads from its start.
+std::string ReadThrough(int iFd) {
+  char aBytes[256];
+  const ssize_t iRead = pread(iFd, aBytes, sizeof(aBytes), 0);
+  return iRead > 0 ? std::string(aBytes, static_cast<size_t>(iRead)) : "";
+}
+
+// The file the target held before the first save, and a file planted under the hidden name, are
+// never written into: a descriptor open on them reads what they held, save after save.
+TEST(SaveFile, AFileItDidNotWriteIsNeverWrittenInto) {
+  CTempDir dir;
+  SSaves saves;
+  morvex_test::WriteFile(dir.File("s.bin"), "the state before the run\n");
+  const std::string strNow = CAtomicFile::HiddenName(dir.File("s.bin"));
+  const size_t uEnd = strNow.rfind(".tmp"), uDot = strNow.rfind('.', uEnd - 1);
+  const std::string strHidden =
+      strNow.substr(0, uDot + 1) + std::to_string(std::stoul(strNow.substr(uDot + 1, uEnd - uDot - 1)) + 1) + ".tmp";
+  morvex_test::WriteFile(strHidden, "planted\n");
+  const int iBefore = open(dir.File("s.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  const int iPlanted = open(strHidden.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(iBefore, 0);
+  ASSERT_GE(iPlanted, 0);
+  {
+    CSaveFile file(dir.File("s.bin"));
+    for (int s = 1; s <= 3; ++s) {
+      const std::string strSave = Save(&file, saves.Next());
+      EXPECT_EQ(ReadFile(dir.File("s.bin")), strSave) << "save " << s;
+      EXPECT_EQ(ReadThrough(iBefore), "the state before the run\n") << "save " << s;
+      EXPECT_EQ(ReadThrough(iPlanted), "planted\n") << "save " << s;
+    }
+  }
+  close(iBefore);
+  close(iPlanted);
 }
 
 TEST(SaveFile, AFolderThatIsNotThereIsSaid) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/Management.h"
+#include "record/SavedSections.h"
 #include "study/BitPlanes.h"
 #include "study/StateFile.h"
 #include "study/StudyCheckpoint.h"
@@ -188,7 +189,10 @@ TEST(StateFile, StatesOfTheVersionsBeforeLoad) {
         << "not a state of that version";
     std::vector<SStateSection> vSections;
     std::string strProblem;
-    ASSERT_EQ(ReadStateFile(strFile, strName, &vSections, &strProblem), ERR_NOERROR) << strProblem;
+    // Read as a run reads it, each section within what its kind holds for the state's world.
+    CStateReader reader(strName);
+    reader.OpenBytes(&strFile);
+    ASSERT_EQ(ReadSavedSections(&reader, strName, &vSections, &strProblem), ERR_NOERROR) << strProblem;
     SStudyState state;
     SEngineResume resume;
     std::string strSettings;

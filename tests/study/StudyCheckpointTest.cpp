@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -272,6 +273,61 @@ void OneMore(std::vector<SStateSection>* p) {
   std::string& strBytes = Section(p, "humans.since")->strBytes;
   strBytes[0] = static_cast<char>(strBytes[0] + 1);
 }
+
+// The float at index i of an array's section (or, for cities, the country's size: i 0 of no count).
+void SetFloat(std::vector<SStateSection>* p, const char* szTag, size_t i, float f) {
+  std::string& strBytes = Section(p, szTag)->strBytes;
+  const size_t uAt = (std::string(szTag) == "cities" ? 0 : sizeof(uint64_t)) + i * sizeof(float);
+  memcpy(&strBytes[uAt], &f, sizeof(f));
+}
+
+// Sets uFlag on human i (and on every human when i is past them).
+void SetFlag(std::vector<SStateSection>* p, size_t i, uint8_t uFlag) {
+  std::string& strBytes = Section(p, "humans.flags")->strBytes;
+  for (size_t k = sizeof(uint64_t); k < strBytes.size(); ++k) {
+    if (i >= 400 || k == sizeof(uint64_t) + i) strBytes[k] = static_cast<char>(strBytes[k] | uFlag);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NumbersAgainstTheWorld, StudyCheckpointRefuses,
+    ::testing::Values(
+        SBadSections{"AWorkPlaceOfNoNumber",
+                     [](std::vector<SStateSection>* p) { SetFloat(p, "humans.work_x", 7, std::nanf("")); },
+                     "s.bin is damaged: section humans.work_x holds a size or a place that is not inside the country"},
+        SBadSections{"AHomeOutside", [](std::vector<SStateSection>* p) { SetFloat(p, "homes.y", 3, 1e30f); },
+                     "s.bin is damaged: section homes.y holds a size or a place that is not inside the country"},
+        SBadSections{"ACountryOfNoSize", [](std::vector<SStateSection>* p) { SetFloat(p, "cities", 0, std::nanf("")); },
+                     "s.bin is damaged: section cities holds a size or a place that is not inside the country"},
+        SBadSections{"ACountryTooLargeForItsSettings",
+                     [](std::vector<SStateSection>* p) {
+                       SetFloat(p, "cities", 0, 1e30f);
+                       Section(p, "settings")->strBytes = "[Country]\nSize 100\n";
+                     },
+                     "s.bin is damaged: section settings says Country/Size 100 where its country is 1e+30"},
+        SBadSections{"SettingsOfAnotherPopulation",
+                     [](std::vector<SStateSection>* p) {
+                       Section(p, "settings")->strBytes = "[Country]\nSize 100\nPopulation 3000\n";
+                     },
+                     "s.bin is damaged: section settings says Country/Population 3000 where it has 400 humans"},
+        SBadSections{"SettingsOfOtherCities",
+                     [](std::vector<SStateSection>* p) {
+                       Section(p, "settings")->strBytes = "[Country]\nPopulation 400\n[City]\nCitiesAmount 4\n";
+                     },
+                     "s.bin is damaged: section settings says City/CitiesAmount 4 where it has 1 cities"},
+        SBadSections{"QuarantinedNotCounted", [](std::vector<SStateSection>* p) { SetFlag(p, 5, FLAG_QUARANTINED); },
+                     "s.bin is damaged: section tracing counts 12 in quarantine where its humans' flags hold 13"},
+        SBadSections{"MoreFoundThanCounted", [](std::vector<SStateSection>* p) { SetFlag(p, 400, FLAG_FOUND); },
+                     "s.bin is damaged: section tracing counts fewer found or reached than its humans' flags hold"},
+        SBadSections{"ASinceAfterTheTick",
+                     [](std::vector<SStateSection>* p) {
+                       const uint32_t uLater = 11;
+                       memcpy(&Section(p, "humans.since")->strBytes[8 + 4 * 9], &uLater, sizeof(uLater));
+                     },
+                     "s.bin is damaged: section humans.since holds ticks after the state's"},
+        SBadSections{"VaccinatedNotCounted", [](std::vector<SStateSection>* p) { SetFlag(p, 400, FLAG_VACCINATED); },
+                     "s.bin is damaged: section run counts 20 vaccinated where its humans' flags hold 400"}),
+    [](const testing::TestParamInfo<SBadSections>& info) { return info.param.szName; });
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StudyCheckpointRefuses,
