@@ -56,11 +56,14 @@ uint8_t HumanByte(uint8_t uStatus, uint8_t uMoving, uint8_t uAtWork, uint8_t uSt
 }
 
 // Bit for bit: a position is saved only when it is not exactly a home, a work place or a walk's.
-bool SameFloat(float a, float b) {
-  uint32_t uA = 0, uB = 0;
-  memcpy(&uA, &a, sizeof(a));
-  memcpy(&uB, &b, sizeof(b));
-  return uA == uB;
+// Both coordinates at once, without a branch between them.
+bool SamePlace(float fX, float fY, float fPlaceX, float fPlaceY) {
+  uint32_t uX = 0, uY = 0, uPlaceX = 0, uPlaceY = 0;
+  memcpy(&uX, &fX, sizeof(fX));
+  memcpy(&uY, &fY, sizeof(fY));
+  memcpy(&uPlaceX, &fPlaceX, sizeof(fPlaceX));
+  memcpy(&uPlaceY, &fPlaceY, sizeof(fPlaceY));
+  return ((uX ^ uPlaceX) | (uY ^ uPlaceY)) == 0;
 }
 
 // Counts the homes of a city's humans one after another: families of uFamilyUnit, a home each.
@@ -124,13 +127,13 @@ uint8_t StandsOf(const SHumanArrays& a, size_t i, size_t uHome, uint64_t u64Tick
                  std::vector<float>* pElsewhere) {
   const float fX = a.pX[i], fY = a.pY[i], fHomeX = a.pHomeX[uHome], fHomeY = a.pHomeY[uHome];
   const float fWorkX = a.pWorkX[i], fWorkY = a.pWorkY[i];
-  if (SameFloat(fX, fHomeX) & SameFloat(fY, fHomeY)) return STANDS_AT_HOME;
-  if (SameFloat(fX, fWorkX) & SameFloat(fY, fWorkY)) return STANDS_AT_WORK;
+  if (SamePlace(fX, fY, fHomeX, fHomeY)) return STANDS_AT_HOME;
+  if (SamePlace(fX, fY, fWorkX, fWorkY)) return STANDS_AT_WORK;
   // On a walk from home or work, where it has brought the human, to the bit?
   const uint64_t u64Steps = StepsWalked(a.pStatus[i], a.pMoving[i], a.pJourneyStart[i], u64Tick);
   if (u64Steps > 0) {
     const SPlace walked = WalkedFrom(a.pAtWork[i] != 0, fHomeX, fHomeY, fWorkX, fWorkY, fWalkShare, u64Steps);
-    if (SameFloat(walked.fX, fX) & SameFloat(walked.fY, fY)) return STANDS_ON_WAY;
+    if (SamePlace(fX, fY, walked.fX, walked.fY)) return STANDS_ON_WAY;
   }
   pElsewhere->push_back(fX);
   pElsewhere->push_back(fY);
