@@ -107,6 +107,8 @@ const SStudyCounts& CStudyEngine::Tick() {
     UndoTick();
     return counts;
   }
+  // The last tick's infections, handed over to be put back, are not kept beside this tick's.
+  if (bLongTrace) InfectionBlocks().swap(pBefore->vNewInfections);
   tracing.CopyCounts(&counts);
   return counts;
 }
