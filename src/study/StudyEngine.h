@@ -63,8 +63,9 @@ class CStudyEngine {
   static constexpr double ABANDON_PAIRS = 2.0e8;
   static constexpr double KEEP_SHARE = 1000.0;
   // Contacts that a tick's tracing may draw for (CTracing::DrawsBound) above which the tick can be
-  // abandoned: tracing draws some 200 million a second. And at least KEEP_DRAWS_SHARE a human:
-  // keeping what the commit changes too copies some 30 bytes a human.
+  // abandoned: it draws for some 300 million to a billion a second, on one thread. And at least
+  // KEEP_DRAWS_SHARE a human: keeping what the commit changes too copies some 30 bytes a human,
+  // about as long as 10 draws.
   static constexpr double ABANDON_DRAWS = 1.0e8;
   static constexpr double KEEP_DRAWS_SHARE = 100.0;
   // Humans close to one above which a search of the healthy goes cell by cell (SpreadByPull): some
