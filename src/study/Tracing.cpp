@@ -221,8 +221,11 @@ bool CTracing::Reach(uint64_t u64Tick, SStudyState* pState, const std::atomic<bo
       size_t k = uContactCursor;  // in a register: the loop is most of a dense world's tick
       for (; k < uEnd && (!bLimited || u64Budget > 0); ++k) {
         const uint32_t uContact = vContacts[k];
+        // The dead and the found first: where most are found, their test is the one foretold.
+        if (pState->vStatus[uContact] == DEAD || (pState->vFlags[uContact] & FLAG_FOUND)) continue;
         if (!HappensBelow(iTraceThreshold, DrawBitsFromPrefix(u64Prefix, uContact))) continue;
-        if (ReachContact(u64Tick, uContact, pState, &pReleases) && bLimited) --u64Budget;
+        ReachContact(u64Tick, uContact, pState, &pReleases);
+        if (bLimited) --u64Budget;
       }
       uContactCursor = k;
     }
@@ -233,11 +236,10 @@ bool CTracing::Reach(uint64_t u64Tick, SStudyState* pState, const std::atomic<bo
   return true;
 }
 
-// A contact whose draw hit: reached unless dead or found.
-inline bool CTracing::ReachContact(uint64_t u64Tick, uint32_t uContact, SStudyState* pState,
+// A contact, neither dead nor found, whose draw hit.
+inline void CTracing::ReachContact(uint64_t u64Tick, uint32_t uContact, SStudyState* pState,
                                    std::vector<uint32_t>** ppReleases) {
   uint8_t& uFlags = pState->vFlags[uContact];
-  if (pState->vStatus[uContact] == DEAD || (uFlags & FLAG_FOUND)) return false;
   ++u64Reached;
   const uint64_t u64End = u64Tick + u64QuarantineTicks;
   if (!(uFlags & FLAG_QUARANTINED)) {
@@ -247,7 +249,6 @@ inline bool CTracing::ReachContact(uint64_t u64Tick, uint32_t uContact, SStudySt
     (*ppReleases)->push_back(uContact);
   }
   vQuarantineEnd[uContact] = static_cast<uint32_t>(u64End);
-  return true;
 }
 
 // The quarantines that end with this tick; one made longer since is listed again at its new end,

@@ -125,7 +125,7 @@ class CTracing {
   void Test(uint64_t u64Tick, std::vector<uint32_t>* pFound);
   void TakeResults(uint64_t u64Tick, SStudyState* pState);
   bool Reach(uint64_t u64Tick, SStudyState* pState, const std::atomic<bool>* pStop);
-  bool ReachContact(uint64_t u64Tick, uint32_t uContact, SStudyState* pState, std::vector<uint32_t>** ppReleases);
+  void ReachContact(uint64_t u64Tick, uint32_t uContact, SStudyState* pState, std::vector<uint32_t>** ppReleases);
   static bool Stopped(const std::atomic<bool>* pStop) {
     return pStop != nullptr && pStop->load(std::memory_order_relaxed);
   }
