@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "study/ClosePairs.h"
 #include "study/EqualBytes.h"
@@ -63,9 +64,16 @@ const SStudyCounts& CStudyEngine::Tick() {
   bAbandoned = false;
   double dPairs = 0.0;
   bPull = PullsNext(&dPairs);
-  const bool bLong = dPairs > ABANDON_PAIRS && dPairs > KEEP_SHARE * static_cast<double>(pState->Size());
-  pCutFlag = pStopFlag != nullptr && bLong ? pStopFlag : nullptr;
-  if (pCutFlag != nullptr) KeepBeforeTick();
+  const double dHumans = static_cast<double>(pState->Size());
+  const bool bLongSearch = dPairs > ABANDON_PAIRS && dPairs > KEEP_SHARE * dHumans;
+  bool bLongTrace = false;
+  if (pStopFlag != nullptr && tracing.On()) {
+    const double dDraws = tracing.DrawsBound(u64Tick + 1, counts.u64Infected);
+    bLongTrace = dDraws > ABANDON_DRAWS && dDraws > KEEP_DRAWS_SHARE * dHumans;
+  }
+  // A short search runs to its end even in a tick that is kept for its tracing.
+  pCutFlag = pStopFlag != nullptr && bLongSearch ? pStopFlag : nullptr;
+  if (pStopFlag != nullptr && (bLongSearch || bLongTrace)) KeepBeforeTick(bLongTrace);
   ++u64Tick;
   // Once a tick: every sick human's death is drawn twice a tick (in the search and the commit), and
   // the key's two mixes were most of each draw.
@@ -94,12 +102,20 @@ const SStudyCounts& CStudyEngine::Tick() {
   pCutFlag = nullptr;
   tracing.BeginCommit(uThreads);
   Commit();
-  tracing.EndTick(u64Tick, pState);
+  // Only a tick that kept what its commit changes can stop in its tracing.
+  if (!tracing.EndTick(u64Tick, pState, bLongTrace ? pStopFlag : nullptr)) {
+    UndoTick();
+    return counts;
+  }
+  // The last tick's infections, handed over to be put back, are not kept beside this tick's.
+  if (bLongTrace) InfectionBlocks().swap(pBefore->vNewInfections);
   tracing.CopyCounts(&counts);
   return counts;
 }
 
-void CStudyEngine::KeepBeforeTick() {
+// With bCommit (a tick whose tracing may take long), also what its commit changes: the statuses,
+// their ticks and generations, the tally and the infections listed, and the tracing.
+void CStudyEngine::KeepBeforeTick(bool bCommit) {
   const SStudyState& s = *pState;
   if (!pBefore) pBefore.reset(new SBeforeTick(measures));
   SBeforeTick& before = *pBefore;
@@ -112,10 +128,20 @@ void CStudyEngine::KeepBeforeTick() {
   before.counts = counts;
   before.measures = measures;
   before.bWalked = bWalked;
+  before.bCommit = bCommit;
+  if (!bCommit) return;
+  before.vStatus = s.vStatus;
+  before.vSince = s.vSince;
+  before.vGeneration = s.vGeneration;
+  // The last tick's, which the tick makes anew: handed over rather than copied.
+  std::swap(before.tally, tally);
+  before.vNewInfections.swap(vNewInfections);
+  tracing.KeepBeforeTick();
 }
 
 // Back to the end of the tick before: what the tick changed before its search, and the infectors
-// its search found so far. The grid, sorted by the tick's positions, is sorted again at the next.
+// its search found so far, or (when its commit was kept) everything up to its tracing. The grid,
+// sorted by the tick's positions, is sorted again at the next.
 void CStudyEngine::UndoTick() {
   SStudyState& s = *pState;
   SBeforeTick& before = *pBefore;
@@ -128,6 +154,14 @@ void CStudyEngine::UndoTick() {
   counts = before.counts;
   measures = before.measures;
   bWalked = before.bWalked;
+  if (before.bCommit) {
+    s.vStatus.swap(before.vStatus);
+    s.vSince.swap(before.vSince);
+    s.vGeneration.swap(before.vGeneration);
+    std::swap(tally, before.tally);
+    vNewInfections.swap(before.vNewInfections);
+    tracing.UndoTick();
+  }
   for (size_t w = 0; w < uHitWords; ++w) {
     for (uint64_t u64Bits = pHit[w].load(std::memory_order_relaxed); u64Bits != 0; u64Bits &= u64Bits - 1) {
       pInfector[64 * w + static_cast<size_t>(__builtin_ctzll(u64Bits))].store(NO_INFECTOR, std::memory_order_relaxed);

@@ -45,9 +45,11 @@ class CStudyEngine {
   CStudyEngine& operator=(const CStudyEngine&) = delete;
 
   // Advances one tick and returns its counts. A tick whose search for infections may take long
-  // (ABANDON_PAIRS) keeps what it changes before the search; when the stop flag is set during the
-  // search, the tick is abandoned there and undone: the state, counts, measures and tick number are
-  // those before it, and Abandoned() says so. Any other tick runs to its end.
+  // (ABANDON_PAIRS) keeps what it changes before the search, and one whose contact tracing may
+  // (ABANDON_DRAWS) also what its commit changes; when the stop flag is set during the long part
+  // (or, for the former, before its search ends; for the latter, before its tracing does), the tick
+  // is abandoned there and undone: the state, counts, measures, tracing and tick number are those
+  // before it, and Abandoned() says so. Any other tick runs to its end.
   const SStudyCounts& Tick();
   // A flag that abandons a long tick once set (null: none); it must outlive the ticks.
   void SetStopFlag(const std::atomic<bool>* pFlag) { pStopFlag = pFlag; }
@@ -60,6 +62,12 @@ class CStudyEngine {
   // bytes a human, which then costs well under a hundredth of the search.
   static constexpr double ABANDON_PAIRS = 2.0e8;
   static constexpr double KEEP_SHARE = 1000.0;
+  // Contacts that a tick's tracing may draw for (CTracing::DrawsBound) above which the tick can be
+  // abandoned: it draws for some 300 million to a billion a second, on one thread. And at least
+  // KEEP_DRAWS_SHARE a human: keeping what the commit changes too copies some 30 bytes a human,
+  // about as long as 10 draws.
+  static constexpr double ABANDON_DRAWS = 1.0e8;
+  static constexpr double KEEP_DRAWS_SHARE = 100.0;
   // Humans close to one above which a search of the healthy goes cell by cell (SpreadByPull): some
   // 16 a cell of the 25 it looks at.
   static constexpr double BY_CELL_CLOSE = 400.0;
@@ -106,7 +114,8 @@ class CStudyEngine {
   // pull search runs, whether it dies in this tick).
   enum MARK : uint8_t { MARK_SUSCEPTIBLE = 1, MARK_SICK = 2, MARK_DYING = 4 };
 
-  // What a tick changes before its search, kept to undo it.
+  // What a tick changes before its search, kept to undo it; with bCommit also what its commit
+  // changes (the tracing keeps its own).
   struct SBeforeTick {
     std::vector<float> vX, vY;
     std::vector<uint8_t> vMoving, vAtWork, vFlags;
@@ -114,9 +123,15 @@ class CStudyEngine {
     SStudyCounts counts;
     CMeasures measures;
     bool bWalked = false;
+    bool bCommit = false;
+    std::vector<uint8_t> vStatus;
+    std::vector<uint32_t> vSince;
+    std::vector<uint16_t> vGeneration;
+    SInfectionTally tally;
+    InfectionBlocks vNewInfections;
     explicit SBeforeTick(const CMeasures& m) : measures(m) {}
   };
-  void KeepBeforeTick();
+  void KeepBeforeTick(bool bCommit);
   void UndoTick();
   // Whether the search is being abandoned: checked between the searches of a long tick.
   bool CutSearch() const { return pCutFlag != nullptr && pCutFlag->load(std::memory_order_relaxed); }

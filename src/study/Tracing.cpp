@@ -36,6 +36,7 @@ void CTracing::Prepare(SStudyState* pState, unsigned uThreads) {
   if (!bTesting) return;
   if (bTracing) {
     pWorkGrid.reset(new CWorkGrid(*pState, uThreads));
+    u64MostContacts = MostContacts(*pState);
     vQuarantineEnd.assign(pState->Size(), 0);
   }
   // The sick of the start fall sick at tick 0.
@@ -59,6 +60,7 @@ void CTracing::Resume(const STracingState& saved, SStudyState* pState, unsigned 
   u64Reached = saved.u64Reached;
   if (!bTracing) return;
   pWorkGrid.reset(new CWorkGrid(*pState, uThreads));
+  u64MostContacts = MostContacts(*pState);
   dqCases.assign(saved.vCases.begin(), saved.vCases.end());
   vContacts = saved.vContacts;
   uContactCursor = static_cast<size_t>(saved.u64ContactCursor);
@@ -89,6 +91,63 @@ STracingState CTracing::State() const {
   return state;
 }
 
+uint64_t CTracing::MostContacts(const SStudyState& state) const {
+  uint64_t u64Family = 1;
+  for (size_t c = 0; c < state.vCities.size(); ++c) {
+    u64Family =
+        std::max<uint64_t>(u64Family, std::min<uint64_t>(state.vCities[c].uFamilyUnit, state.CityPopulation(c)));
+  }
+  return u64Family - 1 + pWorkGrid->MostCoWorkers();
+}
+
+double CTracing::DrawsBound(uint64_t u64Tick, uint64_t u64Infected) const {
+  if (!bTracing) return 0.0;
+  // A capacity used up for this tick's cycle: nobody is drawn for.
+  if (settings.u64TraceCapacity > 0 && u64Tick / u64TicksPerCycle == u64BudgetCycle && u64Budget == 0) return 0.0;
+  uint64_t u64Cases = dqCases.size();
+  for (auto it = dqResults.begin(); it != dqResults.end() && it->u64Due <= u64Tick; ++it) ++u64Cases;
+  if (u64DelayTicks == 0) u64Cases += u64Infected;
+  return static_cast<double>(u64Cases) * static_cast<double>(u64MostContacts);
+}
+
+void CTracing::KeepBeforeTick() {
+  if (!pKept) pKept.reset(new SKept());
+  SKept& kept = *pKept;
+  kept.dqResults = dqResults;
+  kept.dqCases = dqCases;
+  kept.vContacts = vContacts;
+  kept.uContactCursor = uContactCursor;
+  kept.bContactsListed = bContactsListed;
+  kept.u64BudgetCycle = u64BudgetCycle;
+  kept.u64Budget = u64Budget;
+  kept.vQuarantineEnd = vQuarantineEnd;
+  kept.mapReleases = mapReleases;
+  kept.u64Found = u64Found;
+  kept.u64Reached = u64Reached;
+  kept.u64Quarantined = u64Quarantined;
+}
+
+// The notes of the commit loop were taken in EndTick, or never made when the tick stopped before.
+void CTracing::UndoTick() {
+  SKept& kept = *pKept;
+  dqResults.swap(kept.dqResults);
+  dqCases.swap(kept.dqCases);
+  vContacts.swap(kept.vContacts);
+  uContactCursor = kept.uContactCursor;
+  bContactsListed = kept.bContactsListed;
+  u64BudgetCycle = kept.u64BudgetCycle;
+  u64Budget = kept.u64Budget;
+  vQuarantineEnd.swap(kept.vQuarantineEnd);
+  mapReleases.swap(kept.mapReleases);
+  u64Found = kept.u64Found;
+  u64Reached = kept.u64Reached;
+  u64Quarantined = kept.u64Quarantined;
+  for (SNotes& notes : vNotes) {
+    notes.vFound.clear();
+    notes.u64DiedInQuarantine = 0;
+  }
+}
+
 void CTracing::BeginCommit(unsigned uThreads) {
   if (vNotes.size() < uThreads) vNotes.resize(uThreads);
 }
@@ -98,8 +157,8 @@ void CTracing::NoteSick(int iThread, uint64_t u64Tick, uint32_t uHuman) {
     vNotes[static_cast<size_t>(iThread)].vFound.push_back(uHuman);
 }
 
-void CTracing::EndTick(uint64_t u64Tick, SStudyState* pState) {
-  if (!bTesting) return;
+bool CTracing::EndTick(uint64_t u64Tick, SStudyState* pState, const std::atomic<bool>* pStop) {
+  if (!bTesting) return true;
   // The threads' notes, merged in index order whichever thread noted what.
   std::vector<uint32_t> vFound;
   for (SNotes& notes : vNotes) {
@@ -111,9 +170,10 @@ void CTracing::EndTick(uint64_t u64Tick, SStudyState* pState) {
   std::sort(vFound.begin(), vFound.end());
   for (uint32_t u : vFound) dqResults.push_back({u, u64Tick + u64DelayTicks});
   TakeResults(u64Tick, pState);
-  if (!bTracing) return;
-  Reach(u64Tick, pState);
+  if (!bTracing) return true;
+  if (!Reach(u64Tick, pState, pStop)) return false;
   Release(u64Tick, pState);
+  return true;
 }
 
 // Every result due now: the found who are still sick stay at home from the next tick on. All of
@@ -129,7 +189,8 @@ void CTracing::TakeResults(uint64_t u64Tick, SStudyState* pState) {
 }
 
 // The waiting found in order, each contact in its list's order, as far as the cycle's capacity goes.
-void CTracing::Reach(uint64_t u64Tick, SStudyState* pState) {
+// False when a stop came first (pStop set): the tick's reach is then half done.
+bool CTracing::Reach(uint64_t u64Tick, SStudyState* pState, const std::atomic<bool>* pStop) {
   const bool bLimited = settings.u64TraceCapacity > 0;
   if (u64Tick / u64TicksPerCycle != u64BudgetCycle) {
     u64BudgetCycle = u64Tick / u64TicksPerCycle;
@@ -141,7 +202,10 @@ void CTracing::Reach(uint64_t u64Tick, SStudyState* pState) {
     dqCases.pop_front();
     bContactsListed = false;
   }
+  // Everyone reached in this tick is released at the same tick.
+  std::vector<uint32_t>* pReleases = nullptr;
   while (!dqCases.empty() && (!bLimited || u64Budget > 0)) {
+    if (Stopped(pStop)) return false;
     const SCase found = dqCases.front();
     if (!bContactsListed) {
       vContacts.clear();
@@ -149,30 +213,42 @@ void CTracing::Reach(uint64_t u64Tick, SStudyState* pState) {
       uContactCursor = 0;
       bContactsListed = true;
     }
-    for (; uContactCursor < vContacts.size() && (!bLimited || u64Budget > 0); ++uContactCursor) {
-      if (ReachContact(u64Tick, found, vContacts[uContactCursor], pState) && bLimited) --u64Budget;
+    // One draw per contact, keyed by the tick of the case's result: the same whenever it is made.
+    const uint64_t u64Prefix = DrawPrefix(u64Seed, found.u64Found, found.uHuman, DRAW_TRACE);
+    while (uContactCursor < vContacts.size() && (!bLimited || u64Budget > 0)) {
+      if (Stopped(pStop)) return false;
+      const size_t uEnd = std::min(vContacts.size(), uContactCursor + STOP_CHECK_CONTACTS);
+      size_t k = uContactCursor;  // in a register: the loop is most of a dense world's tick
+      for (; k < uEnd && (!bLimited || u64Budget > 0); ++k) {
+        const uint32_t uContact = vContacts[k];
+        // The dead and the found first: where most are found, their test is the one foretold.
+        if (pState->vStatus[uContact] == DEAD || (pState->vFlags[uContact] & FLAG_FOUND)) continue;
+        if (!HappensBelow(iTraceThreshold, DrawBitsFromPrefix(u64Prefix, uContact))) continue;
+        ReachContact(u64Tick, uContact, pState, &pReleases);
+        if (bLimited) --u64Budget;
+      }
+      uContactCursor = k;
     }
     if (uContactCursor < vContacts.size()) break;
     dqCases.pop_front();
     bContactsListed = false;
   }
+  return true;
 }
 
-// One draw per contact, keyed by the tick of the case's result: the same whenever it is made.
-bool CTracing::ReachContact(uint64_t u64Tick, const SCase& found, uint32_t uContact, SStudyState* pState) {
-  if (!HappensBelow(iTraceThreshold, DrawBits(u64Seed, found.u64Found, found.uHuman, uContact, DRAW_TRACE)))
-    return false;
+// A contact, neither dead nor found, whose draw hit.
+inline void CTracing::ReachContact(uint64_t u64Tick, uint32_t uContact, SStudyState* pState,
+                                   std::vector<uint32_t>** ppReleases) {
   uint8_t& uFlags = pState->vFlags[uContact];
-  if (pState->vStatus[uContact] == DEAD || (uFlags & FLAG_FOUND)) return false;
   ++u64Reached;
   const uint64_t u64End = u64Tick + u64QuarantineTicks;
   if (!(uFlags & FLAG_QUARANTINED)) {
     uFlags |= FLAG_QUARANTINED;
     ++u64Quarantined;
-    mapReleases[u64End].push_back(uContact);
+    if (*ppReleases == nullptr) *ppReleases = &mapReleases[u64End];
+    (*ppReleases)->push_back(uContact);
   }
   vQuarantineEnd[uContact] = static_cast<uint32_t>(u64End);
-  return true;
 }
 
 // The quarantines that end with this tick; one made longer since is listed again at its new end,

@@ -16,9 +16,11 @@
 // Everything happens at tick boundaries from the state after the tick's changes, and every choice
 // is a counter-based draw, so the outcome does not depend on the number of threads.
 // Threads: the engine's thread calls everything but NoteChange, which the threads of the engine's
-// commit loop call, each for the humans it owns and with its own thread number.
+// commit loop call, each for the humans it owns and with its own thread number. The stop flag that
+// EndTick may be given is set by any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -88,8 +90,20 @@ class CTracing {
     }
   }
   // After the commit loop of tick u64Tick: the results due, the contacts reached, the quarantines
-  // that end.
-  void EndTick(uint64_t u64Tick, SStudyState* pState);
+  // that end. With pStop, the reach looks at the flag every STOP_CHECK_CONTACTS contacts and, once
+  // it is set, gives up half done and returns false: only UndoTick makes the tracing whole again.
+  bool EndTick(uint64_t u64Tick, SStudyState* pState, const std::atomic<bool>* pStop = nullptr);
+  static constexpr size_t STOP_CHECK_CONTACTS = 65536;
+
+  // At most how many contacts EndTick(u64Tick) draws for, with u64Infected humans infected before
+  // the tick: every found human it may work on (those waiting, the results due, and with results
+  // due at once everyone who may fall sick) times the most contacts one can have. Cheap: no
+  // human is looked at.
+  double DrawsBound(uint64_t u64Tick, uint64_t u64Infected) const;
+  // Keeps what the next tick may change here, and puts it back after a tick that was given up
+  // (EndTick false, or the tick stopped before it); the humans' flags are the engine's to put back.
+  void KeepBeforeTick();
+  void UndoTick();
 
   // Found and reached so far, in quarantine now.
   void CopyCounts(SStudyCounts* pCounts) const;
@@ -110,8 +124,13 @@ class CTracing {
   void NoteSick(int iThread, uint64_t u64Tick, uint32_t uHuman);
   void Test(uint64_t u64Tick, std::vector<uint32_t>* pFound);
   void TakeResults(uint64_t u64Tick, SStudyState* pState);
-  void Reach(uint64_t u64Tick, SStudyState* pState);
-  bool ReachContact(uint64_t u64Tick, const SCase& found, uint32_t uContact, SStudyState* pState);
+  bool Reach(uint64_t u64Tick, SStudyState* pState, const std::atomic<bool>* pStop);
+  void ReachContact(uint64_t u64Tick, uint32_t uContact, SStudyState* pState, std::vector<uint32_t>** ppReleases);
+  static bool Stopped(const std::atomic<bool>* pStop) {
+    return pStop != nullptr && pStop->load(std::memory_order_relaxed);
+  }
+  // The most contacts one human can have: its family but itself, and a bound on its co-workers.
+  uint64_t MostContacts(const SStudyState& state) const;
   void Release(uint64_t u64Tick, SStudyState* pState);
   void ListContacts(const SStudyState& state, uint32_t uHuman, std::vector<uint32_t>* pContacts) const;
 
@@ -139,4 +158,19 @@ class CTracing {
   std::map<uint64_t, std::vector<uint32_t>> mapReleases;
 
   uint64_t u64Found = 0, u64Reached = 0, u64Quarantined = 0;
+  uint64_t u64MostContacts = 0;  // MostContacts, with tracing
+
+  // What KeepBeforeTick keeps, as the members above.
+  struct SKept {
+    std::deque<SResult> dqResults;
+    std::deque<SCase> dqCases;
+    std::vector<uint32_t> vContacts;
+    size_t uContactCursor = 0;
+    bool bContactsListed = false;
+    uint64_t u64BudgetCycle = 0, u64Budget = 0;
+    std::vector<uint32_t> vQuarantineEnd;
+    std::map<uint64_t, std::vector<uint32_t>> mapReleases;
+    uint64_t u64Found = 0, u64Reached = 0, u64Quarantined = 0;
+  };
+  std::unique_ptr<SKept> pKept;
 };

@@ -22,7 +22,11 @@ class CWorkGrid {
   // as the infection's closeness).
   void CoWorkers(const SStudyState& state, uint32_t uHuman, uint32_t uSkipFirst, uint32_t uSkipEnd,
                  std::vector<uint32_t>* pOut) const;
+  // No human has more co-workers than this (the most humans whose work places share the cells
+  // around one's own).
+  uint64_t MostCoWorkers() const { return u64MostCoWorkers; }
 
  private:
   CSpatialGrid grid;
+  uint64_t u64MostCoWorkers = 0;
 };

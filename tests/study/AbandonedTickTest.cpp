@@ -1,6 +1,6 @@
-// A stop asked for during a long tick's search for infections: the tick is abandoned and undone,
-// and the engine stands at the tick before as if the abandoned one had never begun; a short tick
-// always runs to its end.
+// A stop asked for during a long tick's search for infections, or during its long contact tracing
+// (after its commit): the tick is abandoned and undone, and the engine stands at the tick before as
+// if the abandoned one had never begun; a short tick always runs to its end.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -93,15 +93,84 @@ TEST(AbandonedTick, ALongTickStoppedInItsSearchIsUndoneWhole) {
   ExpectSameHumans(stopped, alone);
 }
 
-// The stop of a short tick comes at its end, as it always did.
-TEST(AbandonedTick, AShortTickRunsToItsEndWhateverTheStop) {
-  SStudyState state = morvex_test::SmallCountry(1, "4");
-  CStudyEngine engine(WalkingModel(), Vaccination(), &state, 2);
+// 15,000 humans 4 units apart, working at home, all of one family; half of them fall sick and
+// are found at tick 1, and each has 14,999 contacts to draw for: some 112 million draws, where the
+// search finds nobody close.
+SStudyState OneFamily() {
+  std::vector<SPlacedHuman> vHumans;
+  for (int i = 0; i < 15000; ++i) {
+    vHumans.push_back({2.0f + 4.0f * static_cast<float>(i % 125), 2.0f + 4.0f * static_cast<float>(i / 125),
+                       i % 2 == 0 ? INFECTED : HEALTHY});
+  }
+  SStudyState state = MakeStudyState(vHumans, 500.0f);
+  state.vCities[0].uFamilyUnit = 15000;
+  return state;
+}
+
+SMeasureSettings TraceEveryone() {
+  SMeasureSettings measures;
+  measures.bTesting = measures.bTracing = true;
+  measures.dTestSick = 100.0;
+  measures.dTestDelayCycles = 0.0;
+  measures.dTraceContacts = 50.0;
+  measures.u64QuarantineCycles = 1;
+  return measures;
+}
+
+void ExpectSameTracing(const STracingState& a, const STracingState& b) {
+  EXPECT_EQ(a.vResults.size(), b.vResults.size());
+  EXPECT_EQ(a.vCases.size(), b.vCases.size());
+  EXPECT_EQ(a.vQuarantineEnd, b.vQuarantineEnd);
+  EXPECT_EQ(a.vReleases, b.vReleases);
+  EXPECT_EQ(a.u64Found, b.u64Found);
+  EXPECT_EQ(a.u64Reached, b.u64Reached);
+  EXPECT_EQ(a.u64Quarantined, b.u64Quarantined);
+}
+
+TEST(AbandonedTick, ALongTracingStoppedAfterTheCommitIsUndoneWhole) {
+  SStudyState stopped = OneFamily(), alone = OneFamily();
+  const SStudyState start = OneFamily();
+  CStudyEngine engine(CertainModel(3), TraceEveryone(), &stopped, 2);
+  const SStudyCounts before = engine.Counts();
+  const STracingState tracingBefore = engine.Tracing().State();
   std::atomic<bool> bStop{true};
   engine.SetStopFlag(&bStop);
   engine.Tick();
-  EXPECT_FALSE(engine.Abandoned());
-  EXPECT_EQ(engine.CurrentTick(), 1u);
+  EXPECT_TRUE(engine.Abandoned());
+  EXPECT_EQ(engine.CurrentTick(), 0u);
+  ExpectSameCounts(engine.Counts(), before);
+  EXPECT_EQ(engine.Counts().u64Found, 0u);
+  ExpectSameHumans(stopped, start);
+  ExpectSameTracing(engine.Tracing().State(), tracingBefore);
+
+  bStop = false;
+  CStudyEngine never(CertainModel(3), TraceEveryone(), &alone, 2);
+  for (int t = 1; t <= 2; ++t) {
+    engine.Tick();
+    never.Tick();
+    EXPECT_FALSE(engine.Abandoned());
+    ExpectSameCounts(engine.Counts(), never.Counts());
+    EXPECT_EQ(engine.NewTally().u64Infections, never.NewTally().u64Infections);
+  }
+  EXPECT_EQ(never.Counts().u64Found, 7500u);
+  EXPECT_GT(never.Counts().u64Reached, 0u);
+  EXPECT_EQ(engine.Counts().u64Reached, never.Counts().u64Reached);
+  EXPECT_EQ(engine.Counts().u64Quarantined, never.Counts().u64Quarantined);
+  ExpectSameHumans(stopped, alone);
+  ExpectSameTracing(engine.Tracing().State(), never.Tracing().State());
+}
+
+// The stop of a short tick comes at its end, as it always did, also with tracing.
+TEST(AbandonedTick, AShortTickRunsToItsEndWhateverTheStop) {
+  for (const SMeasureSettings& measures : {Vaccination(), TraceEveryone()}) {
+    SStudyState state = morvex_test::SmallCountry(1, "4");
+    CStudyEngine engine(WalkingModel(), measures, &state, 2);
+    std::atomic<bool> bStop{true};
+    engine.SetStopFlag(&bStop);
+    engine.Tick();
+    EXPECT_FALSE(engine.Abandoned());
+    EXPECT_EQ(engine.CurrentTick(), 1u);
+  }
 }
 
 }  // namespace
