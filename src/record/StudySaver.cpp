@@ -31,12 +31,13 @@ void OrderForTheFile(std::vector<SStateSection>* pSections) {
 
 // The rows of a dropped save before those of the next, in order: its packed rows, its pieces, then
 // the next one's packed rows and pieces. Pieces between packed rows are packed (a save seldom drops
-// one, and then its pieces are few).
+// one, and then its pieces are few), in memory until the save is packed.
 void JoinRows(SAddedRows* pEarlier, SAddedRows* pLater) {
   if (pLater->packed.RawSize() == 0) {
     pLater->packed = std::move(pEarlier->packed);
   } else {
-    CPackedBytes joined = std::move(pEarlier->packed);
+    CPackedBytes joined;
+    joined.Append(pEarlier->packed);
     for (const std::string& strPiece : pEarlier->vPieces) joined.Append(strPiece.data(), strPiece.size());
     pEarlier->vPieces.clear();
     joined.Append(pLater->packed);
@@ -206,21 +207,20 @@ void CStudySaver::Failed(long lResult, const std::string& strProblem) {
 long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   if (bOwnPacking) AddTakenSections(pJob->taken, *pJob->pWorld, &pJob->vSections, &pJob->room);
   AddWorldSections(*pJob->pWorld, &pJob->vSections, &worldPacks);
+  std::string strWhy;
+  bool bOk = true;
   for (const SAddedRows& rows : pJob->vRows) {
-    CPackedBytes& packed = mapRowPacks[rows.szTag];
-    packed.Append(rows.packed);
-    for (const std::string& strPiece : rows.vPieces) packed.Append(strPiece.data(), strPiece.size());
-    // A copy, frames shared: the rows go on growing.
-    pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(packed)});
+    bOk = bOk && AddRows(rows, &strWhy);
+    // A copy, its place in the spill file shared: the rows go on growing.
+    if (bOk) pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(mapRowPacks[rows.szTag])});
   }
   OrderForTheFile(&pJob->vSections);
-  std::string strWhy;
-  bool bOk = file.Begin(&strWhy);
+  bOk = bOk && file.Begin(&strWhy);
   if (bOk) {
     // One thread: the run's other threads tick meanwhile.
     bOk = WriteStateFile(
         pJob->vSections, 1, [this](const char* pBytes, size_t uCount) { return file.Write(pBytes, uCount); },
-        [this](const std::shared_ptr<const std::string>& pFrame) { return file.WriteFrame(pFrame); });
+        [this](const CPackedBytes::SPart& part) { return file.WriteFrame(part); });
     if (!bOk) strWhy = strerror(errno);
     if (bOk) bOk = file.End(&strWhy);
   }
@@ -228,4 +228,29 @@ long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   file.Abandon();
   *pProblem = "cannot write " + strPath + ": " + strWhy;
   return STUDY_FILE_WRITE;
+}
+
+bool CStudySaver::AddRows(const SAddedRows& rows, std::string* pWhy) {
+  CPackedBytes& packed = mapRowPacks[rows.szTag];
+  const bool bAny = rows.packed.RawSize() > 0 ||
+                    std::any_of(rows.vPieces.begin(), rows.vPieces.end(), [](const std::string& s) { return !s.empty(); });
+  // A file's spill file is made with its first rows (before them nothing was appended).
+  if (bAny && packed.Spill() == nullptr) {
+    std::shared_ptr<CSpillFile> pSpill = CSpillFile::Make(strPath, pWhy);
+    if (pSpill == nullptr) return false;
+    packed = CPackedBytes(std::move(pSpill));
+  }
+  bool bOk = packed.Append(rows.packed);
+  for (size_t p = 0; bOk && p < rows.vPieces.size(); ++p) {
+    bOk = packed.Append(rows.vPieces[p].data(), rows.vPieces[p].size());
+  }
+  if (!bOk) {
+    *pWhy = strerror(errno);
+    return false;
+  }
+  // The file's rows are in the saver's spill file now: their room in the file's own is given back.
+  for (const CPackedBytes::SPart& part : rows.packed.Parts()) {
+    if (part.pSpill != nullptr) part.pSpill->Forget(part.u64At, part.u64Size);
+  }
+  return true;
 }

@@ -53,7 +53,7 @@ std::string Save(CSaveFile* pFile, const std::vector<SStateSection>& vSections) 
   EXPECT_TRUE(pFile->Begin(&strError)) << strError;
   EXPECT_TRUE(WriteStateFile(
       vSections, 1, [pFile](const char* pBytes, size_t uCount) { return pFile->Write(pBytes, uCount); },
-      [pFile](const std::shared_ptr<const std::string>& pFrame) { return pFile->WriteFrame(pFrame); }));
+      [pFile](const CPackedBytes::SPart& part) { return pFile->WriteFrame(part); }));
   EXPECT_TRUE(pFile->End(&strError)) << strError;
   EXPECT_TRUE(pFile->Commit(&strError)) << strError;
   return WriteStateFile(vSections, 1);
