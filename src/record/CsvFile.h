@@ -61,10 +61,10 @@ class CCsvFile {
   // or more: kept in one buffer, the rows of a cycle at an outbreak's peak (many megabytes) were
   // copied each time it grew, into memory new to the process.
   std::vector<std::string> vKept;
-  size_t uKeptBytes = 0;           // in vKept
-  CPackedBytes packedKept;         // kept before vKept, packed into the spill file
+  size_t uKeptBytes = 0;    // in vKept
+  CPackedBytes packedKept;  // kept before vKept, packed into the spill file
   std::string strSpillBeside;
-  std::string strKeepError;  // why rows could not be kept, once they could not
+  std::string strKeepError;        // why rows could not be kept, once they could not
   std::vector<std::string> vRoom;  // pieces a take handed back, for the next to be kept in
   bool bKeep = false;
   long long llWritten = 0;  // bytes of complete rows on disk

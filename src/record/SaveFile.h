@@ -1,8 +1,10 @@
 // CSaveFile: the file a run's saves go to, written so that a save every cycle writes little more
 // than what changed since. A save goes into a hidden file beside the target, in place over the
 // save it holds (the one before the last): the world's arrays and the rows of the files are packed
-// as frames that never change once made, and a frame the hidden file holds at the very place the
-// new save puts it is not written again. Flushed to the disk, the hidden file and the target
+// as frames that never change once made (the rows' in a spill file that only grows), and a frame
+// the hidden file holds at the very place the new save puts it (of the rows, the bytes of the spill
+// file it held there) is not written again; the rest of the spill file's bytes are copied from
+// file to file, never through memory. Flushed to the disk, the hidden file and the target
 // exchange their names at once (renameat2's RENAME_EXCHANGE): the target holds the new save whole,
 // the hidden name the one before it, to be written over next time.
 // A file this object did not write (the target's from before the run, which the first exchange
@@ -78,7 +80,7 @@ class CSaveFile {
   int iFd = -1;              // the hidden file, from Begin to Commit
   std::vector<SHeld> vHeld;  // of the target's file and the hidden one, as this object wrote them
   SHeld writing;             // the save being written
-  HeldParts mapInPlace;  // what the hidden file held
+  HeldParts mapInPlace;      // what the hidden file held
   uint64_t u64At = 0;
   // A save's small pieces (headers, small sections), gathered into one write: a system call costs
   // more than most of them take to pack. They go at u64PiecesAt, before a frame in place is

@@ -164,8 +164,7 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
     lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, &files, pProblem, start(2));
   }
   if (lResult == ERR_NOERROR) {
-    lResult =
-        CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, &files, pProblem, start(3));
+    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, &files, pProblem, start(3));
   }
   tLastFlush = std::chrono::steady_clock::now();
   return lResult;

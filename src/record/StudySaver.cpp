@@ -232,8 +232,8 @@ long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
 
 bool CStudySaver::AddRows(const SAddedRows& rows, std::string* pWhy) {
   CPackedBytes& packed = mapRowPacks[rows.szTag];
-  const bool bAny = rows.packed.RawSize() > 0 ||
-                    std::any_of(rows.vPieces.begin(), rows.vPieces.end(), [](const std::string& s) { return !s.empty(); });
+  const bool bAny = rows.packed.RawSize() > 0 || std::any_of(rows.vPieces.begin(), rows.vPieces.end(),
+                                                             [](const std::string& s) { return !s.empty(); });
   // A file's spill file is made with its first rows (before them nothing was appended).
   if (bAny && packed.Spill() == nullptr) {
     std::shared_ptr<CSpillFile> pSpill = CSpillFile::Make(strPath, pWhy);

@@ -288,7 +288,8 @@ TEST(StateFile, PackedBytesInASpillFileWriteTheFileOfThoseInMemoryAndTakeNoMemor
   // 64 MiB of rows in pieces of a megabyte; under a sanitizer's allocator the heap's figures may
   // not move at all.
   std::string strPiece;
-  for (int r = 0; strPiece.size() < (size_t{1} << 20); ++r) strPiece += std::to_string(r * 7919) + ",1999,12,0,healthy\n";
+  for (int r = 0; strPiece.size() < (size_t{1} << 20); ++r)
+    strPiece += std::to_string(r * 7919) + ",1999,12,0,healthy\n";
   CPackedBytes many(spill());
   ASSERT_TRUE(many.Append(strPiece.data(), strPiece.size()));  // zstd's context and buffer are made
   const size_t uBefore = HeapInUse();
