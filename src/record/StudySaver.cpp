@@ -30,21 +30,24 @@ void OrderForTheFile(std::vector<SStateSection>* pSections) {
 }
 
 // The rows of a dropped save before those of the next, in order: its packed rows, its pieces, then
-// the next one's packed rows and pieces. Pieces between packed rows are packed (a save seldom drops
-// one, and then its pieces are few), in memory until the save is packed.
-void JoinRows(SAddedRows* pEarlier, SAddedRows* pLater) {
-  if (pLater->packed.RawSize() == 0) {
-    pLater->packed = std::move(pEarlier->packed);
-  } else {
-    CPackedBytes joined;
-    joined.Append(pEarlier->packed);
-    for (const std::string& strPiece : pEarlier->vPieces) joined.Append(strPiece.data(), strPiece.size());
-    pEarlier->vPieces.clear();
-    joined.Append(pLater->packed);
-    pLater->packed = std::move(joined);
+// the next one's packed rows and pieces. The dropped save's pieces are packed into *pSpill (while
+// saves come faster than they are written, rows would otherwise pile up as they are); false with
+// errno set when it cannot be written.
+bool JoinRows(SAddedRows* pEarlier, SAddedRows* pLater, const std::shared_ptr<CSpillFile>& pSpill) {
+  CPackedBytes pieces(pSpill);
+  for (const std::string& strPiece : pEarlier->vPieces) {
+    if (!pieces.Append(strPiece.data(), strPiece.size())) return false;
   }
-  pLater->vPieces.insert(pLater->vPieces.begin(), std::make_move_iterator(pEarlier->vPieces.begin()),
-                         std::make_move_iterator(pEarlier->vPieces.end()));
+  CPackedBytes joined;
+  joined.Append(pEarlier->packed);
+  joined.Append(pieces);
+  joined.Append(pLater->packed);
+  pLater->packed = std::move(joined);
+  return true;
+}
+
+bool HasRows(const SAddedRows& rows) {
+  return std::any_of(rows.vPieces.begin(), rows.vPieces.end(), [](const std::string& s) { return !s.empty(); });
 }
 
 }  // namespace
@@ -90,16 +93,34 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
   job.pWorld = &engine.State();
   const long lResult = pRecorder->SaveState(&job.vSections, &job.vRows, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
-  SJob dropped;  // freed outside the lock
+  SJob dropped;  // joined and freed outside the lock
+  bool bDropped = false;
   {
     std::lock_guard<std::mutex> lock(mtxJob);
-    // A save still waiting is dropped for this one, but not the rows it took from the files.
-    if (bWaiting) {
-      for (size_t f = 0; f < job.vRows.size() && f < waiting.vRows.size(); ++f) {
-        JoinRows(&waiting.vRows[f], &job.vRows[f]);
-      }
-    }
+    bDropped = bWaiting;
     dropped = std::move(waiting);
+    waiting = SJob();
+    bWaiting = false;
+  }
+  // A save still waiting is dropped for this one, but not the rows it took from the files.
+  for (size_t f = 0; bDropped && f < job.vRows.size() && f < dropped.vRows.size(); ++f) {
+    if (!HasRows(dropped.vRows[f])) {
+      JoinRows(&dropped.vRows[f], &job.vRows[f], nullptr);
+      continue;
+    }
+    std::string strWhy;
+    if (vJoinSpills.size() <= f) vJoinSpills.resize(f + 1);
+    if (vJoinSpills[f] == nullptr) vJoinSpills[f] = CSpillFile::Make(strPath, &strWhy);
+    if (vJoinSpills[f] == nullptr || !JoinRows(&dropped.vRows[f], &job.vRows[f], vJoinSpills[f])) {
+      if (strWhy.empty()) strWhy = strerror(errno);
+      *pProblem = "cannot write " + strPath + ": " + strWhy;
+      std::lock_guard<std::mutex> lock(mtxJob);
+      Failed(STUDY_FILE_WRITE, *pProblem);
+      return STUDY_FILE_WRITE;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mtxJob);
     waiting = std::move(job);
     bWaiting = true;
     if (spareTaken.humans.Size() == 0) spareTaken = std::move(dropped.taken);

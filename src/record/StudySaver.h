@@ -82,6 +82,10 @@ class CStudySaver {
   WorldPacks worldPacks;
   std::map<std::string, CPackedBytes> mapRowPacks;
 
+  // The engine's thread's (Save): for each file, a spill file for the rows of saves dropped before
+  // they were packed.
+  std::vector<std::shared_ptr<CSpillFile>> vJoinSpills;
+
   std::mutex mtxJob;
   std::condition_variable cvJob;
   SJob waiting;  // the save waiting to be packed

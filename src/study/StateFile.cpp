@@ -361,14 +361,6 @@ bool CPackedBytes::Append(const CPackedBytes& other) {
 }
 
 void CPackedBytes::AddSpilled(uint64_t u64At, uint64_t u64Size, uint32_t uPartCrc) {
-  if (!vParts.empty() && vParts.back().pSpill == pSpill && vParts.back().u64At + vParts.back().u64Size == u64At) {
-    SPart& last = vParts.back();
-    last.uCrc = static_cast<uint32_t>(crc32_combine(last.uCrc, uPartCrc, static_cast<z_off_t>(u64Size)));
-    last.u64Size += u64Size;
-    u64Packed += u64Size;
-    uCrc = static_cast<uint32_t>(crc32_combine(uCrc, uPartCrc, static_cast<z_off_t>(u64Size)));
-    return;
-  }
   SPart part;
   part.pSpill = pSpill;
   part.u64At = u64At;
@@ -380,6 +372,14 @@ void CPackedBytes::AddSpilled(uint64_t u64At, uint64_t u64Size, uint32_t uPartCr
 void CPackedBytes::AddPart(SPart part) {
   u64Packed += part.u64Size;
   uCrc = static_cast<uint32_t>(crc32_combine(uCrc, part.uCrc, static_cast<z_off_t>(part.u64Size)));
+  // Bytes of a spill file right after the last part's join it: however many appends, one part.
+  SPart* pLast = vParts.empty() ? nullptr : &vParts.back();
+  if (pLast != nullptr && part.pSpill != nullptr && pLast->pSpill == part.pSpill &&
+      pLast->u64At + pLast->u64Size == part.u64At) {
+    pLast->uCrc = static_cast<uint32_t>(crc32_combine(pLast->uCrc, part.uCrc, static_cast<z_off_t>(part.u64Size)));
+    pLast->u64Size += part.u64Size;
+    return;
+  }
   vParts.push_back(std::move(part));
 }
 
