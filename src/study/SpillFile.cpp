@@ -86,19 +86,16 @@ bool CSpillFile::ReadAt(uint64_t u64At, char* pTo, size_t uCount) const {
 }
 
 bool CSpillFile::CopyTo(uint64_t u64At, uint64_t u64Count, int iTo, uint64_t u64To) const {
-  bool bKernel = true;
-  while (u64Count > 0 && bKernel) {
+  while (u64Count > 0) {
     loff_t llFrom = static_cast<loff_t>(u64At), llTo = static_cast<loff_t>(u64To);
     const ssize_t iDone = copy_file_range(iFd, &llFrom, iTo, &llTo, u64Count, 0);
     if (iDone < 0 && errno == EINTR) continue;
-    if (iDone < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-      bKernel = false;  // by hand below
+    // Nothing copied (some file systems copy nothing, or refuse): by hand below, which tells a
+    // spill file cut short from one that cannot be read.
+    if (iDone == 0 || (iDone < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))) {
       break;
     }
-    if (iDone <= 0) {
-      if (iDone == 0) errno = EIO;
-      return false;
-    }
+    if (iDone < 0) return false;
     u64At += static_cast<uint64_t>(iDone);
     u64To += static_cast<uint64_t>(iDone);
     u64Count -= static_cast<uint64_t>(iDone);
