@@ -46,7 +46,8 @@ bool JoinRows(SAddedRows* pEarlier, SAddedRows* pLater, const std::shared_ptr<CS
   return true;
 }
 
-bool HasRows(const SAddedRows& rows) {
+// Whether rows were taken as they are (not packed yet).
+bool HasPieces(const SAddedRows& rows) {
   return std::any_of(rows.vPieces.begin(), rows.vPieces.end(), [](const std::string& s) { return !s.empty(); });
 }
 
@@ -104,7 +105,7 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
   }
   // A save still waiting is dropped for this one, but not the rows it took from the files.
   for (size_t f = 0; bDropped && f < job.vRows.size() && f < dropped.vRows.size(); ++f) {
-    if (!HasRows(dropped.vRows[f])) {
+    if (!HasPieces(dropped.vRows[f])) {
       JoinRows(&dropped.vRows[f], &job.vRows[f], nullptr);
       continue;
     }
@@ -253,10 +254,8 @@ long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
 
 bool CStudySaver::AddRows(const SAddedRows& rows, std::string* pWhy) {
   CPackedBytes& packed = mapRowPacks[rows.szTag];
-  const bool bAny = rows.packed.RawSize() > 0 || std::any_of(rows.vPieces.begin(), rows.vPieces.end(),
-                                                             [](const std::string& s) { return !s.empty(); });
   // A file's spill file is made with its first rows (before them nothing was appended).
-  if (bAny && packed.Spill() == nullptr) {
+  if ((rows.packed.RawSize() > 0 || HasPieces(rows)) && packed.Spill() == nullptr) {
     std::shared_ptr<CSpillFile> pSpill = CSpillFile::Make(strPath, pWhy);
     if (pSpill == nullptr) return false;
     packed = CPackedBytes(std::move(pSpill));
