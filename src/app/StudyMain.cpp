@@ -227,7 +227,8 @@ int Prepare(SPrepared* p, CStudyRecorder* pRecorder, SStudyState* pState) {
   }
   const SRecorderFiles files{p->settings.strTimeSeries, p->settings.strCitySeries, p->settings.strSummary,
                              p->settings.strChart,      p->settings.strInfections, p->settings.strReproduction,
-                             p->settings.video.strPath, p->measures.bTesting,      !p->settings.strSaveState.empty()};
+                             p->settings.video.strPath, p->measures.bTesting,      !p->settings.strSaveState.empty(),
+                             p->settings.strSaveState};
   // The save is an output too: checked with the others before any is made.
   lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
                               files.strInfections, files.strReproduction, files.strVideo, p->settings.strSaveState},

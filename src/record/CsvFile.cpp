@@ -78,13 +78,18 @@ void CCsvFile::KeepRows() {
 }
 
 // Beyond PACK_BYTES kept, the pieces no row joins any more (all of them: a new one is begun next)
-// are packed, each as a frame of its own, as the save would pack it.
+// are packed, each as a frame of its own, as the save would pack it, into the spill file.
 void CCsvFile::PackKept() {
   constexpr size_t PACK_BYTES = size_t{4} << 20;
   constexpr size_t ROOM_PIECES = 2;
   if (uKeptBytes < PACK_BYTES) return;
+  if (packedKept.Spill() == nullptr && strKeepError.empty()) {
+    std::shared_ptr<CSpillFile> pSpill = CSpillFile::Make(strSpillBeside, &strKeepError);
+    if (pSpill != nullptr) packedKept = CPackedBytes(std::move(pSpill));
+  }
   for (std::string& strPiece : vKept) {
-    packedKept.Append(strPiece.data(), strPiece.size());
+    // Rows that cannot be kept are dropped: the next save fails and says why.
+    if (strKeepError.empty() && !packedKept.Append(strPiece.data(), strPiece.size())) strKeepError = strerror(errno);
     strPiece.clear();
     if (vRoom.size() < ROOM_PIECES) vRoom.push_back(std::move(strPiece));
   }
@@ -92,7 +97,7 @@ void CCsvFile::PackKept() {
   uKeptBytes = 0;
 }
 
-void CCsvFile::TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPieces) {
+bool CCsvFile::TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPieces, std::string* pError) {
   // The room handed in replaces what was left (a peak's many pieces are not held on to for ever).
   vRoom.clear();
   for (std::string& strPiece : *pPieces) {
@@ -102,8 +107,13 @@ void CCsvFile::TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPie
   pPieces->clear();
   pPieces->swap(vKept);
   uKeptBytes = 0;
-  *pPacked = std::move(packedKept);
-  packedKept = CPackedBytes();
+  // Their place handed over (bound to no spill file: the file's next rows go on at its end).
+  *pPacked = CPackedBytes();
+  pPacked->Append(packedKept);
+  packedKept = CPackedBytes(packedKept.Spill());
+  if (strKeepError.empty()) return true;
+  *pError = strKeepError;
+  return false;
 }
 
 bool CCsvFile::WriteAll(const char* pData, size_t uCount, std::string* pError) {

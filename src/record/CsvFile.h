@@ -33,14 +33,18 @@ class CCsvFile {
   // nothing and stay false.
   bool Flush(std::string* pError);
   // Before Create: the file keeps what it writes (its header first) until TakeWritten takes it, so
-  // a save need not read its rows back. Beyond a few megabytes they are kept packed (zstd frames,
-  // a piece each, as a save packs them), so that a long run saved only at its end holds its rows in
-  // a fraction of their size.
-  void KeepWritten() { bKeep = true; }
+  // a save need not read its rows back. Beyond a few megabytes they are packed (zstd frames, a
+  // piece each, as a save packs them) into a spill file beside strSave, the file of the saves, so
+  // that a long run saved only at its end holds no more of its rows in memory than a short one.
+  void KeepWritten(const std::string& strSave) {
+    bKeep = true;
+    strSpillBeside = strSave;
+  }
   // What was written since the last call (or since Create), in order: the rows packed already in
   // *pPacked, then the rest in pieces in *pPieces; the room of the pieces *pPieces held goes to
-  // what the file keeps next.
-  void TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPieces);
+  // what the file keeps next. False with *pError (the reason alone) when rows could not be kept
+  // (the spill file could not be made or written): what was taken then is not whole.
+  bool TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPieces, std::string* pError);
   long long Written() const { return llWritten; }
   // Flush, then close.
   bool Close(std::string* pError);
@@ -57,8 +61,10 @@ class CCsvFile {
   // or more: kept in one buffer, the rows of a cycle at an outbreak's peak (many megabytes) were
   // copied each time it grew, into memory new to the process.
   std::vector<std::string> vKept;
-  size_t uKeptBytes = 0;           // in vKept
-  CPackedBytes packedKept;         // kept before vKept, packed
+  size_t uKeptBytes = 0;    // in vKept
+  CPackedBytes packedKept;  // kept before vKept, packed into the spill file
+  std::string strSpillBeside;
+  std::string strKeepError;        // why rows could not be kept, once they could not
   std::vector<std::string> vRoom;  // pieces a take handed back, for the next to be kept in
   bool bKeep = false;
   long long llWritten = 0;  // bytes of complete rows on disk

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,19 +58,19 @@ bool CSaveFile::OpenHidden(std::string* pError) {
   return true;
 }
 
-std::map<uint64_t, std::shared_ptr<const std::string>> CSaveFile::TakeHeld(const struct stat& info, bool* pOurs) {
-  std::map<uint64_t, std::shared_ptr<const std::string>> mapFrames;
+CSaveFile::HeldParts CSaveFile::TakeHeld(const struct stat& info, bool* pOurs) {
+  HeldParts mapParts;
   *pOurs = false;
   for (size_t h = 0; h < vHeld.size(); ++h) {
     const SHeld& held = vHeld[h];
     if (held.dev != info.st_dev || held.ino != info.st_ino) continue;
     // Changed since it was written (its size or time): what it holds is not known.
     *pOurs = held.size == info.st_size && held.i64MtimeNs == MtimeNs(info);
-    if (*pOurs) mapFrames = held.mapFrames;
+    if (*pOurs) mapParts = held.mapParts;
     vHeld.erase(vHeld.begin() + static_cast<std::ptrdiff_t>(h));
     break;
   }
-  return mapFrames;
+  return mapParts;
 }
 
 bool CSaveFile::Begin(std::string* pError) {
@@ -111,18 +112,34 @@ bool CSaveFile::Write(const char* pBytes, size_t uCount) {
   return strPieces.size() < PIECES_BYTES || FlushPieces();
 }
 
-bool CSaveFile::WriteFrame(const std::shared_ptr<const std::string>& pFrame) {
-  writing.mapFrames[u64At] = pFrame;
+bool CSaveFile::WriteFrame(const CPackedBytes::SPart& part) {
+  writing.mapParts[u64At] = part;
   const auto it = mapInPlace.find(u64At);
-  // The same frame (never changed once made) at the same place: the file holds its bytes already.
-  if (it != mapInPlace.end() && it->second == pFrame) {
+  // What the hidden file holds here already: the same frame (never changed once made), or the
+  // first bytes of these of the same spill file (which only grows).
+  uint64_t u64InPlace = 0;
+  if (it != mapInPlace.end()) {
+    const CPackedBytes::SPart& held = it->second;
+    if (part.pFrame != nullptr && held.pFrame == part.pFrame) u64InPlace = part.u64Size;
+    if (part.pSpill != nullptr && held.pSpill == part.pSpill && held.u64At == part.u64At) {
+      u64InPlace = std::min(held.u64Size, part.u64Size);
+    }
+  }
+  if (u64InPlace > 0) {
     // The pieces before it end where it begins.
     if (!strPieces.empty() && !FlushPieces()) return false;
-    u64At += pFrame->size();
-    u64Kept += pFrame->size();
-    return true;
+    u64At += u64InPlace;
+    u64Kept += u64InPlace;
   }
-  return Write(pFrame->data(), pFrame->size());
+  const uint64_t u64Rest = part.u64Size - u64InPlace;
+  if (u64Rest == 0) return true;
+  if (part.pFrame != nullptr) return Write(part.pFrame->data(), part.pFrame->size());
+  // A spill file's bytes go from file to file; the pieces before them first, in their place.
+  if (!strPieces.empty() && !FlushPieces()) return false;
+  if (!part.pSpill->CopyTo(part.u64At + u64InPlace, u64Rest, iFd, u64At)) return false;
+  u64At += u64Rest;
+  u64Written += u64Rest;
+  return true;
 }
 
 bool CSaveFile::End(std::string* pError) {

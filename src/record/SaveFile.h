@@ -1,8 +1,10 @@
 // CSaveFile: the file a run's saves go to, written so that a save every cycle writes little more
 // than what changed since. A save goes into a hidden file beside the target, in place over the
 // save it holds (the one before the last): the world's arrays and the rows of the files are packed
-// as frames that never change once made, and a frame the hidden file holds at the very place the
-// new save puts it is not written again. Flushed to the disk, the hidden file and the target
+// as frames that never change once made (the rows' in a spill file that only grows), and a frame
+// the hidden file holds at the very place the new save puts it (of the rows, the bytes of the spill
+// file it held there) is not written again; the rest of the spill file's bytes are copied from
+// file to file, never through memory. Flushed to the disk, the hidden file and the target
 // exchange their names at once (renameat2's RENAME_EXCHANGE): the target holds the new save whole,
 // the hidden name the one before it, to be written over next time.
 // A file this object did not write (the target's from before the run, which the first exchange
@@ -23,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "study/StateFile.h"
+
 class CSaveFile {
  public:
   explicit CSaveFile(std::string strTarget);
@@ -35,7 +39,9 @@ class CSaveFile {
   // The save's pieces in order; false with errno set (perhaps for a piece before, the pieces
   // being written together).
   bool Write(const char* pBytes, size_t uCount);
-  bool WriteFrame(const std::shared_ptr<const std::string>& pFrame);
+  // A packed section's part (see FrameWriter): not written where the hidden file holds it (or the
+  // first bytes of it, of a spill file's) at this place already.
+  bool WriteFrame(const CPackedBytes::SPart& part);
   // The save is whole: the file is cut to its length. False with *pError.
   bool End(std::string* pError);
   // Flushes the file to the disk and gives it the target's name. False with *pError, the target
@@ -50,13 +56,14 @@ class CSaveFile {
   uint64_t KeptBytes() const { return u64Kept; }
 
  private:
-  // What a file this object wrote holds: the frames by their places, as it stood when written.
+  using HeldParts = std::map<uint64_t, CPackedBytes::SPart>;
+  // What a file this object wrote holds: the packed parts by their places, as it stood when written.
   struct SHeld {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
     int64_t i64MtimeNs = 0;
-    std::map<uint64_t, std::shared_ptr<const std::string>> mapFrames;
+    HeldParts mapParts;
   };
 
   bool OpenHidden(std::string* pError);
@@ -66,14 +73,14 @@ class CSaveFile {
   bool FlushPieces();
   // What the file open now holds, taken from vHeld; *pOurs when this object wrote it and it is as
   // it was left, else empty.
-  std::map<uint64_t, std::shared_ptr<const std::string>> TakeHeld(const struct stat& info, bool* pOurs);
+  HeldParts TakeHeld(const struct stat& info, bool* pOurs);
 
   const std::string strTarget;
   std::string strHidden;
   int iFd = -1;              // the hidden file, from Begin to Commit
   std::vector<SHeld> vHeld;  // of the target's file and the hidden one, as this object wrote them
   SHeld writing;             // the save being written
-  std::map<uint64_t, std::shared_ptr<const std::string>> mapInPlace;  // what the hidden file held
+  HeldParts mapInPlace;      // what the hidden file held
   uint64_t u64At = 0;
   // A save's small pieces (headers, small sections), gathered into one write: a system call costs
   // more than most of them take to pack. They go at u64PiecesAt, before a frame in place is

@@ -27,12 +27,12 @@ const char* const* kRowHeaders[RECORDED_FILES] = {&TIME_SERIES_HEADER, &CITY_SER
 constexpr int TIME_SERIES_ROWS = 0;  // in kRowTags
 constexpr int CITY_SERIES_ROWS = 1;
 
-// Creates one file if it is asked for, begun with strStart when that is not empty; a failure's
-// code by what failed.
-long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const std::string& strHeader, bool bKeep,
-                   std::string* pProblem, const std::string& strStart = "") {
+// Creates one file if it is asked for, begun with strStart when that is not empty, keeping its rows
+// for the saves when the files are saved (pFiles); a failure's code by what failed.
+long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const std::string& strHeader,
+                   const SRecorderFiles* pFiles, std::string* pProblem, const std::string& strStart = "") {
   if (strPath.empty()) return ERR_NOERROR;
-  if (bKeep) pFile->KeepWritten();
+  if (pFiles != nullptr && pFiles->bSaved) pFile->KeepWritten(pFiles->strSaveState);
   bool bCreated = false;
   if (pFile->Create(strPath, strHeader, pProblem, &bCreated, strStart.empty() ? nullptr : &strStart)) {
     return ERR_NOERROR;
@@ -151,21 +151,20 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   if (lResult == ERR_NOERROR) {
     const std::string strHeader = Header(TIME_SERIES_HEADER, files.bTesting, TIME_SERIES_TESTING_COLUMNS);
     const std::string strPast = pPast != nullptr ? TimeSeriesShaped(pPast->aRows[0], files.bTesting) : "";
-    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, files.bSaved, pProblem, strPast);
+    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, &files, pProblem, strPast);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, files.bSaved, pProblem, start(1));
+    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, &files, pProblem, start(1));
   }
   if (lResult == ERR_NOERROR) {
     lResult = CreateIfNamed(&summary, files.strSummary, Header(SUMMARY_HEADER, files.bTesting, SUMMARY_TESTING_COLUMNS),
-                            false, pProblem);
+                            nullptr, pProblem);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, files.bSaved, pProblem, start(2));
+    lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, &files, pProblem, start(2));
   }
   if (lResult == ERR_NOERROR) {
-    lResult =
-        CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, files.bSaved, pProblem, start(3));
+    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, &files, pProblem, start(3));
   }
   tLastFlush = std::chrono::steady_clock::now();
   return lResult;
@@ -356,8 +355,13 @@ long CStudyRecorder::SaveState(std::vector<SStateSection>* pSections, std::vecto
   for (int f = 0; f < RECORDED_FILES; ++f) {
     SAddedRows& added = (*pRows)[static_cast<size_t>(f)];
     added.szTag = kRowTags[f];
+    std::string strWhy;
     if (pFiles[f]->IsOpen()) {
-      pFiles[f]->TakeWritten(&added.packed, &added.vPieces);
+      if (!pFiles[f]->TakeWritten(&added.packed, &added.vPieces, &strWhy)) {
+        *pProblem = "cannot write " + files.strSaveState + ": " + strWhy + " (keeping the rows of " +
+                    pFiles[f]->Path() + " for it)";
+        return STUDY_FILE_WRITE;
+      }
     } else {
       added.packed = CPackedBytes();
       added.vPieces.clear();

@@ -41,9 +41,10 @@ struct SRecorderFiles {
   std::string strChart;
   std::string strInfections;
   std::string strReproduction;
-  std::string strVideo;   // only checked with the others: the video is written by its own writer
-  bool bTesting = false;  // testing was set: the TimeSeries and the Summary have its columns
-  bool bSaved = false;    // the run's state is saved (SaveState): the files keep their rows for it
+  std::string strVideo;      // only checked with the others: the video is written by its own writer
+  bool bTesting = false;     // testing was set: the TimeSeries and the Summary have its columns
+  bool bSaved = false;       // the run's state is saved (SaveState): the files keep their rows for it
+  std::string strSaveState;  // the file it is saved to, beside which the rows kept for it are spilled
 };
 
 // The rows a file gained since the last save (from its header on at the first), in pieces, by the

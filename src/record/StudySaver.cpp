@@ -30,20 +30,25 @@ void OrderForTheFile(std::vector<SStateSection>* pSections) {
 }
 
 // The rows of a dropped save before those of the next, in order: its packed rows, its pieces, then
-// the next one's packed rows and pieces. Pieces between packed rows are packed (a save seldom drops
-// one, and then its pieces are few).
-void JoinRows(SAddedRows* pEarlier, SAddedRows* pLater) {
-  if (pLater->packed.RawSize() == 0) {
-    pLater->packed = std::move(pEarlier->packed);
-  } else {
-    CPackedBytes joined = std::move(pEarlier->packed);
-    for (const std::string& strPiece : pEarlier->vPieces) joined.Append(strPiece.data(), strPiece.size());
-    pEarlier->vPieces.clear();
-    joined.Append(pLater->packed);
-    pLater->packed = std::move(joined);
+// the next one's packed rows and pieces. The dropped save's pieces are packed into *pSpill (while
+// saves come faster than they are written, rows would otherwise pile up as they are); false with
+// errno set when it cannot be written.
+bool JoinRows(SAddedRows* pEarlier, SAddedRows* pLater, const std::shared_ptr<CSpillFile>& pSpill) {
+  CPackedBytes pieces(pSpill);
+  for (const std::string& strPiece : pEarlier->vPieces) {
+    if (!pieces.Append(strPiece.data(), strPiece.size())) return false;
   }
-  pLater->vPieces.insert(pLater->vPieces.begin(), std::make_move_iterator(pEarlier->vPieces.begin()),
-                         std::make_move_iterator(pEarlier->vPieces.end()));
+  CPackedBytes joined;
+  joined.Append(pEarlier->packed);
+  joined.Append(pieces);
+  joined.Append(pLater->packed);
+  pLater->packed = std::move(joined);
+  return true;
+}
+
+// Whether rows were taken as they are (not packed yet).
+bool HasPieces(const SAddedRows& rows) {
+  return std::any_of(rows.vPieces.begin(), rows.vPieces.end(), [](const std::string& s) { return !s.empty(); });
 }
 
 }  // namespace
@@ -89,16 +94,34 @@ long CStudySaver::Save(const CStudyEngine& engine, CStudyRecorder* pRecorder, st
   job.pWorld = &engine.State();
   const long lResult = pRecorder->SaveState(&job.vSections, &job.vRows, pProblem);
   if (lResult != ERR_NOERROR) return lResult;
-  SJob dropped;  // freed outside the lock
+  SJob dropped;  // joined and freed outside the lock
+  bool bDropped = false;
   {
     std::lock_guard<std::mutex> lock(mtxJob);
-    // A save still waiting is dropped for this one, but not the rows it took from the files.
-    if (bWaiting) {
-      for (size_t f = 0; f < job.vRows.size() && f < waiting.vRows.size(); ++f) {
-        JoinRows(&waiting.vRows[f], &job.vRows[f]);
-      }
-    }
+    bDropped = bWaiting;
     dropped = std::move(waiting);
+    waiting = SJob();
+    bWaiting = false;
+  }
+  // A save still waiting is dropped for this one, but not the rows it took from the files.
+  for (size_t f = 0; bDropped && f < job.vRows.size() && f < dropped.vRows.size(); ++f) {
+    if (!HasPieces(dropped.vRows[f])) {
+      JoinRows(&dropped.vRows[f], &job.vRows[f], nullptr);
+      continue;
+    }
+    std::string strWhy;
+    if (vJoinSpills.size() <= f) vJoinSpills.resize(f + 1);
+    if (vJoinSpills[f] == nullptr) vJoinSpills[f] = CSpillFile::Make(strPath, &strWhy);
+    if (vJoinSpills[f] == nullptr || !JoinRows(&dropped.vRows[f], &job.vRows[f], vJoinSpills[f])) {
+      if (strWhy.empty()) strWhy = strerror(errno);
+      *pProblem = "cannot write " + strPath + ": " + strWhy;
+      std::lock_guard<std::mutex> lock(mtxJob);
+      Failed(STUDY_FILE_WRITE, *pProblem);
+      return STUDY_FILE_WRITE;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mtxJob);
     waiting = std::move(job);
     bWaiting = true;
     if (spareTaken.humans.Size() == 0) spareTaken = std::move(dropped.taken);
@@ -206,21 +229,20 @@ void CStudySaver::Failed(long lResult, const std::string& strProblem) {
 long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   if (bOwnPacking) AddTakenSections(pJob->taken, *pJob->pWorld, &pJob->vSections, &pJob->room);
   AddWorldSections(*pJob->pWorld, &pJob->vSections, &worldPacks);
+  std::string strWhy;
+  bool bOk = true;
   for (const SAddedRows& rows : pJob->vRows) {
-    CPackedBytes& packed = mapRowPacks[rows.szTag];
-    packed.Append(rows.packed);
-    for (const std::string& strPiece : rows.vPieces) packed.Append(strPiece.data(), strPiece.size());
-    // A copy, frames shared: the rows go on growing.
-    pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(packed)});
+    bOk = bOk && AddRows(rows, &strWhy);
+    // A copy, its place in the spill file shared: the rows go on growing.
+    if (bOk) pJob->vSections.push_back({rows.szTag, std::make_shared<const CPackedBytes>(mapRowPacks[rows.szTag])});
   }
   OrderForTheFile(&pJob->vSections);
-  std::string strWhy;
-  bool bOk = file.Begin(&strWhy);
+  bOk = bOk && file.Begin(&strWhy);
   if (bOk) {
     // One thread: the run's other threads tick meanwhile.
     bOk = WriteStateFile(
         pJob->vSections, 1, [this](const char* pBytes, size_t uCount) { return file.Write(pBytes, uCount); },
-        [this](const std::shared_ptr<const std::string>& pFrame) { return file.WriteFrame(pFrame); });
+        [this](const CPackedBytes::SPart& part) { return file.WriteFrame(part); });
     if (!bOk) strWhy = strerror(errno);
     if (bOk) bOk = file.End(&strWhy);
   }
@@ -228,4 +250,27 @@ long CStudySaver::PackJob(SJob* pJob, std::string* pProblem) {
   file.Abandon();
   *pProblem = "cannot write " + strPath + ": " + strWhy;
   return STUDY_FILE_WRITE;
+}
+
+bool CStudySaver::AddRows(const SAddedRows& rows, std::string* pWhy) {
+  CPackedBytes& packed = mapRowPacks[rows.szTag];
+  // A file's spill file is made with its first rows (before them nothing was appended).
+  if ((rows.packed.RawSize() > 0 || HasPieces(rows)) && packed.Spill() == nullptr) {
+    std::shared_ptr<CSpillFile> pSpill = CSpillFile::Make(strPath, pWhy);
+    if (pSpill == nullptr) return false;
+    packed = CPackedBytes(std::move(pSpill));
+  }
+  bool bOk = packed.Append(rows.packed);
+  for (size_t p = 0; bOk && p < rows.vPieces.size(); ++p) {
+    bOk = packed.Append(rows.vPieces[p].data(), rows.vPieces[p].size());
+  }
+  if (!bOk) {
+    *pWhy = strerror(errno);
+    return false;
+  }
+  // The file's rows are in the saver's spill file now: their room in the file's own is given back.
+  for (const CPackedBytes::SPart& part : rows.packed.Parts()) {
+    if (part.pSpill != nullptr) part.pSpill->Forget(part.u64At, part.u64Size);
+  }
+  return true;
 }

@@ -70,13 +70,21 @@ class CStudySaver {
   // STUDY_FILE_WRITE with *pProblem.
   long PackJob(SJob* pJob, std::string* pProblem);
   void Failed(long lResult, const std::string& strProblem);  // with mtxJob held
+  // The rows a save took join those of its file so far, in the saver's spill file for that file;
+  // false with *pWhy (the reason alone).
+  bool AddRows(const SAddedRows& rows, std::string* pWhy);
 
   const std::string strPath;
   const std::string strSettings;
   const bool bOwnPacking;
-  // The packing thread's (one at a time): the world's arrays, and the files' rows so far, by tag.
+  // The packing thread's (one at a time): the world's arrays, and the files' rows so far, by tag,
+  // each kept in a spill file of its own beside the save (so that they lie in it in their order).
   WorldPacks worldPacks;
   std::map<std::string, CPackedBytes> mapRowPacks;
+
+  // The engine's thread's (Save): for each file, a spill file for the rows of saves dropped before
+  // they were packed.
+  std::vector<std::shared_ptr<CSpillFile>> vJoinSpills;
 
   std::mutex mtxJob;
   std::condition_variable cvJob;

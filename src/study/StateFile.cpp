@@ -5,6 +5,7 @@
 #include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <zstd.h>
 
 #include <algorithm>
@@ -58,13 +59,7 @@ struct SStored {
   const std::string& Bytes() const { return pRaw != nullptr ? *pRaw : strBytes; }
   uint64_t Size() const { return pPacked != nullptr ? pPacked->PackedSize() : Bytes().size(); }
   uint32_t Crc32() const;
-  bool Write(const StateWriter& fnWrite, const FrameWriter& fnFrame) const {
-    if (pPacked == nullptr) return fnWrite(Bytes().data(), Bytes().size());
-    for (const auto& pFrame : pPacked->Frames()) {
-      if (!(fnFrame ? fnFrame(pFrame) : fnWrite(pFrame->data(), pFrame->size()))) return false;
-    }
-    return true;
-  }
+  bool Write(const StateWriter& fnWrite, const FrameWriter& fnFrame) const;
 };
 
 // A buffer for each thread, kept from save to save: buffers of a few MiB, allocated anew, come from
@@ -254,6 +249,30 @@ SStored Stored(const CPackedBytes& packed) {
   return stored;
 }
 
+// A part's bytes through fnWrite: a frame whole, a spill file's bytes read in pieces.
+bool WritePart(const CPackedBytes::SPart& part, const StateWriter& fnWrite) {
+  if (part.pFrame != nullptr) return fnWrite(part.pFrame->data(), part.pFrame->size());
+  constexpr size_t PIECE_BYTES = size_t{1} << 20;
+  std::string strPiece;
+  for (uint64_t u64Done = 0; u64Done < part.u64Size;) {
+    const size_t uPiece = static_cast<size_t>(std::min<uint64_t>(PIECE_BYTES, part.u64Size - u64Done));
+    strPiece.resize(uPiece);
+    if (!part.pSpill->ReadAt(part.u64At + u64Done, &strPiece[0], uPiece) || !fnWrite(strPiece.data(), uPiece)) {
+      return false;
+    }
+    u64Done += uPiece;
+  }
+  return true;
+}
+
+bool SStored::Write(const StateWriter& fnWrite, const FrameWriter& fnFrame) const {
+  if (pPacked == nullptr) return fnWrite(Bytes().data(), Bytes().size());
+  for (const CPackedBytes::SPart& part : pPacked->Parts()) {
+    if (!(fnFrame ? fnFrame(part) : WritePart(part, fnWrite))) return false;
+  }
+  return true;
+}
+
 uint32_t SStored::Crc32() const { return pPacked != nullptr ? pPacked->PackedCrc() : Crc(Bytes(), 0, Bytes().size()); }
 
 // The section's header and its stored bytes through fnWrite; false when a write fails.
@@ -304,24 +323,64 @@ constexpr size_t CHECK_PIECE = size_t{1} << 20;
 
 }  // namespace
 
-void CPackedBytes::Append(const char* pBytes, size_t uCount) {
-  if (uCount == 0) return;
+bool CPackedBytes::Append(const char* pBytes, size_t uCount) {
+  if (uCount == 0) return true;
   auto pFrame = std::make_shared<std::string>();
   // Only a bound too small fails, which compressBound rules out.
   AppendFrame(pBytes, uCount, pFrame.get());
+  const uint32_t uFrameCrc = CrcGoingOn(0, pFrame->data(), pFrame->size());
+  if (pSpill != nullptr) {
+    const uint64_t u64At = pSpill->Size();
+    if (!pSpill->Append(pFrame->data(), pFrame->size())) return false;
+    AddSpilled(u64At, pFrame->size(), uFrameCrc);
+  } else {
+    SPart part;
+    part.u64Size = pFrame->size();
+    part.uCrc = uFrameCrc;
+    part.pFrame = std::move(pFrame);
+    AddPart(std::move(part));
+  }
   u64Raw += uCount;
-  uCrc = CrcGoingOn(uCrc, pFrame->data(), pFrame->size());
-  u64Packed += pFrame->size();
-  vFrames.push_back(std::move(pFrame));
+  return true;
 }
 
-void CPackedBytes::Append(const CPackedBytes& other) {
-  for (const auto& pFrame : other.vFrames) {
-    uCrc = CrcGoingOn(uCrc, pFrame->data(), pFrame->size());
-    vFrames.push_back(pFrame);
+bool CPackedBytes::Append(const CPackedBytes& other) {
+  for (const SPart& part : other.vParts) {
+    if (pSpill == nullptr) {
+      AddPart(part);
+      continue;
+    }
+    const uint64_t u64At = pSpill->Size();
+    const bool bOk = part.pFrame != nullptr ? pSpill->Append(part.pFrame->data(), part.pFrame->size())
+                                            : pSpill->AppendCopy(*part.pSpill, part.u64At, part.u64Size);
+    if (!bOk) return false;
+    AddSpilled(u64At, part.u64Size, part.uCrc);
   }
   u64Raw += other.u64Raw;
-  u64Packed += other.u64Packed;
+  return true;
+}
+
+void CPackedBytes::AddSpilled(uint64_t u64At, uint64_t u64Size, uint32_t uPartCrc) {
+  SPart part;
+  part.pSpill = pSpill;
+  part.u64At = u64At;
+  part.u64Size = u64Size;
+  part.uCrc = uPartCrc;
+  AddPart(std::move(part));
+}
+
+void CPackedBytes::AddPart(SPart part) {
+  u64Packed += part.u64Size;
+  uCrc = static_cast<uint32_t>(crc32_combine(uCrc, part.uCrc, static_cast<z_off_t>(part.u64Size)));
+  // Bytes of a spill file right after the last part's join it: however many appends, one part.
+  SPart* pLast = vParts.empty() ? nullptr : &vParts.back();
+  if (pLast != nullptr && part.pSpill != nullptr && pLast->pSpill == part.pSpill &&
+      pLast->u64At + pLast->u64Size == part.u64At) {
+    pLast->uCrc = static_cast<uint32_t>(crc32_combine(pLast->uCrc, part.uCrc, static_cast<z_off_t>(part.u64Size)));
+    pLast->u64Size += part.u64Size;
+    return;
+  }
+  vParts.push_back(std::move(part));
 }
 
 bool WriteStateFile(const std::vector<SStateSection>& vSections, unsigned uThreads, const StateWriter& fnWrite,

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "study/SpillFile.h"
+
 // "MRVXSTAT": the first eight bytes of every saved state.
 extern const char STATE_MAGIC[8];
 // The layout of the sections' contents: files are written in the newest, and read from the oldest
@@ -27,23 +29,45 @@ constexpr uint32_t STATE_OLDEST_VERSION = 1;
 // Bytes that only grow from save to save (the rows of a file) or never change (the world's
 // arrays), kept compressed between saves: each Append compresses only what it adds, as a zstd
 // frame of its own, and a section of them holds the frames end to end, which unpack as one.
-// The frames are shared, never changed: a copy, as a save takes one, costs a pointer a frame
-// however long the run has grown. A plain value; one thread at a time.
+// The frames lie in memory, or, for bytes that grow with the run, in a spill file (see
+// CSpillFile): then only their place is held, and a long run's rows cost no memory. Neither is
+// ever changed: a copy, as a save takes one, costs a pointer a part however long the run has grown.
+// A plain value; one thread at a time.
 class CPackedBytes {
  public:
-  void Append(const char* pBytes, size_t uCount);
-  // The frames of other after these, shared.
-  void Append(const CPackedBytes& other);
+  // Frames in memory, or bytes of a spill file: frames end to end, as appended.
+  struct SPart {
+    std::shared_ptr<const std::string> pFrame;  // or
+    std::shared_ptr<const CSpillFile> pSpill;
+    uint64_t u64At = 0;  // in the spill file
+    uint64_t u64Size = 0;
+    uint32_t uCrc = 0;  // CRC-32 of the part's bytes
+  };
+
+  CPackedBytes() = default;
+  // What is appended from now on goes to the end of this spill file, which nothing else appends to.
+  explicit CPackedBytes(std::shared_ptr<CSpillFile> pSpillTo) : pSpill(std::move(pSpillTo)) {}
+
+  // False with errno set when the spill file could not be written (what was appended before stays).
+  bool Append(const char* pBytes, size_t uCount);
+  // The frames of other after these: shared, or copied into the spill file when there is one.
+  bool Append(const CPackedBytes& other);
   uint64_t RawSize() const { return u64Raw; }
   uint64_t PackedSize() const { return u64Packed; }
   uint32_t PackedCrc() const { return uCrc; }
-  const std::vector<std::shared_ptr<const std::string>>& Frames() const { return vFrames; }
+  const std::vector<SPart>& Parts() const { return vParts; }
+  const std::shared_ptr<CSpillFile>& Spill() const { return pSpill; }
 
  private:
-  std::vector<std::shared_ptr<const std::string>> vFrames;
+  // Bytes just appended to the spill file at u64At: they join the last part when it ends there.
+  void AddSpilled(uint64_t u64At, uint64_t u64Size, uint32_t uPartCrc);
+  void AddPart(SPart part);
+
+  std::shared_ptr<CSpillFile> pSpill;  // where frames go, when set
+  std::vector<SPart> vParts;
   uint64_t u64Raw = 0;
   uint64_t u64Packed = 0;
-  uint32_t uCrc = 0;  // CRC-32 of the frames end to end, grown with them
+  uint32_t uCrc = 0;  // CRC-32 of the parts end to end, grown with them
 };
 
 struct SStateSection {
@@ -69,9 +93,10 @@ struct SStateSection {
 
 // Takes the file's bytes piece by piece, in order; false when they could not be written.
 using StateWriter = std::function<bool(const char* pBytes, size_t uCount)>;
-// Takes a packed section's frames, in their place among the pieces: shared and never changed, so a
-// writer that holds a frame at its place in the file already need not write it again.
-using FrameWriter = std::function<bool(const std::shared_ptr<const std::string>& pFrame)>;
+// Takes a packed section's parts, in their place among the pieces: never changed, so a writer that
+// holds a part at its place in the file already need not write it again (of a spill file's bytes,
+// those it holds of them).
+using FrameWriter = std::function<bool(const CPackedBytes::SPart& part)>;
 
 // The whole file for the sections, in their order; their bytes are compressed on the threads
 // given. Through fnWrite, packed frames through fnFrame when given (false when a write failed, the

@@ -23,11 +23,15 @@ using morvex_test::CTempDir;
 using morvex_test::ReadFile;
 
 // A run's saves: a world packed once, rows that grow, and humans that change every time.
+// The rows in memory, or in a spill file beside strSpillBeside when one is named.
 struct SSaves {
   std::shared_ptr<CPackedBytes> pWorld = std::make_shared<CPackedBytes>();
   CPackedBytes rows;
   int iSave = 0;
-  SSaves() {
+  explicit SSaves(const std::string& strSpillBeside = "") {
+    std::string strError;
+    if (!strSpillBeside.empty()) rows = CPackedBytes(CSpillFile::Make(strSpillBeside, &strError));
+    EXPECT_EQ(strError, "");
     std::string strWorld;
     for (int i = 0; i < 20000; ++i) strWorld += static_cast<char>((i * 7919) % 251);
     pWorld->Append(strWorld.data(), strWorld.size());
@@ -53,7 +57,7 @@ std::string Save(CSaveFile* pFile, const std::vector<SStateSection>& vSections) 
   EXPECT_TRUE(pFile->Begin(&strError)) << strError;
   EXPECT_TRUE(WriteStateFile(
       vSections, 1, [pFile](const char* pBytes, size_t uCount) { return pFile->Write(pBytes, uCount); },
-      [pFile](const std::shared_ptr<const std::string>& pFrame) { return pFile->WriteFrame(pFrame); }));
+      [pFile](const CPackedBytes::SPart& part) { return pFile->WriteFrame(part); }));
   EXPECT_TRUE(pFile->End(&strError)) << strError;
   EXPECT_TRUE(pFile->Commit(&strError)) << strError;
   return WriteStateFile(vSections, 1);
@@ -77,25 +81,35 @@ std::string HiddenIn(const std::string& strFolder) {
   return "";
 }
 
+// With the rows in memory as frames, and in a spill file: there the bytes of the rows the save
+// before the last held are in place too, however many frames they were.
 TEST(SaveFile, EachSaveIsWholeAndWhatIsInPlaceIsNotWrittenAgain) {
-  CTempDir dir;
-  SSaves saves;
-  {
-    CSaveFile file(dir.File("s.bin"));
-    for (int s = 1; s <= 6; ++s) {
-      const std::string strExpected = Save(&file, saves.Next());
-      ASSERT_EQ(ReadFile(dir.File("s.bin")), strExpected) << "save " << s;
-      // From the third on, the hidden file holds the save before the last, written by this file.
-      if (s >= 3) {
-        EXPECT_GE(file.KeptBytes(), saves.pWorld->PackedSize()) << "save " << s;
-        EXPECT_LT(file.WrittenBytes(), strExpected.size() - saves.pWorld->PackedSize()) << "save " << s;
-      } else {
-        EXPECT_EQ(file.KeptBytes(), 0u) << "save " << s;
+  for (bool bSpilled : {false, true}) {
+    SCOPED_TRACE(bSpilled);
+    CTempDir dir;
+    SSaves saves(bSpilled ? dir.File("s.bin") : "");
+    {
+      CSaveFile file(dir.File("s.bin"));
+      uint64_t u64RowsBefore = 0, u64RowsLast = 0;
+      for (int s = 1; s <= 6; ++s) {
+        const std::string strExpected = Save(&file, saves.Next());
+        ASSERT_EQ(ReadFile(dir.File("s.bin")), strExpected) << "save " << s;
+        // From the third on, the hidden file holds the save before the last, written by this file.
+        if (s >= 3) {
+          const uint64_t u64InPlace = saves.pWorld->PackedSize() + (bSpilled ? u64RowsBefore : 0);
+          EXPECT_GE(file.KeptBytes(), u64InPlace) << "save " << s;
+          EXPECT_EQ(file.WrittenBytes() + file.KeptBytes(), strExpected.size()) << "save " << s;
+        } else {
+          EXPECT_EQ(file.KeptBytes(), 0u) << "save " << s;
+        }
+        u64RowsBefore = u64RowsLast;
+        u64RowsLast = saves.rows.PackedSize();
       }
+      EXPECT_EQ(saves.rows.Parts().size(), bSpilled ? 1u : 6u);
+      EXPECT_NE(HiddenIn(dir.Path()), "");
     }
-    EXPECT_NE(HiddenIn(dir.Path()), "");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"s.bin"}) << "the hidden file is gone at the end";
   }
-  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"s.bin"}) << "the hidden file is gone at the end";
 }
 
 // The hidden file, changed by someone else, is written whole; a target kept under a second name is

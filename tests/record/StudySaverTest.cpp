@@ -3,6 +3,7 @@
 // the ticks go on holds the tick it was taken at, and a save that cannot be written is reported by
 // the wait and by every save after it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <string>
@@ -34,6 +35,7 @@ struct SSaving {
     SRecorderFiles files;
     files.strTimeSeries = strTimeSeries;
     files.bSaved = true;
+    files.strSaveState = strTimeSeries.empty() ? "" : strTimeSeries + ".state";
     EXPECT_EQ(recorder.Open(files, 8, &strProblem), ERR_NOERROR) << strProblem;
     recorder.SetCities(state);
     Record();
@@ -105,6 +107,38 @@ TEST(StudySaver, TheFileHoldsTheLastSaveOnceWaitedFor) {
     EXPECT_EQ(*pRows, morvex_test::ReadFile(dir.File("ts.csv")));
     EXPECT_EQ(std::count(pRows->begin(), pRows->end(), '\n'), 1 + 1 + 48) << "the header, tick 0 and 48 ticks";
   }
+}
+
+// The bytes this process has in use on the heap.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Saves that come faster than they are packed (here none is, until the end): each dropped save's
+// rows join the next packed into a spill file, not as they were taken (each in a megabyte's room),
+// and the last save still holds every row.
+TEST(StudySaver, SavesDroppedOneAfterAnotherHoldNoRowsInMemory) {
+  CTempDir dir;
+  SSaving run(dir.File("ts.csv"));
+  CStudySaver saver(dir.File("s.bin"), "", false);
+  std::string strProblem;
+  ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+  const size_t uBefore = HeapInUse();
+  for (int s = 0; s < 64; ++s) {
+    run.Tick();
+    ASSERT_EQ(saver.Save(run.engine, &run.recorder, &strProblem), ERR_NOERROR) << strProblem;
+  }
+  // Under a sanitizer's allocator the heap's figures may not move at all.
+  const size_t uAfter = HeapInUse();
+  EXPECT_LT(uAfter > uBefore ? uAfter - uBefore : 0, size_t{16} << 20) << "the dropped saves' rows are held";
+  ASSERT_EQ(saver.Wait(&strProblem), ERR_NOERROR) << strProblem;
+  SLoadedSave loaded;
+  ASSERT_EQ(LoadSaved(dir.File("s.bin"), &loaded), "");
+  EXPECT_EQ(loaded.resume.u64Tick, 64u);
+  const std::string* pRows = FindSection(loaded.vSections, "rows.time_series");
+  ASSERT_NE(pRows, nullptr);
+  EXPECT_EQ(*pRows, morvex_test::ReadFile(dir.File("ts.csv")));
 }
 
 // As a run packs: on a thread of the run's, or on the saver's own, while the engine ticks on.

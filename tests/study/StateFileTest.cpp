@@ -1,6 +1,7 @@
 // The saved state's file: sections come back as written, and every kind of damage is refused
 // with its own code and a line naming what is wrong, never read past the file's end.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <functional>
@@ -239,6 +240,63 @@ TEST(StateFile, PlanesAndPackedBytesComeBackAsWritten) {
   EXPECT_EQ(vRead[2].strBytes, strGenerations + "x");
   EXPECT_EQ(vRead[3].strBytes, strRows);
   EXPECT_EQ(vRead[4].strBytes, "");
+}
+
+// The bytes this process has in use on the heap.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Packed bytes kept in a spill file write the very file that the same frames in memory write,
+// however they were joined (copied from memory or from another spill file, shared into bytes in
+// memory), and take no memory however many they are: only their place is held.
+TEST(StateFile, PackedBytesInASpillFileWriteTheFileOfThoseInMemoryAndTakeNoMemory) {
+  morvex_test::CTempDir dir;
+  std::string strError;
+  auto spill = [&] { return CSpillFile::Make(dir.File("s.bin"), &strError); };
+  CPackedBytes inMemory, spilled(spill()), firstHalf, secondHalf(spill());
+  std::vector<std::string> vPieces;
+  for (int p = 0; p < 40; ++p) {
+    std::string strPiece;
+    for (int r = 0; strPiece.size() < size_t(1000 + p * 3000); ++r) strPiece += std::to_string(p * 7 + r) + ",7,row\n";
+    if (p % 9 == 3) strPiece.clear();  // nothing new in a save
+    vPieces.push_back(strPiece);
+    ASSERT_TRUE(inMemory.Append(strPiece.data(), strPiece.size()));
+    ASSERT_TRUE(spilled.Append(strPiece.data(), strPiece.size()));
+    ASSERT_TRUE((p < 20 ? firstHalf : secondHalf).Append(strPiece.data(), strPiece.size()));
+  }
+  ASSERT_EQ(strError, "");
+  CPackedBytes copied(spill()), shared;
+  ASSERT_TRUE(copied.Append(firstHalf));
+  ASSERT_TRUE(copied.Append(secondHalf));
+  ASSERT_TRUE(shared.Append(firstHalf));
+  ASSERT_TRUE(shared.Append(secondHalf));
+  const std::string strFile = WriteStateFile({{"rows", std::make_shared<CPackedBytes>(inMemory)}}, 1);
+  for (const CPackedBytes* pPacked : {&spilled, &copied, &shared}) {
+    EXPECT_EQ(pPacked->PackedCrc(), inMemory.PackedCrc());
+    EXPECT_TRUE(WriteStateFile({{"rows", std::make_shared<CPackedBytes>(*pPacked)}}, 1) == strFile);
+  }
+  EXPECT_EQ(spilled.Parts().size(), 1u);
+  EXPECT_EQ(copied.Parts().size(), 1u);
+  std::vector<SStateSection> vRead;
+  ASSERT_EQ(ReadStateFile(strFile, "s.bin", &vRead, &strError), ERR_NOERROR) << strError;
+  std::string strAll;
+  for (const std::string& strPiece : vPieces) strAll += strPiece;
+  EXPECT_TRUE(vRead.at(0).strBytes == strAll);
+
+  // 64 MiB of rows in pieces of a megabyte; under a sanitizer's allocator the heap's figures may
+  // not move at all.
+  std::string strPiece;
+  for (int r = 0; strPiece.size() < (size_t{1} << 20); ++r)
+    strPiece += std::to_string(r * 7919) + ",1999,12,0,healthy\n";
+  CPackedBytes many(spill());
+  ASSERT_TRUE(many.Append(strPiece.data(), strPiece.size()));  // zstd's context and buffer are made
+  const size_t uBefore = HeapInUse();
+  for (int p = 1; p < 64; ++p) ASSERT_TRUE(many.Append(strPiece.data(), strPiece.size()));
+  const size_t uAfter = HeapInUse();
+  EXPECT_GT(many.PackedSize(), size_t{2} << 20);
+  EXPECT_LT(uAfter > uBefore ? uAfter - uBefore : 0, size_t{256} << 10) << "the frames are kept in memory";
 }
 
 // Written piece by piece, the file is the one laid out whole; a write that fails stops the rest.
