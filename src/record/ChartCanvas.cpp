@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "record/NumberText.h"
+
 namespace {
 
 constexpr char CHART_FONT[] = "DejaVu Sans";
@@ -55,15 +57,6 @@ std::string ValidUtf8(const std::string& s) {
 
 // Lines of one pixel width fall on pixel centres and stay crisp.
 double Snap(double d) { return std::floor(d) + 0.5; }
-
-std::string GroupThousands(const std::string& strDigits) {
-  std::string strOut;
-  for (size_t i = 0; i < strDigits.size(); ++i) {
-    if (i > 0 && (strDigits.size() - i) % 3 == 0) strOut += ',';
-    strOut += strDigits[i];
-  }
-  return strOut;
-}
 
 std::string FormatNumber(double dValue, int iDecimals) {
   char szText[64];
@@ -265,7 +258,7 @@ void DrawText(cairo_t* pCr, const std::string& strText, double dX, double dY, CH
 
 // ---- Numbers ----
 
-std::string FormatCount(uint64_t u64Value) { return GroupThousands(std::to_string(u64Value)); }
+std::string FormatCount(uint64_t u64Value) { return Thousands(u64Value); }
 
 SChartAxis MakeAxis(double dLow, double dHigh, int iTargetTicks, bool bRoundOut, bool bWhole) {
   if (!std::isfinite(dLow) || !std::isfinite(dHigh)) dLow = dHigh = 0.0;

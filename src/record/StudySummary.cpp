@@ -19,12 +19,6 @@ std::string Figure(double d, int iDecimals) {
 
 }  // namespace
 
-std::string Thousands(uint64_t u64) {
-  std::string strDigits = std::to_string(u64);
-  for (int i = static_cast<int>(strDigits.size()) - 3; i > 0; i -= 3) strDigits.insert(static_cast<size_t>(i), ",");
-  return strDigits;
-}
-
 std::string SummaryRow(const SStudySummary& s) {
   char szWall[64];
   snprintf(szWall, sizeof(szWall), "%.3f", s.dWallSeconds);

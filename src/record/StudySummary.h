@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "record/NumberText.h"
+
 struct SStudySummary {
   uint64_t u64Seed = 0;
   uint64_t u64Humans = 0;
@@ -35,5 +37,3 @@ extern const char* const SUMMARY_TESTING_COLUMNS;
 std::string SummaryRow(const SStudySummary& summary);
 // The readable summary, several lines ending in a line feed.
 std::string SummaryText(const SStudySummary& summary);
-// 1234567 as "1,234,567".
-std::string Thousands(uint64_t u64);

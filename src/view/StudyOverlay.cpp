@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "record/ChartCanvas.h"
 #include "record/StudySummary.h"
 #include "study/StatusPalette.h"
 
@@ -18,10 +19,6 @@ constexpr double PAD = 10.0;
 uint64_t CountOf(const SStudyCounts& c, int iStatus) {
   const uint64_t a[STUDY_STATUS_COUNT] = {c.u64Healthy, c.u64Infected, c.u64Sick, c.u64Cured, c.u64Dead};
   return a[iStatus];
-}
-
-void SetColour(cairo_t* pCairo, const SRgb& rgb, double dAlpha = 1.0) {
-  cairo_set_source_rgba(pCairo, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0, dAlpha);
 }
 
 void Text(cairo_t* pCairo, double dX, double dY, const std::string& strText) {
