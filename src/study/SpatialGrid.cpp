@@ -13,8 +13,6 @@ constexpr float MIN_CELL_SIDE = 1.5f;
 constexpr float CLOSE = 3.0f;
 // At most this many cells per side (16 M cells in all), whatever the country's size.
 constexpr int64_t MAX_CELLS_PER_SIDE = 4096;
-// Histograms per thread cost cells x threads counters; more threads than this do not pay.
-constexpr unsigned MAX_SORT_THREADS = 8;
 
 }  // namespace
 
@@ -36,28 +34,40 @@ CSpatialGrid::CSpatialGrid(float fExtent, size_t uHumans) {
   vCellStart.assign(static_cast<size_t>(iCells * iCells) + 1, 0);
 }
 
-int CSpatialGrid::PrepareSort(size_t uHumans, unsigned uThreads, std::vector<uint32_t>* pCounts) {
-  const size_t uCells = static_cast<size_t>(iCells * iCells);
-  const int iThreads = static_cast<int>(std::max(1u, std::min(uThreads, MAX_SORT_THREADS)));
+int CSpatialGrid::PrepareSort(size_t uHumans, unsigned uThreads) {
+  // Every thread takes part as long as each has a counter (thousands of threads).
+  const int iThreads = static_cast<int>(std::max<size_t>(1, std::min<size_t>(uThreads, BLOCK_COUNTERS)));
   ResizeOnHugePages(&vOrder, uHumans);
   ResizeOnHugePages(&vSortedX, uHumans);
   ResizeOnHugePages(&vSortedY, uHumans);
   ResizeOnHugePages(&vSortedMark, uHumans);
-  pCounts->assign(static_cast<size_t>(iThreads) * uCells, 0);
+  if (iThreads > 1) {
+    ResizeOnHugePages(&vBlockOrder, uHumans);
+    ResizeOnHugePages(&vBlockMark, uHumans);
+    vBlockCounts.resize(BLOCK_COUNTERS + BLOCK_COUNTERS + 1);
+  }
   return iThreads;
 }
 
-void CSpatialGrid::PlaceCounts(int iTeam, std::vector<uint32_t>* pCounts) {
+size_t CSpatialGrid::CellsPerBlock(int iTeam) const {
   const size_t uCells = static_cast<size_t>(iCells * iCells);
+  const size_t uBlocks = std::max<size_t>(1, BLOCK_COUNTERS / static_cast<size_t>(iTeam));
+  return (uCells + uBlocks - 1) / uBlocks;
+}
+
+void CSpatialGrid::PlaceBlocks(int iTeam, size_t uCellsPerBlock) {
+  const size_t uCells = static_cast<size_t>(iCells * iCells);
+  const size_t uBlocks = (uCells + uCellsPerBlock - 1) / uCellsPerBlock;
+  uint32_t* pStarts = vBlockCounts.data() + BLOCK_COUNTERS;
   uint32_t uRunning = 0;
-  for (size_t c = 0; c < uCells; ++c) {
-    vCellStart[c] = uRunning;
+  for (size_t b = 0; b < uBlocks; ++b) {
+    pStarts[b] = uRunning;
     for (int u = 0; u < iTeam; ++u) {
-      uint32_t& uCount = (*pCounts)[static_cast<size_t>(u) * uCells + c];
+      uint32_t& uCount = vBlockCounts[static_cast<size_t>(u) * uBlocks + b];
       const uint32_t uHere = uCount;
-      uCount = uRunning;  // now the thread's next slot in this cell
+      uCount = uRunning;  // now the thread's next slot in this block
       uRunning += uHere;
     }
   }
-  vCellStart[uCells] = uRunning;
+  pStarts[uBlocks] = uRunning;
 }

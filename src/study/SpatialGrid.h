@@ -90,11 +90,17 @@ class CSpatialGrid {
     }
   }
 
-  // Frees the sorted humans (at the end of a run); a Rebuild makes them again.
+  // Frees the sorted humans and the sort's room (at the end of a run); a Rebuild makes them again.
   void Release() {
-    for (auto* pVector : {&vOrder, &vSortCounts}) std::vector<uint32_t>().swap(*pVector);
+    for (auto* pVector : {&vOrder, &vBlockOrder, &vBlockCounts}) std::vector<uint32_t>().swap(*pVector);
     for (auto* pVector : {&vSortedX, &vSortedY}) std::vector<float>().swap(*pVector);
-    std::vector<uint8_t>().swap(vSortedMark);
+    for (auto* pVector : {&vSortedMark, &vBlockMark}) std::vector<uint8_t>().swap(*pVector);
+  }
+
+  // The bytes the sort keeps between rebuilds besides the grid itself: none on one thread, else 5
+  // a human and 32 KiB of counters, whatever the number of threads.
+  size_t ScratchBytes() const {
+    return (vBlockOrder.capacity() + vBlockCounts.capacity()) * sizeof(uint32_t) + vBlockMark.capacity();
   }
 
   // The humans in cell order: index, position and mark of each slot.
@@ -109,11 +115,25 @@ class CSpatialGrid {
   // Closeness is a distance below 3 units, tested in float; the search reaches a bit further.
   static constexpr float SEARCH_REACH = 3.01f;
 
-  // Room for uHumans sorted humans and *pCounts, zeroed, per thread and cell; the threads for a sort.
-  int PrepareSort(size_t uHumans, unsigned uThreads, std::vector<uint32_t>* pCounts);
-  // After each thread has counted its block: the cells' starts, and each count turned into the
-  // slot where that thread's next human of that cell goes.
-  void PlaceCounts(int iTeam, std::vector<uint32_t>* pCounts);
+  // The two passes' counters in all, shared out among the threads: thread t counts its humans
+  // per block in its share, so the counters (and the sum over them) stay the same whatever the
+  // number of threads, and a thread's few hundred blocks keep its scatter's writes in few places.
+  static constexpr size_t BLOCK_COUNTERS = 4096;
+
+  // Room for uHumans sorted humans (and as many sorted by block, on more than one thread); the threads.
+  int PrepareSort(size_t uHumans, unsigned uThreads);
+  // Cells per block for a team of iTeam threads.
+  size_t CellsPerBlock(int iTeam) const;
+  // After each thread has counted its humans per block: each count turned into the slot where that
+  // thread's next human of that block goes, block by block and within a block thread by thread.
+  void PlaceBlocks(int iTeam, size_t uCellsPerBlock);
+  // Sorts the uCount humans indexOf(0), indexOf(1), ... (in index order, all in cells
+  // [uFirstCell, uEndCell)) into the slots from uFirstSlot on, the k-th with mark markOf(k, index);
+  // sets the starts of cells uFirstCell + 1 .. uEndCell (the first cell's start is the previous
+  // block's end, set by whoever sorts that block).
+  template <typename FIndex, typename FMark>
+  void SortCells(size_t uFirstCell, size_t uEndCell, uint32_t uFirstSlot, size_t uCount, const float* pX,
+                 const float* pY, FIndex&& indexOf, FMark&& markOf);
 
   // The cell column or row of a coordinate; positions off the country fall into the border cells.
   int64_t CellOf(float f) const {
@@ -129,37 +149,91 @@ class CSpatialGrid {
   std::vector<uint32_t> vOrder;      // human indices, sorted by cell
   std::vector<float> vSortedX, vSortedY;
   std::vector<uint8_t> vSortedMark;
-  // The sort's counts, per thread and cell (at most 16 M cells a thread): kept from sort to sort,
-  // as a country's megabytes taken anew would come from the kernel page by page every time.
-  std::vector<uint32_t> vSortCounts;
+  // The humans sorted by block of cells, and the counts per thread and block: kept from sort to
+  // sort, as a country's megabytes taken anew would come from the kernel page by page every time.
+  std::vector<uint32_t> vBlockOrder;
+  std::vector<uint8_t> vBlockMark;
+  std::vector<uint32_t> vBlockCounts;  // BLOCK_COUNTERS, then the blocks' starts
 };
 
-// Counts per thread and cell; thread t takes the t-th contiguous block of humans, so offsets taken
-// cell by cell and, within a cell, thread by thread give a sort that keeps index order. The marks
-// are made as the humans are placed: each thread reads its own humans in order, where reading them
-// slot by slot afterwards would jump about the arrays.
+// A stable sort in two passes, each over the humans and the cells once, so that neither its work
+// nor its room grows with the threads times the cells. First each thread takes the t-th contiguous
+// block of humans, counts them per block of cells and places their indices and marks block by
+// block (thread by thread within a block, so each block holds its humans in index order), making
+// the marks as it reads its own humans in order. Then the blocks are shared out among the threads,
+// each sorting a block's humans into its cells with the cells' starts as counters. On one thread
+// the humans are sorted into the cells straight away.
 template <typename FMark>
 void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, unsigned uThreads, FMark&& markOf) {
-  const int iThreads = PrepareSort(uHumans, uThreads, &vSortCounts);
+  const int iThreads = PrepareSort(uHumans, uThreads);
   const size_t uCells = static_cast<size_t>(iCells * iCells);
+  if (iThreads == 1) {
+    SortCells(
+        0, uCells, 0, uHumans, pX, pY, [](size_t k) { return static_cast<uint32_t>(k); },
+        [&](size_t, uint32_t i) { return markOf(i); });
+    return;
+  }
 #pragma omp parallel num_threads(iThreads)
   {
     UnpinThisThread();
     const int t = omp_get_thread_num();
     const int iTeam = omp_get_num_threads();
+    const size_t uCellsPerBlock = CellsPerBlock(iTeam);
+    const size_t uBlocks = (uCells + uCellsPerBlock - 1) / uCellsPerBlock;
     const size_t uFirst = uHumans * static_cast<size_t>(t) / static_cast<size_t>(iTeam);
     const size_t uEnd = uHumans * static_cast<size_t>(t + 1) / static_cast<size_t>(iTeam);
-    uint32_t* pCounts = vSortCounts.data() + static_cast<size_t>(t) * uCells;
-    for (size_t i = uFirst; i < uEnd; ++i) ++pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])];
+    uint32_t* pCounts = vBlockCounts.data() + static_cast<size_t>(t) * uBlocks;
+    std::fill(pCounts, pCounts + uBlocks, 0u);
+    for (size_t i = uFirst; i < uEnd; ++i) {
+      ++pCounts[static_cast<size_t>(CellOf(pY[i]) * iCells + CellOf(pX[i])) / uCellsPerBlock];
+    }
 #pragma omp barrier
 #pragma omp single
-    PlaceCounts(iTeam, &vSortCounts);
+    PlaceBlocks(iTeam, uCellsPerBlock);
     for (size_t i = uFirst; i < uEnd; ++i) {
-      const uint32_t uSlot = pCounts[CellOf(pY[i]) * iCells + CellOf(pX[i])]++;
-      vOrder[uSlot] = static_cast<uint32_t>(i);
-      vSortedX[uSlot] = pX[i];
-      vSortedY[uSlot] = pY[i];
-      vSortedMark[uSlot] = markOf(static_cast<uint32_t>(i));
+      const size_t uBlock = static_cast<size_t>(CellOf(pY[i]) * iCells + CellOf(pX[i])) / uCellsPerBlock;
+      const uint32_t uSlot = pCounts[uBlock]++;
+      vBlockOrder[uSlot] = static_cast<uint32_t>(i);
+      vBlockMark[uSlot] = markOf(static_cast<uint32_t>(i));
     }
+#pragma omp barrier
+    const uint32_t* pStarts = vBlockCounts.data() + BLOCK_COUNTERS;
+#pragma omp for schedule(dynamic, 1)
+    for (size_t b = 0; b < uBlocks; ++b) {
+      const uint32_t uStart = pStarts[b];
+      const uint32_t* pIndex = vBlockOrder.data() + uStart;
+      const uint8_t* pMark = vBlockMark.data() + uStart;
+      SortCells(
+          b * uCellsPerBlock, std::min(uCells, (b + 1) * uCellsPerBlock), uStart, pStarts[b + 1] - uStart, pX, pY,
+          [pIndex](size_t k) { return pIndex[k]; }, [pMark](size_t k, uint32_t) { return pMark[k]; });
+    }
+  }
+}
+
+// Counts into the cells' starts shifted by one, turns them into each cell's first slot, then
+// places each human at its cell's next slot, which leaves each shifted start at its cell's end:
+// the next cell's start.
+template <typename FIndex, typename FMark>
+void CSpatialGrid::SortCells(size_t uFirstCell, size_t uEndCell, uint32_t uFirstSlot, size_t uCount, const float* pX,
+                             const float* pY, FIndex&& indexOf, FMark&& markOf) {
+  uint32_t* pNext = vCellStart.data() + 1;
+  std::fill(pNext + uFirstCell, pNext + uEndCell, 0u);
+  for (size_t k = 0; k < uCount; ++k) {
+    const uint32_t i = indexOf(k);
+    ++pNext[CellOf(pY[i]) * iCells + CellOf(pX[i])];
+  }
+  uint32_t uRunning = uFirstSlot;
+  for (size_t c = uFirstCell; c < uEndCell; ++c) {
+    const uint32_t uHere = pNext[c];
+    pNext[c] = uRunning;
+    uRunning += uHere;
+  }
+  for (size_t k = 0; k < uCount; ++k) {
+    const uint32_t i = indexOf(k);
+    const uint32_t uSlot = pNext[CellOf(pY[i]) * iCells + CellOf(pX[i])]++;
+    vOrder[uSlot] = i;
+    vSortedX[uSlot] = pX[i];
+    vSortedY[uSlot] = pY[i];
+    vSortedMark[uSlot] = markOf(k, i);
   }
 }
