@@ -190,11 +190,13 @@ void CSpatialGrid::Rebuild(const float* pX, const float* pY, size_t uHumans, uns
 #pragma omp barrier
 #pragma omp single
     PlaceBlocks(iTeam, uCellsPerBlock);
+    uint32_t* pBlockOrder = vBlockOrder.data();
+    uint8_t* pBlockMark = vBlockMark.data();
     for (size_t i = uFirst; i < uEnd; ++i) {
       const size_t uBlock = static_cast<size_t>(CellOf(pY[i]) * iCells + CellOf(pX[i])) / uCellsPerBlock;
       const uint32_t uSlot = pCounts[uBlock]++;
-      vBlockOrder[uSlot] = static_cast<uint32_t>(i);
-      vBlockMark[uSlot] = markOf(static_cast<uint32_t>(i));
+      pBlockOrder[uSlot] = static_cast<uint32_t>(i);
+      pBlockMark[uSlot] = markOf(static_cast<uint32_t>(i));
     }
 #pragma omp barrier
     const uint32_t* pStarts = vBlockCounts.data() + BLOCK_COUNTERS;
@@ -218,7 +220,14 @@ void CSpatialGrid::SortCells(size_t uFirstCell, size_t uEndCell, uint32_t uFirst
                              const float* pY, FIndex&& indexOf, FMark&& markOf) {
   uint32_t* pNext = vCellStart.data() + 1;
   std::fill(pNext + uFirstCell, pNext + uEndCell, 0u);
+  // The humans of a block lie apart in the arrays (in index order, though): asked for ahead, their
+  // positions come side by side instead of one after the other, and stay at hand for the placing.
+  constexpr size_t AHEAD = 16;
   for (size_t k = 0; k < uCount; ++k) {
+    if (k + AHEAD < uCount) {
+      __builtin_prefetch(&pX[indexOf(k + AHEAD)]);
+      __builtin_prefetch(&pY[indexOf(k + AHEAD)]);
+    }
     const uint32_t i = indexOf(k);
     ++pNext[CellOf(pY[i]) * iCells + CellOf(pX[i])];
   }
@@ -228,12 +237,16 @@ void CSpatialGrid::SortCells(size_t uFirstCell, size_t uEndCell, uint32_t uFirst
     pNext[c] = uRunning;
     uRunning += uHere;
   }
+  // Held here, as the stores could otherwise be the vectors' own pointers for all the compiler knows.
+  uint32_t* pOrder = vOrder.data();
+  float *pSortedX = vSortedX.data(), *pSortedY = vSortedY.data();
+  uint8_t* pSortedMark = vSortedMark.data();
   for (size_t k = 0; k < uCount; ++k) {
     const uint32_t i = indexOf(k);
     const uint32_t uSlot = pNext[CellOf(pY[i]) * iCells + CellOf(pX[i])]++;
-    vOrder[uSlot] = i;
-    vSortedX[uSlot] = pX[i];
-    vSortedY[uSlot] = pY[i];
-    vSortedMark[uSlot] = markOf(k, i);
+    pOrder[uSlot] = i;
+    pSortedX[uSlot] = pX[i];
+    pSortedY[uSlot] = pY[i];
+    pSortedMark[uSlot] = markOf(k, i);
   }
 }
