@@ -92,9 +92,15 @@ class CSpatialGrid {
 
   // Frees the sorted humans and the sort's room (at the end of a run); a Rebuild makes them again.
   void Release() {
-    for (auto* pVector : {&vOrder, &vBlockOrder, &vBlockCounts}) std::vector<uint32_t>().swap(*pVector);
+    ReleaseSortRoom();
+    std::vector<uint32_t>().swap(vOrder);
     for (auto* pVector : {&vSortedX, &vSortedY}) std::vector<float>().swap(*pVector);
-    for (auto* pVector : {&vSortedMark, &vBlockMark}) std::vector<uint8_t>().swap(*pVector);
+    std::vector<uint8_t>().swap(vSortedMark);
+  }
+  // Frees the room the sort keeps for the next rebuild, for a grid that is built once.
+  void ReleaseSortRoom() {
+    for (auto* pVector : {&vBlockOrder, &vBlockCounts}) std::vector<uint32_t>().swap(*pVector);
+    std::vector<uint8_t>().swap(vBlockMark);
   }
 
   // The bytes the sort keeps between rebuilds besides the grid itself: none on one thread, else 5

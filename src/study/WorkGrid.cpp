@@ -8,6 +8,7 @@
 
 CWorkGrid::CWorkGrid(const SStudyState& state, unsigned uThreads) : grid(state.fCountrySize, state.Size()) {
   grid.Rebuild(state.vWorkX.data(), state.vWorkY.data(), state.Size(), uThreads, [](uint32_t) { return uint8_t{0}; });
+  grid.ReleaseSortRoom();
   // In cell order, so neighbours ask for the same cells one after the other.
   const float* pX = grid.SortedX();
   const float* pY = grid.SortedY();

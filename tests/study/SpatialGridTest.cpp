@@ -57,6 +57,9 @@ SSorted Sort(const SPeople& people, float fExtent, unsigned uThreads) {
     });
   }
   sorted.uScratch = grid.ScratchBytes();
+  // A grid built once gives its sort's room back.
+  grid.ReleaseSortRoom();
+  EXPECT_EQ(grid.ScratchBytes(), 0u);
   return sorted;
 }
 
