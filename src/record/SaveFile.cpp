@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "record/AtomicFile.h"
+#include "study/SpillFile.h"
 
 namespace {
 
@@ -82,18 +83,7 @@ bool CSaveFile::Begin(std::string* pError) {
 }
 
 bool CSaveFile::WriteAt(const char* pBytes, size_t uCount, uint64_t u64Where) {
-  while (uCount > 0) {
-    const ssize_t iDone = pwrite(iFd, pBytes, uCount, static_cast<off_t>(u64Where));
-    if (iDone < 0 && errno == EINTR) continue;
-    if (iDone <= 0) {
-      if (iDone == 0) errno = ENOSPC;
-      return false;
-    }
-    pBytes += iDone;
-    uCount -= static_cast<size_t>(iDone);
-    u64Where += static_cast<uint64_t>(iDone);
-  }
-  return true;
+  return WriteAllAt(iFd, pBytes, uCount, u64Where);
 }
 
 bool CSaveFile::FlushPieces() {

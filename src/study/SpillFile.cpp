@@ -18,7 +18,8 @@ std::string FolderOf(const std::string& strPath) {
   return uSlash == 0 ? "/" : strPath.substr(0, uSlash);
 }
 
-// pwrite, whole; false with errno set.
+}  // namespace
+
 bool WriteAllAt(int iFd, const char* pBytes, size_t uCount, uint64_t u64At) {
   while (uCount > 0) {
     const ssize_t iDone = pwrite(iFd, pBytes, uCount, static_cast<off_t>(u64At));
@@ -33,8 +34,6 @@ bool WriteAllAt(int iFd, const char* pBytes, size_t uCount, uint64_t u64At) {
   }
   return true;
 }
-
-}  // namespace
 
 std::shared_ptr<CSpillFile> CSpillFile::Make(const std::string& strBeside, std::string* pError) {
   const std::string strFolder = FolderOf(strBeside);

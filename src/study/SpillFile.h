@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+// pwrite until every byte is written; false with errno set (ENOSPC when nothing more goes in).
+bool WriteAllAt(int iFd, const char* pBytes, size_t uCount, uint64_t u64At);
+
 class CSpillFile {
  public:
   // A new spill file beside strBeside (in its folder); null with *pError (the reason alone).

@@ -111,37 +111,13 @@ double CTracing::DrawsBound(uint64_t u64Tick, uint64_t u64Infected) const {
 }
 
 void CTracing::KeepBeforeTick() {
-  if (!pKept) pKept.reset(new SKept());
-  SKept& kept = *pKept;
-  kept.dqResults = dqResults;
-  kept.dqCases = dqCases;
-  kept.vContacts = vContacts;
-  kept.uContactCursor = uContactCursor;
-  kept.bContactsListed = bContactsListed;
-  kept.u64BudgetCycle = u64BudgetCycle;
-  kept.u64Budget = u64Budget;
-  kept.vQuarantineEnd = vQuarantineEnd;
-  kept.mapReleases = mapReleases;
-  kept.u64Found = u64Found;
-  kept.u64Reached = u64Reached;
-  kept.u64Quarantined = u64Quarantined;
+  if (!pKept) pKept.reset(new STracingProgress());
+  *pKept = static_cast<const STracingProgress&>(*this);
 }
 
 // The notes of the commit loop were taken in EndTick, or never made when the tick stopped before.
 void CTracing::UndoTick() {
-  SKept& kept = *pKept;
-  dqResults.swap(kept.dqResults);
-  dqCases.swap(kept.dqCases);
-  vContacts.swap(kept.vContacts);
-  uContactCursor = kept.uContactCursor;
-  bContactsListed = kept.bContactsListed;
-  u64BudgetCycle = kept.u64BudgetCycle;
-  u64Budget = kept.u64Budget;
-  vQuarantineEnd.swap(kept.vQuarantineEnd);
-  mapReleases.swap(kept.mapReleases);
-  u64Found = kept.u64Found;
-  u64Reached = kept.u64Reached;
-  u64Quarantined = kept.u64Quarantined;
+  std::swap(static_cast<STracingProgress&>(*this), *pKept);
   for (SNotes& notes : vNotes) {
     notes.vFound.clear();
     notes.u64DiedInQuarantine = 0;

@@ -56,7 +56,25 @@ struct STracingState {
   uint64_t u64Found = 0, u64Reached = 0, u64Quarantined = 0;
 };
 
-class CTracing {
+// What testing and tracing change as a run goes on, in the form a tick works on (STracingState
+// is the form a save keeps); CTracing holds it as its own members, so that a tick kept before it
+// begins is one copy of it.
+struct STracingProgress {
+  std::deque<STracingState::SResult> dqResults;  // tests whose results are still to come, by due tick
+  std::deque<STracingState::SCase> dqCases;      // found humans whose contacts are still to be reached
+  std::vector<uint32_t> vContacts;               // the contacts of dqCases' first, while it is worked on
+  size_t uContactCursor = 0;                     // the next of vContacts
+  bool bContactsListed = false;                  // vContacts is the list of dqCases' first
+  uint64_t u64BudgetCycle = UINT64_MAX;          // the cycle u64Budget belongs to
+  uint64_t u64Budget = 0;                        // contacts still to reach in that cycle (with a capacity)
+  std::vector<uint32_t> vQuarantineEnd;          // per human, with tracing: the tick at which its quarantine ends
+  // The quarantined by the tick at which their quarantine ended when they were put there; each
+  // quarantined human is listed once, and moved on if a new reach has made its quarantine longer.
+  std::map<uint64_t, std::vector<uint32_t>> mapReleases;
+  uint64_t u64Found = 0, u64Reached = 0, u64Quarantined = 0;
+};
+
+class CTracing : private STracingProgress {
  public:
   CTracing(const SMeasureSettings& settings, const SStudyModel& model);
 
@@ -144,33 +162,9 @@ class CTracing {
   int64_t iTestThreshold, iTraceThreshold;  // PercentThreshold of the rates
 
   std::vector<SNotes> vNotes;            // one per thread of the commit loop
-  std::deque<SResult> dqResults;         // tests whose results are still to come, by due tick
-  std::deque<SCase> dqCases;             // found humans whose contacts are still to be reached
-  std::vector<uint32_t> vContacts;       // the contacts of dqCases' first, while it is worked on
-  size_t uContactCursor = 0;             // the next of vContacts
-  bool bContactsListed = false;          // vContacts is the list of dqCases' first
-  uint64_t u64BudgetCycle = UINT64_MAX;  // the cycle u64Budget belongs to
-  uint64_t u64Budget = 0;                // contacts still to reach in that cycle (with a capacity)
   std::unique_ptr<CWorkGrid> pWorkGrid;  // with tracing
-  std::vector<uint32_t> vQuarantineEnd;  // per human, with tracing: the tick at which its quarantine ends
-  // The quarantined by the tick at which their quarantine ended when they were put there; each
-  // quarantined human is listed once, and moved on if a new reach has made its quarantine longer.
-  std::map<uint64_t, std::vector<uint32_t>> mapReleases;
+  uint64_t u64MostContacts = 0;          // MostContacts, with tracing
 
-  uint64_t u64Found = 0, u64Reached = 0, u64Quarantined = 0;
-  uint64_t u64MostContacts = 0;  // MostContacts, with tracing
-
-  // What KeepBeforeTick keeps, as the members above.
-  struct SKept {
-    std::deque<SResult> dqResults;
-    std::deque<SCase> dqCases;
-    std::vector<uint32_t> vContacts;
-    size_t uContactCursor = 0;
-    bool bContactsListed = false;
-    uint64_t u64BudgetCycle = 0, u64Budget = 0;
-    std::vector<uint32_t> vQuarantineEnd;
-    std::map<uint64_t, std::vector<uint32_t>> mapReleases;
-    uint64_t u64Found = 0, u64Reached = 0, u64Quarantined = 0;
-  };
-  std::unique_ptr<SKept> pKept;
+  // What KeepBeforeTick keeps.
+  std::unique_ptr<STracingProgress> pKept;
 };
