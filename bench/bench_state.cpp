@@ -14,10 +14,10 @@
 
 #include "frame/Helper.h"
 #include "frame/Management.h"
-#include "study/StateFile.h"
-#include "study/StudyCheckpoint.h"
-#include "study/StudyEngine.h"
-#include "study/StudyWorld.h"
+#include "study/model/StudyEngine.h"
+#include "study/model/StudyWorld.h"
+#include "study/state/StateFile.h"
+#include "study/state/StudyCheckpoint.h"
 #include "world/Country.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "frame/Helper.h"
 #include "frame/Management.h"
-#include "study/StudyEngine.h"
-#include "study/StudyState.h"
-#include "study/StudyWorld.h"
+#include "study/model/StudyEngine.h"
+#include "study/model/StudyState.h"
+#include "study/model/StudyWorld.h"
 #include "world/Country.h"
 
 namespace {

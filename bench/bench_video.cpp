@@ -16,18 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "app/StudyRun.h"
 #include "frame/Helper.h"
 #include "frame/Management.h"
-#include "record/Reproduction.h"
-#include "record/VideoEncoder.h"
-#include "study/CountHistory.h"
-#include "study/FrameMaker.h"
-#include "study/StudyControl.h"
-#include "study/StudyEngine.h"
-#include "study/StudySnapshot.h"
-#include "study/StudyState.h"
-#include "view/StudyView.h"
+#include "study/cli/StudyRun.h"
+#include "study/model/StudyEngine.h"
+#include "study/model/StudyState.h"
+#include "study/output/Reproduction.h"
+#include "study/video/VideoEncoder.h"
+#include "study/window/CountHistory.h"
+#include "study/window/FrameMaker.h"
+#include "study/window/StudyControl.h"
+#include "study/window/StudyFrame.h"
+#include "study/window/StudySnapshot.h"
+#include "study/window/StudyView.h"
 #include "world/Country.h"
 
 namespace {

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "frame/Helper.h"
-#include "study/CountHistory.h"
-#include "study/StudyControl.h"
-#include "study/StudySnapshot.h"
+#include "study/window/CountHistory.h"
+#include "study/window/StudyControl.h"
+#include "study/window/StudySnapshot.h"
+#include "study/window/StudyView.h"
 #include "view/PhysicalEngine.h"
-#include "view/StudyView.h"
 #include "world/Country.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The entry point's run sequence and the program's three globals.
+// The entry point's run sequence (the program's three globals are in Globals.cpp).
 // Uses every other folder: config (settings), world (the country), threads (workers), view, and
 // study for a study run.
 #include "app/Morvex.h"
@@ -10,19 +10,14 @@
 
 #include "app/CreateObjects.h"
 #include "app/Initialize.h"
-#include "app/StudyMain.h"
 #include "frame/Helper.h"
-#include "study/StudySettings.h"
+#include "study/cli/StudyMain.h"
+#include "study/model/StudySettings.h"
 #include "threads/JoinThreads.h"
 #include "threads/RunThreads.h"
 #include "threads/Threads.h"
 #include "view/PhysicalEngine.h"
 #include "world/Country.h"
-
-// Constructed in this order before main and destroyed in reverse order at exit.
-CGlobal glb;
-CCountry country;
-CPhysicsEngine visualField;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The program's run sequence. The globals glb, country and visualField are defined, in this
-// order, in Morvex.cpp.
+// order, in Globals.cpp.
 //
-// Folder app holds the two run sequences (the normal run and the study run) and main; it uses
-// every other folder, and no other folder uses it.
+// Folder app holds main, the normal run's sequence and the hand-over to a study run (study/cli);
+// it is the top layer of src/Layers.txt.
 #pragma once
 
 // The whole run: start-up, threads, view, joins. Returns the exit status.

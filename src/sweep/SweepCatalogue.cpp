@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "study/SettingRegister.h"
+#include "study/model/SettingRegister.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sweep/SweepCsv.h"
 
-#include "record/CsvFile.h"
+#include "study/output/CsvFile.h"
 
 CsvRow SplitCsvLine(const std::string& strLine) {
   CsvRow vFields(1);

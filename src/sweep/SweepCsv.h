@@ -1,5 +1,5 @@
 // Reading and writing the CSV files of a sweep: the plan's run list, the runs' summaries and time
-// series, and the gathered results. Fields are quoted as CsvField (record/CsvFile.h) does; no
+// series, and the gathered results. Fields are quoted as CsvField (study/output/CsvFile.h) does; no
 // field holds a line end. Pure functions; any thread.
 #pragma once
 

@@ -7,11 +7,11 @@
 #include <map>
 
 #include "config/MorvexPropertyBag.h"
-#include "record/BandChart.h"
-#include "record/CsvFile.h"
-#include "record/StudySummary.h"
-#include "study/SettingText.h"
-#include "study/StudyCounts.h"
+#include "study/model/SettingText.h"
+#include "study/model/StudyCounts.h"
+#include "study/output/BandChart.h"
+#include "study/output/CsvFile.h"
+#include "study/output/StudySummary.h"
 #include "sweep/SweepCsv.h"
 #include "sweep/SweepDir.h"
 #include "sweep/SweepOutdir.h"

@@ -12,8 +12,8 @@
 
 #include "config/PropertyBag.h"
 #include "frame/Management.h"
-#include "study/SettingText.h"
-#include "study/VideoSettings.h"
+#include "study/model/SettingText.h"
+#include "study/model/VideoSettings.h"
 #include "sweep/SweepCatalogue.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepPresent.h"

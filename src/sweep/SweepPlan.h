@@ -6,9 +6,9 @@
 // property bag keeps them in), Study/Seed last; the last key varies fastest, each key's values in
 // the order listed. Run i has the id i, zero-padded to at least four digits.
 //
-// The folder sweep uses config (the property reader), study (its strict readers, tick length and
-// the saved state's reader), threads (the most threads a run uses) and record (CSV quoting, the
-// summary header, the band chart); nothing else uses it.
+// The folder sweep uses config (the property reader), study/model (its strict readers, tick
+// length), study/state (the saved state's reader), threads (the most threads a run uses) and
+// study/output (CSV quoting, the summary header, the band chart); only app uses it.
 #pragma once
 
 #include <cstddef>

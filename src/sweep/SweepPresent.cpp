@@ -12,8 +12,8 @@
 #include "config/MorvexPropertyBag.h"
 #include "config/PropertyErrors.h"
 #include "frame/Management.h"
-#include "study/StateFile.h"
-#include "study/StudyCheckpoint.h"
+#include "study/state/StateFile.h"
+#include "study/state/StudyCheckpoint.h"
 #include "sweep/SweepFiles.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "study/SettingText.h"
+#include "study/model/SettingText.h"
 #include "sweep/SweepDir.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepPlan.h"

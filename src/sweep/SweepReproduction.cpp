@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "record/StudyRecorder.h"
+#include "study/output/StudyRecorder.h"
 #include "sweep/SweepCsv.h"
 #include "sweep/SweepDir.h"
 #include "sweep/SweepPlan.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "study/SettingText.h"
+#include "study/model/SettingText.h"
 #include "sweep/SweepClaim.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepPlan.h"

@@ -6,10 +6,10 @@
 #include <map>
 
 #include "config/MorvexPropertyBag.h"
-#include "study/Measures.h"
-#include "study/SettingRegister.h"
-#include "study/SettingText.h"
-#include "study/StudySettings.h"
+#include "study/model/Measures.h"
+#include "study/model/SettingRegister.h"
+#include "study/model/SettingText.h"
+#include "study/model/StudySettings.h"
 #include "threads/RunThreads.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "record/CsvFile.h"
-#include "record/StudySummary.h"
+#include "study/output/CsvFile.h"
+#include "study/output/StudySummary.h"
 #include "sweep/SweepStatistics.h"
 
 namespace {

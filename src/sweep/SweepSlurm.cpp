@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "config/MorvexPropertyBag.h"
-#include "study/SettingText.h"
+#include "study/model/SettingText.h"
 #include "sweep/SweepClaim.h"
 #include "sweep/SweepDir.h"
 #include "sweep/SweepFiles.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "study/SettingText.h"
+#include "study/model/SettingText.h"
 #include "sweep/SweepRun.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "config/General.h"
-#include "study/SettingText.h"
+#include "study/model/SettingText.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "FuzzSupport.h"
 #include "frame/Management.h"
-#include "record/SavedSections.h"
-#include "record/StudyRecorder.h"
-#include "study/StateFile.h"
-#include "study/StudyCheckpoint.h"
+#include "study/output/StudyRecorder.h"
+#include "study/run/SavedSections.h"
+#include "study/state/StateFile.h"
+#include "study/state/StudyCheckpoint.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "frame/Helper.h"
-#include "study/StudyEngine.h"
-#include "study/StudySettings.h"
-#include "study/StudyState.h"
-#include "study/StudyWorld.h"
+#include "study/model/StudyEngine.h"
+#include "study/model/StudySettings.h"
+#include "study/model/StudyState.h"
+#include "study/model/StudyWorld.h"
 #include "world/Country.h"
 #include "world/Humans.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "SweepFixture.h"
-#include "record/ChartPicture.h"
+#include "study/output/ChartPicture.h"
 
 using namespace sweep_test;
 

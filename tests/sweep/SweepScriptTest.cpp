@@ -11,9 +11,9 @@
 
 #include "SweepFixture.h"
 #include "SweepServices.h"
-#include "record/BandChart.h"
-#include "record/ChartCanvas.h"
-#include "record/ChartPicture.h"
+#include "study/output/BandChart.h"
+#include "study/output/ChartCanvas.h"
+#include "study/output/ChartPicture.h"
 #include "sweep/SweepDir.h"
 #include "sweep/SweepRecord.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "record/StudyRecorder.h"
+#include "study/output/StudyRecorder.h"
 #include "sweep/SweepReproduction.h"
 #include "sweep/SweepSettingsTable.h"
 

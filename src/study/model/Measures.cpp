@@ -1,0 +1,236 @@
+#include "study/model/Measures.h"
+
+#include <algorithm>
+
+#include "config/PropertyBag.h"
+#include "frame/Management.h"
+#include "study/model/SettingRegister.h"
+#include "study/model/SettingText.h"
+#include "study/model/StudyRandom.h"
+#include "world/Humans.h"
+
+namespace {
+
+const char* const kInterventions = "Interventions";
+
+bool Percent(const std::string& strValue, double* pValue) {
+  return ParseReal(strValue, pValue) && *pValue >= 0.0 && *pValue <= 100.0;
+}
+
+bool NotNegative(const std::string& strValue, double* pValue) { return ParseReal(strValue, pValue) && *pValue >= 0.0; }
+
+const char* const kTracingKeys[] = {"TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
+                                    "TraceCapacity"};
+
+bool IsTracingKey(const std::string& strKey) {
+  return std::find(std::begin(kTracingKeys), std::end(kTracingKeys), strKey) != std::end(kTracingKeys);
+}
+
+// One key of testing and tracing into the settings; false with *pWhy when the value does not fit.
+bool StoreTracingKey(const std::string& strKey, const std::string& strValue, SMeasureSettings* p, const char** pWhy) {
+  *pWhy = "must be a percentage from 0 to 100";
+  if (strKey == "TestSick") return p->bTesting = Percent(strValue, &p->dTestSick);
+  if (strKey == "TraceContacts") return p->bTracing = Percent(strValue, &p->dTraceContacts);
+  *pWhy = "must be a number of cycles, 0 or more";
+  if (strKey == "TestDelayCycles") return NotNegative(strValue, &p->dTestDelayCycles);
+  *pWhy = "must be a whole number, 0 or more";
+  if (strKey == "QuarantineCycles") return ParseUnsigned(strValue, &p->u64QuarantineCycles);
+  return ParseUnsigned(strValue, &p->u64TraceCapacity);  // TraceCapacity
+}
+
+// One key into the settings; false with *pWhy when the value does not fit.
+bool StoreKey(const std::string& strKey, const std::string& strValue, SMeasureSettings* p, const char** pWhy) {
+  *pWhy = "must be a percentage from 0 to 100";
+  if (strKey == "IsolateSick") return Percent(strValue, &p->dIsolateSick);
+  if (strKey == "StopCommuteAbove") return p->bStopCommute = Percent(strValue, &p->dStopCommuteAbove);
+  if (strKey == "CloseWorkAbove") return p->bCloseWork = Percent(strValue, &p->dCloseWorkAbove);
+  if (strKey == "CloseWorkShare") return Percent(strValue, &p->dCloseWorkShare);
+  if (strKey == "VaccineEfficacy") return Percent(strValue, &p->dVaccineEfficacy);
+  *pWhy = "must be a whole number, 0 or more";
+  if (strKey == "VaccinateFromCycle") return ParseUnsigned(strValue, &p->u64VaccinateFromCycle);
+  if (strKey == "VaccinatePerCycle") return p->bVaccinate = ParseUnsigned(strValue, &p->u64VaccinatePerCycle);
+  if (IsTracingKey(strKey)) return StoreTracingKey(strKey, strValue, p, pWhy);
+  // The register's keys are all taken above; ReadMeasureSettings refuses any other before.
+  *pWhy = "is not a setting of the Interventions section";
+  return false;
+}
+
+bool HasKey(const CPropertySection& section, const char* szKey) { return section.Properties().count(szKey) != 0; }
+
+}  // namespace
+
+long ReadMeasureSettings(const CPropertyBag& bag, SMeasureSettings* pSettings, std::string* pProblem) {
+  *pSettings = SMeasureSettings();
+  const auto it = bag.Sections().find(kInterventions);
+  if (it == bag.Sections().end()) return ERR_NOERROR;
+  for (const auto& entry : it->second.Properties()) {
+    std::string strFirstLine;
+    if (KeyRunsOn(entry.first, &strFirstLine)) {
+      *pProblem = RunOnKeyProblem(kInterventions, strFirstLine);
+      return STUDY_BAD_INTERVENTION;
+    }
+    if (!IsSetting(kInterventions, entry.first)) {
+      *pProblem = std::string(kInterventions) + "/" + entry.first + " " + entry.second + ": " +
+                  UnknownKeyProblem(kInterventions, entry.first);
+      return STUDY_BAD_INTERVENTION;
+    }
+    const char* szWhy = "";
+    if (!StoreKey(entry.first, entry.second, pSettings, &szWhy)) {
+      *pProblem = std::string(kInterventions) + "/" + entry.first + " " + entry.second + ": " + szWhy;
+      return STUDY_BAD_INTERVENTION;
+    }
+  }
+  // Halves of a pair without the other would silently do nothing.
+  const CPropertySection& section = it->second;
+  if (HasKey(section, "CloseWorkAbove") != HasKey(section, "CloseWorkShare")) {
+    *pProblem = "Interventions/CloseWorkAbove and Interventions/CloseWorkShare: give both or neither";
+    return STUDY_BAD_INTERVENTION;
+  }
+  if (HasKey(section, "VaccinateFromCycle") && !HasKey(section, "VaccinatePerCycle")) {
+    *pProblem = "Interventions/VaccinateFromCycle: needs Interventions/VaccinatePerCycle as well";
+    return STUDY_BAD_INTERVENTION;
+  }
+  // Only the found have contacts to trace.
+  if (HasKey(section, "TraceContacts") && !HasKey(section, "TestSick")) {
+    *pProblem = "Interventions/TraceContacts " + section.Properties().at("TraceContacts") +
+                ": needs Interventions/TestSick as well";
+    return STUDY_BAD_INTERVENTION;
+  }
+  return ERR_NOERROR;
+}
+
+std::string MeasureNames(unsigned uMeasures) {
+  std::string strNames;
+  for (int i = 0; i < MEASURE_COUNT; ++i) {
+    if ((uMeasures & (1u << i)) == 0) continue;
+    if (!strNames.empty()) strNames += ';';
+    strNames += MEASURE_NAMES[i];
+  }
+  return strNames;
+}
+
+CMeasures::CMeasures(const SMeasureSettings& settingsIn, uint64_t u64SeedIn)
+    : settings(settingsIn), u64Seed(u64SeedIn) {}
+
+bool CMeasures::IsolatesWhenSick(uint64_t u64Tick, uint64_t u64Human) const {
+  return settings.dIsolateSick > 0.0 &&
+         StudyEventHappens(static_cast<float>(settings.dIsolateSick), u64Seed, u64Tick, u64Human, 0, DRAW_ISOLATION);
+}
+
+void CMeasures::Prepare(SStudyState* pState) {
+  const size_t uHumans = pState->Size();
+  if (settings.dIsolateSick > 0.0) {
+    Switch(MEASURE_ISOLATION, true, 0);
+    for (size_t i = 0; i < uHumans; ++i) {
+      if (pState->vStatus[i] == SICK && IsolatesWhenSick(0, i)) pState->vFlags[i] |= FLAG_ISOLATING;
+    }
+  }
+  if (settings.bCloseWork) DrawClosure(pState);
+  // Testing and tracing are in force throughout; CTracing finds and reaches.
+  if (settings.Testing()) Switch(MEASURE_TESTING, true, 0);
+  if (settings.Tracing()) Switch(MEASURE_TRACING, true, 0);
+  if (settings.bVaccinate) DrawVaccineOrder(uHumans, u64Seed);
+}
+
+void CMeasures::DrawClosure(SStudyState* pState) {
+  const float fShare = static_cast<float>(settings.dCloseWorkShare);
+  for (size_t i = 0; i < pState->Size(); ++i) {
+    if (StudyEventHappens(fShare, u64Seed, 0, i, 0, DRAW_CLOSURE)) pState->vFlags[i] |= FLAG_CLOSURE;
+  }
+  bClosureDrawn = true;
+}
+
+// A fixed random order: humans are offered the vaccine in the order of their draws.
+void CMeasures::DrawVaccineOrder(size_t uHumans, uint64_t u64OrderSeedIn) {
+  std::vector<std::pair<uint64_t, uint32_t>> vKeys(uHumans);
+  for (size_t i = 0; i < uHumans; ++i)
+    vKeys[i] = {DrawBits(u64OrderSeedIn, 0, i, 0, DRAW_VACCINE), static_cast<uint32_t>(i)};
+  std::sort(vKeys.begin(), vKeys.end());
+  vVaccineOrder.resize(uHumans);
+  for (size_t i = 0; i < uHumans; ++i) vVaccineOrder[i] = vKeys[i].second;
+  bOrderDrawn = true;
+  u64OrderSeed = u64OrderSeedIn;
+}
+
+SMeasureState CMeasures::State() const {
+  SMeasureState state;
+  state.uActive = uActive;
+  state.uHomeMask = uHomeMask;
+  for (int m = 0; m < MEASURE_COUNT; ++m) state.aStartTick[m] = aStartTick[m];
+  state.u64VaccineCursor = uVaccineCursor;
+  state.bClosureDrawn = bClosureDrawn;
+  state.bOrderDrawn = bOrderDrawn;
+  state.u64OrderSeed = u64OrderSeed;
+  return state;
+}
+
+void CMeasures::Resume(const SMeasureState& saved, SStudyState* pState, uint64_t u64Tick) {
+  uActive = saved.uActive;
+  uHomeMask = saved.uHomeMask;
+  for (int m = 0; m < MEASURE_COUNT; ++m) aStartTick[m] = saved.aStartTick[m];
+  bClosureDrawn = saved.bClosureDrawn;
+  if (settings.bCloseWork && !bClosureDrawn) DrawClosure(pState);
+  // The order drawn before stays the order (also for a later load when this run does not vaccinate).
+  bOrderDrawn = saved.bOrderDrawn;
+  u64OrderSeed = saved.u64OrderSeed;
+  uVaccineCursor = static_cast<size_t>(std::min<uint64_t>(saved.u64VaccineCursor, pState->Size()));
+  if (settings.bVaccinate) DrawVaccineOrder(pState->Size(), bOrderDrawn ? u64OrderSeed : u64Seed);
+  Switch(MEASURE_ISOLATION, settings.dIsolateSick > 0.0, u64Tick);
+  Switch(MEASURE_TESTING, settings.Testing(), u64Tick);
+  Switch(MEASURE_TRACING, settings.Tracing(), u64Tick);
+  if (!settings.bStopCommute) Switch(MEASURE_COMMUTE_STOP, false, u64Tick);
+  if (!settings.bCloseWork) Switch(MEASURE_WORK_CLOSED, false, u64Tick);
+  if (!settings.bVaccinate) Switch(MEASURE_VACCINATION, false, u64Tick);
+}
+
+void CMeasures::Switch(unsigned uMeasure, bool bOn, uint64_t u64Tick) {
+  const bool bWasOn = (uActive & uMeasure) != 0;
+  if (bOn == bWasOn) return;
+  uActive = bOn ? (uActive | uMeasure) : (uActive & ~uMeasure);
+  if (bOn) aStartTick[__builtin_ctz(uMeasure)] = u64Tick;
+  uHomeMask = FLAG_ISOLATING | FLAG_FOUND | FLAG_QUARANTINED;
+  if (uActive & MEASURE_COMMUTE_STOP) uHomeMask |= FLAG_COMMUTER;
+  if (uActive & MEASURE_WORK_CLOSED) uHomeMask |= FLAG_CLOSURE;
+}
+
+void CMeasures::BeginTick(uint64_t u64Tick, uint64_t u64TicksPerCycle, SStudyState* pState, SStudyCounts* pCounts) {
+  vJustVaccinated.clear();
+  const uint64_t u64Living = pCounts->Total() - pCounts->u64Dead;
+  const double dSickShare =
+      u64Living > 0 ? 100.0 * static_cast<double>(pCounts->u64Sick) / static_cast<double>(u64Living) : 0.0;
+  // On above the threshold, off again below half of it; in between the measure stays as it is.
+  if (settings.bStopCommute) {
+    if (dSickShare > settings.dStopCommuteAbove) Switch(MEASURE_COMMUTE_STOP, true, u64Tick);
+    if (dSickShare < settings.dStopCommuteAbove / 2.0) Switch(MEASURE_COMMUTE_STOP, false, u64Tick);
+  }
+  if (settings.bCloseWork) {
+    if (dSickShare > settings.dCloseWorkAbove) Switch(MEASURE_WORK_CLOSED, true, u64Tick);
+    if (dSickShare < settings.dCloseWorkAbove / 2.0) Switch(MEASURE_WORK_CLOSED, false, u64Tick);
+  }
+  const uint64_t u64Cycle = u64Tick / u64TicksPerCycle;
+  if (settings.bVaccinate && u64Cycle >= settings.u64VaccinateFromCycle) {
+    Switch(MEASURE_VACCINATION, true, u64Tick);
+    // A cycle's doses are given at its first tick.
+    if (u64Tick % u64TicksPerCycle == 0 || u64Tick == 1) Vaccinate(pState, u64Tick, pCounts);
+  }
+}
+
+void CMeasures::Vaccinate(SStudyState* pState, uint64_t u64Tick, SStudyCounts* pCounts) {
+  const float fEfficacy = static_cast<float>(settings.dVaccineEfficacy);
+  // Everyone before the cursor is vaccinated or dead: never offered the vaccine again.
+  while (uVaccineCursor < vVaccineOrder.size()) {
+    const uint32_t u = vVaccineOrder[uVaccineCursor];
+    if (!(pState->vFlags[u] & FLAG_VACCINATED) && pState->vStatus[u] != DEAD) break;
+    ++uVaccineCursor;
+  }
+  uint64_t u64Doses = settings.u64VaccinatePerCycle;
+  for (size_t k = uVaccineCursor; k < vVaccineOrder.size() && u64Doses > 0; ++k) {
+    const uint32_t u = vVaccineOrder[k];
+    if (pState->vStatus[u] != HEALTHY || (pState->vFlags[u] & FLAG_VACCINATED)) continue;
+    pState->vFlags[u] |= FLAG_VACCINATED;
+    if (StudyEventHappens(fEfficacy, u64Seed, u64Tick, u, 0, DRAW_EFFICACY)) pState->vFlags[u] |= FLAG_PROTECTED;
+    ++pCounts->u64Vaccinated;
+    vJustVaccinated.push_back(u);
+    --u64Doses;
+  }
+}

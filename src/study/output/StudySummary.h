@@ -1,0 +1,39 @@
+// SStudySummary: what a study run comes to, as one CSV row and as the few lines a person reads at
+// the end of a run. Plain data and pure functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "study/output/NumberText.h"
+
+struct SStudySummary {
+  uint64_t u64Seed = 0;
+  uint64_t u64Humans = 0;
+  uint64_t u64Cities = 0;
+  uint64_t u64Ticks = 0;  // ticks run after tick 0
+  uint64_t u64TicksPerCycle = 1;
+  uint64_t u64PeakSick = 0;
+  uint64_t u64PeakTick = 0;  // the first tick with the peak
+  uint64_t u64EverInfected = 0;
+  uint64_t u64Dead = 0;
+  uint64_t u64Vaccinated = 0;
+  // The transmission tree's figures; below 0 when there is none to give.
+  double dR0 = -1.0;
+  double dGenerationTicks = -1.0;
+  double aPlaceShare[3] = {-1.0, -1.0, -1.0};  // home, work, way
+  int64_t i64LoadedFromTick = -1;              // the tick of the saved state the run went on from; -1: from tick 0
+  bool bTesting = false;                       // testing was set: found and reached are written
+  uint64_t u64Found = 0;
+  uint64_t u64Reached = 0;
+  bool bInterrupted = false;
+  double dWallSeconds = 0.0;
+  std::string strEnding;  // why the run ended, in words
+};
+
+extern const char* const SUMMARY_HEADER;
+// The columns after SUMMARY_HEADER's when testing was set.
+extern const char* const SUMMARY_TESTING_COLUMNS;
+std::string SummaryRow(const SStudySummary& summary);
+// The readable summary, several lines ending in a line feed.
+std::string SummaryText(const SStudySummary& summary);

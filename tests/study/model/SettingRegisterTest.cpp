@@ -1,0 +1,140 @@
+// Study mode's check of every section against the register of settings: unknown keys, keys in the
+// wrong section, values not of their kind and keys that ran into the next line are refused with
+// one line naming them (and the key meant, when one is close); what a study takes passes.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "config/MorvexPropertyBag.h"
+#include "frame/Management.h"
+#include "study/model/Measures.h"
+#include "study/model/SettingRegister.h"
+#include "study/model/StudySettings.h"
+
+namespace {
+
+struct SCheckCase {
+  const char* szSection;
+  std::string strKey;
+  const char* szValue;
+  long lCode;           // 0: taken
+  std::string strLine;  // the whole refusal
+};
+
+// Shown in test listings instead of the case's raw bytes.
+void PrintTo(const SCheckCase& c, std::ostream* pOut) { *pOut << c.szSection << "/" << c.strKey << " " << c.szValue; }
+
+// The study's readers in the order a start runs them: Study, Interventions, then the rest.
+long CheckAll(const CMorvexPropertyBag& bag, std::string* pProblem) {
+  SStudySettings settings;
+  SMeasureSettings measures;
+  long lCode = ReadStudySettings(bag, &settings, pProblem);
+  if (lCode == ERR_NOERROR) lCode = ReadMeasureSettings(bag, &measures, pProblem);
+  if (lCode == ERR_NOERROR) lCode = CheckWorldSettings(bag, pProblem);
+  return lCode;
+}
+
+class SettingCheck : public ::testing::TestWithParam<SCheckCase> {};
+
+TEST_P(SettingCheck, TakesWhatAStudyReadsAndRefusesTheRestInOneLine) {
+  CMorvexPropertyBag bag;
+  bag.SetValueString("Study", "Seed", "1");
+  bag.SetValueString(GetParam().szSection, GetParam().strKey.c_str(), GetParam().szValue);
+  std::string strProblem;
+  EXPECT_EQ(CheckAll(bag, &strProblem), GetParam().lCode) << strProblem;
+  EXPECT_EQ(strProblem, GetParam().strLine);
+}
+
+const std::string kHumanKeys = "(InfectionRate, DeathRate, SickDurationTimesCycle)";
+const std::string kCountryKeys =
+    "(Size, Population, StartSick, CycleDuration, FamilyUnit, RateOtherCities, MovingSpeed)";
+const std::string kRunsOn =
+    ": a key needs its value on the same line (this one has none, so the next line was read "
+    "into its key)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingCheck,
+    ::testing::Values(
+        // What the examples and the study tests use is taken.
+        SCheckCase{"Country", "Size", "1600", 0, ""}, SCheckCase{"Country", "Size", "250.5", 0, ""},
+        SCheckCase{"Country", "Population", "100000", 0, ""}, SCheckCase{"Country", "StartSick", "-1", 0, ""},
+        SCheckCase{"Country", "CycleDuration", "0", 0, ""}, SCheckCase{"Country", "MovingSpeed", "1.5", 0, ""},
+        SCheckCase{"City", "Names", "North,South,Ea\"st", 0, ""}, SCheckCase{"City", "Sizes", "10, 20", 0, ""},
+        SCheckCase{"Human", "InfectionRate", "0.25", 0, ""}, SCheckCase{"Human", "DeathRate", "1000", 0, ""},
+        SCheckCase{"Parallel", "ThreadBase", "+2", 0, ""},
+        // Numbers with junk, or decimals where a whole number belongs.
+        SCheckCase{"Country", "Population", "100,000", STUDY_BAD_SETTING,
+                   "Country/Population 100,000: must be a whole number"},
+        SCheckCase{"Country", "CycleDuration", "4s", STUDY_BAD_SETTING,
+                   "Country/CycleDuration 4s: must be a whole number"},
+        SCheckCase{"City", "CitiesAmount", "2.5", STUDY_BAD_SETTING, "City/CitiesAmount 2.5: must be a whole number"},
+        SCheckCase{"Parallel", "SimulationDuration", "1e3", STUDY_BAD_SETTING,
+                   "Parallel/SimulationDuration 1e3: must be a whole number"},
+        SCheckCase{"Country", "Size", "big", STUDY_BAD_SETTING,
+                   "Country/Size big: must be a number (decimals allowed)"},
+        SCheckCase{"Country", "Size", "inf", STUDY_BAD_SETTING,
+                   "Country/Size inf: must be a number (decimals allowed)"},
+        SCheckCase{"Human", "InfectionRate", "2,5", STUDY_BAD_SETTING,
+                   "Human/InfectionRate 2,5: must be a percentage from 0 to 100 (decimals allowed)"},
+        // Unknown keys, with the key meant when one is close.
+        SCheckCase{"Human", "InfectonRate", "1", STUDY_BAD_SETTING,
+                   "Human/InfectonRate 1: is not a setting of the Human section " + kHumanKeys +
+                       "; did you mean InfectionRate?"},
+        SCheckCase{"Parallel", "threadbase", "2", STUDY_BAD_SETTING,
+                   "Parallel/threadbase 2: is not a setting of the Parallel section (ThreadBase, ThreadOverlapCheck, "
+                   "SimulationDuration); did you mean ThreadBase?"},
+        SCheckCase{"Human", "Contagion", "1", STUDY_BAD_SETTING,
+                   "Human/Contagion 1: is not a setting of the Human section " + kHumanKeys},
+        SCheckCase{"Human", "IsolateSik", "50", STUDY_BAD_SETTING,
+                   "Human/IsolateSik 50: is not a setting of the Human section " + kHumanKeys +
+                       "; did you mean Interventions/IsolateSick?"},
+        // Known keys in the wrong section.
+        SCheckCase{"Human", "IsolateSick", "50", STUDY_BAD_SETTING,
+                   "Human/IsolateSick 50: is not a setting of the Human section " + kHumanKeys +
+                       "; it belongs in [Interventions]"},
+        SCheckCase{
+            "Country", "Seed", "7", STUDY_BAD_SETTING,
+            "Country/Seed 7: is not a setting of the Country section " + kCountryKeys + "; it belongs in [Study]"},
+        SCheckCase{"Study", "InfectionRate", "7", STUDY_BAD_SETTING,
+                   "Study/InfectionRate 7: is not a setting of the Study section (Seed, Cycles, Window, Speed, "
+                   "ImmuneCycles, IncubationCycles, WindowSize, TimeSeries, CitySeries, Summary, Chart, Infections, "
+                   "Reproduction, SaveState, SaveEvery, LoadState, Video, VideoTicks, VideoRate, VideoPanel); it "
+                   "belongs in [Human]"},
+        SCheckCase{"Interventions", "Sede", "7", STUDY_BAD_INTERVENTION,
+                   "Interventions/Sede 7: is not a setting of the Interventions section (IsolateSick, "
+                   "StopCommuteAbove, CloseWorkAbove, CloseWorkShare, VaccinateFromCycle, VaccinatePerCycle, "
+                   "VaccineEfficacy, TestSick, TestDelayCycles, TraceContacts, QuarantineCycles, TraceCapacity); did "
+                   "you mean Study/Seed?"},
+        // Sections Morvex does not have, and keys before the first section.
+        SCheckCase{"Contry", "Size", "300", STUDY_BAD_SETTING,
+                   "[Contry] Size 300: Morvex has no section [Contry] (its sections are Country, City, Human, "
+                   "Parallel, Study, Interventions); did you mean [Country]?"},
+        SCheckCase{"Weather", "Rain", "1", STUDY_BAD_SETTING,
+                   "[Weather] Rain 1: Morvex has no section [Weather] (its sections are Country, City, Human, "
+                   "Parallel, Study, Interventions)"},
+        SCheckCase{nullptr, "Population", "5", STUDY_BAD_SETTING,
+                   "Population 5: stands before the first [Section] line, where no setting is read; it belongs in "
+                   "[Country]"},
+        // A key written without a value took the next line into itself: no line end is printed.
+        SCheckCase{"Study", "Chart\n# Who", "infected whom", STUDY_BAD_SETTING, "Study/Chart" + kRunsOn},
+        SCheckCase{"Interventions", "IsolateSick\r\nTestSick", "5", STUDY_BAD_INTERVENTION,
+                   "Interventions/IsolateSick" + kRunsOn},
+        SCheckCase{"Human", "DeathRate\nSickDurationTimesCycle", "3", STUDY_BAD_SETTING, "Human/DeathRate" + kRunsOn}),
+    [](const testing::TestParamInfo<SCheckCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SettingRegister, ListsEveryKeyTheStudyReadersTake) {
+  // Every key of the Study and Interventions sections that the register lists passes the key
+  // check of its reader (a value may still be refused, but never as an unknown key).
+  for (const SSettingSection& section : SettingRegister()) {
+    for (const SSetting& setting : section.vSettings) {
+      CMorvexPropertyBag bag;
+      bag.SetValueString(section.szSection, setting.szKey, "x");
+      std::string strProblem;
+      CheckAll(bag, &strProblem);
+      EXPECT_EQ(strProblem.find("is not a setting"), std::string::npos) << strProblem;
+    }
+  }
+}
+
+}  // namespace
