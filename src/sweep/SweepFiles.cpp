@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "study/state/FilePath.h"
+
 bool PathExists(const std::string& strPath) {
   struct stat info;
   return lstat(strPath.c_str(), &info) == 0;
@@ -41,12 +43,6 @@ std::string AbsolutePath(const std::string& strPath) {
   return strAbsolute;
 }
 
-std::string DirName(const std::string& strPath) {
-  const size_t uSlash = strPath.rfind('/');
-  if (uSlash == std::string::npos) return ".";
-  return uSlash == 0 ? "/" : strPath.substr(0, uSlash);
-}
-
 std::string ThisProgramPath() {
   char szPath[PATH_MAX];
   const ssize_t iLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
@@ -58,7 +54,7 @@ bool FindMorvex(std::string* pPath, std::string* pProblem) {
   const char* szFromEnvironment = getenv("MORVEX");
   const bool bFromEnvironment = szFromEnvironment != nullptr && *szFromEnvironment != '\0';
   const std::string strPath =
-      bFromEnvironment ? AbsolutePath(szFromEnvironment) : DirName(ThisProgramPath()) + "/morvex";
+      bFromEnvironment ? AbsolutePath(szFromEnvironment) : FolderOf(ThisProgramPath()) + "/morvex";
   struct stat info;
   if (stat(strPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(strPath.c_str(), X_OK) == 0) {
     *pPath = strPath;

@@ -17,8 +17,6 @@ bool MakeDirectory(const std::string& strPath, std::string* pProblem);
 // strPath made absolute against the working folder, without a trailing slash and without resolving
 // links ("a/../b" stays).
 std::string AbsolutePath(const std::string& strPath);
-// The folder part of a path ("." when it has none).
-std::string DirName(const std::string& strPath);
 
 // The absolute path of the running program.
 std::string ThisProgramPath();

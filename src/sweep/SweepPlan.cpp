@@ -14,6 +14,7 @@
 #include "frame/Management.h"
 #include "study/model/SettingText.h"
 #include "study/model/VideoSettings.h"
+#include "study/state/FilePath.h"
 #include "sweep/SweepCatalogue.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepPresent.h"
@@ -73,7 +74,7 @@ std::string ReadFailure(const std::string& strPath, long lCode) {
 
 bool ReadSweepFile(const std::string& strPath, SettingMap* pMap, std::string* pProblem) {
   const int iHome = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (iHome < 0 || chdir(DirName(strPath).c_str()) != 0) {
+  if (iHome < 0 || chdir(FolderOf(strPath).c_str()) != 0) {
     *pProblem = ReadFailure(strPath, errno);
     if (iHome >= 0) close(iHome);
     return false;
@@ -160,7 +161,7 @@ bool CSweepPlan::CheckPresents(const std::string& strConfPath, std::string* pPro
       std::find_if(vKeys.begin(), vKeys.end(), [](const SSweepKey& key) { return key.Name() == kLoadState; });
   if (itKey != vKeys.end()) {
     // Named from the sweep file's folder, as the state of its [Study] section is.
-    const std::string strFolder = DirName(AbsolutePath(strConfPath));
+    const std::string strFolder = FolderOf(AbsolutePath(strConfPath));
     for (std::string& strPath : itKey->vValues) {
       if (strPath[0] != '/') strPath = strFolder + "/" + strPath;
       vPaths.push_back(strPath);

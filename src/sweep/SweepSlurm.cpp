@@ -12,6 +12,7 @@
 
 #include "config/MorvexPropertyBag.h"
 #include "study/model/SettingText.h"
+#include "study/state/FilePath.h"
 #include "sweep/SweepClaim.h"
 #include "sweep/SweepDir.h"
 #include "sweep/SweepFiles.h"
@@ -87,7 +88,7 @@ bool ReadSlurmSection(const std::string& strConf, SSlurmOptions* pOptions, std::
     if (strcasecmp(szKey, "Sbatch") == 0) {
       bOk = AddSbatchWords(strValue, &pOptions->vSbatch, pProblem);
     } else if (strcasecmp(szKey, "Setup") == 0) {
-      const std::string strHere = DirName(AbsolutePath(strConf));
+      const std::string strHere = FolderOf(AbsolutePath(strConf));
       pOptions->strSetup = !strValue.empty() && strValue[0] == '/' ? strValue : strHere + "/" + strValue;
     } else if (strcasecmp(szKey, "Throttle") == 0) {
       bOk = ParseCount("Throttle", strValue, &pOptions->uThrottle, pProblem);

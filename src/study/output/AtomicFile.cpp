@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "study/output/OutputFiles.h"
+#include "study/state/FilePath.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "frame/Management.h"
+#include "study/state/FilePath.h"
 
 namespace {
 
@@ -52,12 +53,6 @@ bool IdentityOf(const std::string& strPath, SIdentity* pIdentity, std::string* p
 }
 
 }  // namespace
-
-std::string FolderOf(const std::string& strPath) {
-  const size_t uSlash = strPath.rfind('/');
-  if (uSlash == std::string::npos) return ".";
-  return uSlash == 0 ? "/" : strPath.substr(0, uSlash);
-}
 
 long CheckOutputFiles(const std::vector<std::string>& vPaths, std::string* pProblem) {
   std::vector<std::pair<SIdentity, const std::string*>> vSeen;

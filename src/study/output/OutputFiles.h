@@ -11,6 +11,3 @@
 // 0, or STUDY_FILE_CREATE with *pProblem ("cannot create <path>: <reason>" or "one file named for
 // two outputs: <path> and <path>"). Empty paths (outputs not asked for) are left out.
 long CheckOutputFiles(const std::vector<std::string>& vPaths, std::string* pProblem);
-
-// The folder part of a path, "." when it has none.
-std::string FolderOf(const std::string& strPath);

@@ -14,6 +14,7 @@
 
 #include "frame/Management.h"
 #include "study/output/OutputFiles.h"
+#include "study/state/FilePath.h"
 
 namespace {
 

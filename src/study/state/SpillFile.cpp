@@ -10,15 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-std::string FolderOf(const std::string& strPath) {
-  const size_t uSlash = strPath.rfind('/');
-  if (uSlash == std::string::npos) return ".";
-  return uSlash == 0 ? "/" : strPath.substr(0, uSlash);
-}
-
-}  // namespace
+#include "study/state/FilePath.h"
 
 bool WriteAllAt(int iFd, const char* pBytes, size_t uCount, uint64_t u64At) {
   while (uCount > 0) {
