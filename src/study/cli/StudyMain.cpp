@@ -384,6 +384,7 @@ void RunInWindow(const SPrepared& prepared, CStudyEngine* pEngine, CStudyRecorde
   setup.u64Seed = prepared.model.u64Seed;
   setup.u64TicksPerCycle = prepared.model.u64TicksPerCycle;
   setup.lDurationSeconds = glb.PropertyBag.GetSimulationDuration();
+  setup.ptStarted = glb.ptStartTime;
   setup.pDescribeMeasures = DescribeMeasures;
   setup.pMeasureContext = pEngine;
   setup.bTesting = prepared.measures.bTesting;

@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "frame/Clock.h"
-#include "frame/Helper.h"
 #include "study/model/StatusPalette.h"
 #include "study/window/CountHistory.h"
 #include "study/window/StudyControl.h"
@@ -74,7 +73,7 @@ bool CStudyView::OnUserCreate() {
 
 bool CStudyView::OnUserUpdate(float) {
   if (bClose || setup.pControl->StopRequested()) return false;
-  if (setup.lDurationSeconds < ElapsedSeconds(glb.ptStartTime, LocalNow())) return false;
+  if (setup.lDurationSeconds < ElapsedSeconds(setup.ptStarted, LocalNow())) return false;
   DrawFrame();
   if (bSaveRequested) {
     bSaveRequested = false;

@@ -13,6 +13,7 @@
 // and holds the hand-off from the engine (snapshot, history, control).
 #pragma once
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ struct SStudyViewSetup {
   uint64_t u64Seed = 0;
   uint64_t u64TicksPerCycle = 1;
   long lDurationSeconds = 60;  // the window closes once this many seconds have passed since the start
+  // The start they are counted from: the program's own, given by the run; the setup's making by default.
+  boost::posix_time::ptime ptStarted = boost::posix_time::second_clock::local_time();
   // Names of the measures in force and since when, for the overlay (null: none).
   std::string (*pDescribeMeasures)(unsigned uMeasures, void* pContext) = nullptr;
   void* pMeasureContext = nullptr;
