@@ -279,7 +279,8 @@ class CGathering {
       if (u64TicksPerCycle == 0) u64TicksPerCycle = std::max<uint64_t>(1, TicksPerCycle(run));
       vSick.push_back(series.vSick);
       vDead.push_back(series.vDead);
-      vFigures.push_back(Figures(run, &vRuns[r], &vR));
+      const uint64_t u64LastCycle = (series.u64FirstTick + series.vSick.size() - 1) / u64TicksPerCycle;
+      vFigures.push_back(Figures(run, u64LastCycle, &vRuns[r], &vR));
     }
     strSettings += SettingsRow(combination.vValues, vFigures);
     if (vSick.empty()) return "";
@@ -292,10 +293,11 @@ class CGathering {
 
   // The figures of a run that counts for settings.csv, and its R per cycle joined to *pR. Without a
   // reproduction.csv that reads, the figures of its transmission tree are left out with its R.
-  static std::vector<double> Figures(const CSweepDir& run, SGatheredRun* pRun, std::vector<std::vector<double>>* pR) {
+  static std::vector<double> Figures(const CSweepDir& run, uint64_t u64LastCycle, SGatheredRun* pRun,
+                                     std::vector<std::vector<double>>* pR) {
     std::vector<double> vFigures = RunFigures(pRun->vSummary);
     std::vector<double> vR;
-    pRun->bReproduction = ReadRunReproduction(run, &vR, &pRun->strWhyNoR);
+    pRun->bReproduction = ReadRunReproduction(run, u64LastCycle, &vR, &pRun->strWhyNoR);
     if (pRun->bReproduction) {
       pR->push_back(std::move(vR));
     } else {

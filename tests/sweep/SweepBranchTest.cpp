@@ -1,5 +1,5 @@
 // Sweeps that branch from a saved state (Study/LoadState): the branches' files begin where they
-// should and are gathered whether the present kept a TimeSeries or not; the present is checked
+// should and are gathered whether the present kept a TimeSeries (or a Reproduction) or not; the present is checked
 // once when planning, and a present changed between two starts is refused for that OUTDIR.
 #include <gtest/gtest.h>
 
@@ -79,6 +79,14 @@ TEST(SweepBranchTest, BranchesOfAPresentWithoutTimeSeriesBeginAtTheLoadedTickAnd
   EXPECT_EQ(std::vector<std::vector<std::string>>(vSeriesRows.begin() + LOADED_TICK + 1, vSeriesRows.end()),
             std::vector<std::vector<std::string>>(vPlainRows.begin() + 1, vPlainRows.end()));
   EXPECT_NE(plain.strStdout.find("(1 setting)"), std::string::npos) << plain.strStdout;
+
+  // The present kept no reproduction rows, so the branches' R begins at the first cycle it left
+  // open; it is gathered all the same.
+  EXPECT_EQ(plain.strStdout.find("damaged"), std::string::npos) << plain.strStdout;
+  const auto vSettings = ReadCsv(dir.File("out/settings.csv"));
+  ASSERT_EQ(vSettings.size(), 2u);
+  ASSERT_EQ(vSettings[0][1], "r0_median");
+  EXPECT_FALSE(vSettings[1][1].empty());
 }
 
 TEST(SweepBranchTest, APresentChangedBetweenTwoStartsIsRefused) {

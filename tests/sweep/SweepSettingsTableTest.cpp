@@ -58,6 +58,9 @@ struct SReproductionCase {
   std::vector<double> vR;  // NaN for a cycle without infected or not complete
 };
 
+// A run of 20 cycles, as its time series says.
+constexpr uint64_t kLastCycle = 20;
+
 TEST(SweepReproductionTest, ACycleWithoutInfectedOrNotCompleteHasNoRAndAFileNotAsWrittenGivesNone) {
   const std::string strHeader = std::string(REPRODUCTION_HEADER) + "\n";
   const SReproductionCase kCases[] = {
@@ -71,12 +74,18 @@ TEST(SweepReproductionTest, ACycleWithoutInfectedOrNotCompleteHasNoRAndAFileNotA
       {"an R that is no number", "0,10,25,2.5x,1\n", false, {}},
       {"an R below 0", "0,10,25,-1,1\n", false, {}},
       {"an R that is not finite", "0,10,25,nan,1\n", false, {}},
+      // A branch from a state saved without its reproduction rows: from the first cycle left open.
+      {"a branch's cycles", "2,640,612,0.9563,1\n3,320,321,1.0031,1\n", true, {kNan, kNan, 0.9563, 1.0031}},
+      {"a branch's cycle left out", "2,640,612,0.9563,1\n4,320,321,1.0031,1\n", false, {}},
+      {"a first cycle after the run's last", "21,640,612,0.9563,1\n", false, {}},
+      {"a cycle after the run's last", "19,6,6,1.0000,1\n20,6,6,1.0000,1\n21,6,6,1.0000,0\n", false, {}},
+      {"a first cycle that is no number", "x,640,612,0.9563,1\n", false, {}},
   };
   for (const SReproductionCase& c : kCases) {
     SCOPED_TRACE(c.szName);
     std::vector<double> vR = {9.0};
     std::string strWhy;
-    ASSERT_EQ(ParseReproduction(strHeader + c.strBody, &vR, &strWhy), c.bOk) << strWhy;
+    ASSERT_EQ(ParseReproduction(strHeader + c.strBody, kLastCycle, &vR, &strWhy), c.bOk) << strWhy;
     ASSERT_EQ(vR.size(), c.vR.size());
     for (size_t i = 0; i < vR.size(); ++i) {
       EXPECT_TRUE(std::isnan(c.vR[i]) ? std::isnan(vR[i]) : vR[i] == c.vR[i]) << "cycle " << i << ": " << vR[i];
@@ -85,7 +94,7 @@ TEST(SweepReproductionTest, ACycleWithoutInfectedOrNotCompleteHasNoRAndAFileNotA
   }
   std::vector<double> vR;
   std::string strWhy;
-  EXPECT_FALSE(ParseReproduction("cycle,r\n0,2.5\n", &vR, &strWhy));
+  EXPECT_FALSE(ParseReproduction("cycle,r\n0,2.5\n", kLastCycle, &vR, &strWhy));
   EXPECT_EQ(strWhy, "its reproduction.csv is not of this Morvex (another header)");
 }
 
