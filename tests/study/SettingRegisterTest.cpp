@@ -3,6 +3,7 @@
 // one line naming them (and the key meant, when one is close); what a study takes passes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -133,6 +134,56 @@ TEST(SettingRegister, ListsEveryKeyTheStudyReadersTake) {
       std::string strProblem;
       CheckAll(bag, &strProblem);
       EXPECT_EQ(strProblem.find("is not a setting"), std::string::npos) << strProblem;
+    }
+  }
+}
+
+std::string BoundText(double d) { return std::to_string(static_cast<long long>(d)); }
+
+TEST(SettingRegister, TakesEachBoundAndRefusesBeyondItAsItsRefusalSays) {
+  for (const SSettingSection& section : SettingRegister()) {
+    for (const SSetting& setting : section.vSettings) {
+      const double dStep = setting.eKind == SETTING_NUMBER ? 0.5 : 1.0;
+      for (const double dBound : {setting.dLeast, setting.dMost}) {
+        if (std::isinf(dBound)) continue;
+        const bool bLeast = dBound == setting.dLeast;
+        const std::string strName = std::string(section.szSection) + "/" + setting.szKey;
+        SSettingValue value;
+        EXPECT_TRUE(ReadSettingValue(setting, BoundText(dBound), &value)) << strName << " " << dBound;
+        const double dBeyond = bLeast ? dBound - dStep : dBound + dStep;
+        std::string strBeyond = dStep == 1.0 ? BoundText(dBeyond) : std::to_string(dBeyond);
+        EXPECT_FALSE(ReadSettingValue(setting, strBeyond, &value)) << strName << " " << strBeyond;
+        // The reference and the refusal show the bound the check uses.
+        EXPECT_NE(SettingMust(setting).find(BoundText(dBound)), std::string::npos) << strName;
+      }
+    }
+  }
+}
+
+// A value of the row's kind within its range, which its section's reader stores.
+std::string ValueOfRow(const SSetting& setting) {
+  switch (setting.eKind) {
+    case SETTING_SWITCH:
+      return "off";
+    case SETTING_FILE:
+      return "out.gif";
+    case SETTING_TEXT:
+      return "text";
+    default:
+      return std::isinf(setting.dLeast) ? "1" : BoundText(setting.dLeast);
+  }
+}
+
+TEST(SettingRegister, EveryStudyRowIsStoredByItsReader) {
+  for (const SSettingSection& section : SettingRegister()) {
+    if (section.bWorld) continue;
+    for (const SSetting& setting : section.vSettings) {
+      CMorvexPropertyBag bag;
+      bag.SetValueString(section.szSection, setting.szKey, ValueOfRow(setting).c_str());
+      std::string strProblem;
+      // A rule between two keys may refuse it still (SaveEvery needs SaveState), never the value.
+      EXPECT_NO_THROW(CheckAll(bag, &strProblem)) << setting.szKey;
+      EXPECT_EQ(strProblem.find(": must be"), std::string::npos) << strProblem;
     }
   }
 }
