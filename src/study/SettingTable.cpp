@@ -20,7 +20,7 @@ SSettingSection Country() {
               {"Size", "-cs", "size", NUMBER, -NONE, NONE, nullptr, "The run ends with 214", "pixels", FREE,
                "Side of the square country in pixels, the size of the window.", nullptr},
               {"Population", "-cp", "humans", WHOLE, -NONE, NONE, nullptr, "The run ends with 102", "humans", FREE,
-               "Number of humans, at most 10,000,000.", nullptr},
+               "Number of humans, at most 10,000,000 (100,000,000 in study mode).", nullptr},
               {"StartSick", "-ci", "humans", WHOLE, -NONE, NONE, nullptr, "The run ends with 215", "humans", FREE,
                "Humans sick at the start; 0 counts as 1.", nullptr},
               {"CycleDuration", "-cc", "seconds", WHOLE, -NONE, NONE, nullptr, "2, also for 0 or less", "seconds", FREE,
@@ -60,8 +60,8 @@ SSettingSection Human() {
                "1, also for 0 or less", "0.1 %", FREE,
                "Chance in tenths of a percent that a sick human dies in a sickness step.",
                "In study mode a decimal from 0 to 1000, 0 meaning none (1 when missing)."},
-              {"SickDurationTimesCycle", "-hd", "cycles", WHOLE, -NONE, NONE, nullptr, "3", "cycles", FREE,
-               "Length of a sickness in cycles in study mode.",
+              {"SickDurationTimesCycle", "-hd", "cycles", WHOLE, -NONE, NONE, nullptr, "3, also for 0 or less",
+               "cycles", FREE, "Length of a sickness in cycles in study mode.",
                "Outside study mode it is accepted and has no effect: a sickness lasts three cycles."},
           }};
 }
