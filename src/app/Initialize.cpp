@@ -132,7 +132,7 @@ bool IsNegativeNumber(const char* pArg) {
 // True when the run will be a study run: the file asks for one, or the command line holds an
 // option of the y group (looked at before the walk, which takes values by it).
 bool StudyAhead(const CMorvexPropertyBag& bag, int argc, char** argv) {
-  // As StudyModeRequested decides, without the study's code (the parser is built alone for fuzzing).
+  // As StudyModeRequested decides, without the study's readers (the parser is built alone for fuzzing).
   const auto it = bag.Sections().find("Study");
   if (it != bag.Sections().end() && !it->second.Properties().empty()) return true;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {

@@ -159,7 +159,8 @@ std::string SettingsMarkdown() {
       "# Settings\n\n"
       "Every setting of Morvex, section by section. A setting is a `Key Value` line under its `[Section]` line\n"
       "of `Morvex.conf`, or its option and value on the command line (`-yc 20`). A study run refuses a value\n"
-      "outside its range with a line that names the key (exit code 230, 233 for `[Interventions]`).\n\n"
+      "outside its range with a line that names the key (exit code 230, 233 for `[Interventions]`); the\n"
+      "world's own limits, which the normal run applies too, are in the meaning and the default.\n\n"
       "This file is made from the register of settings (`src/study/SettingTable.cpp`) by\n"
       "`scripts/make-settings-docs`, which also writes the settings of the manual page `docs/morvex.1`;\n"
       "edit the register, not this file.\n";
