@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "config/MorvexPropertyBag.h"
 #include "frame/Management.h"
@@ -186,6 +187,58 @@ TEST(SettingRegister, EveryStudyRowIsStoredByItsReader) {
       EXPECT_EQ(strProblem.find(": must be"), std::string::npos) << strProblem;
     }
   }
+}
+
+// Every field a reader stores, to compare two readings.
+auto Fields(const SStudySettings& s) {
+  return std::tie(s.bSeedGiven, s.u64Seed, s.bCyclesGiven, s.u64Cycles, s.bWindow, s.dSpeed, s.i64ImmuneCycles,
+                  s.u64IncubationCycles, s.u64WindowSize, s.strTimeSeries, s.strCitySeries, s.strSummary, s.strChart,
+                  s.strInfections, s.strReproduction, s.strSaveState, s.u64SaveEvery, s.strLoadState, s.video.strPath,
+                  s.video.eFormat, s.video.u64TicksPerFrame, s.video.iFramesPerSecond, s.video.bPanel);
+}
+
+auto Fields(const SMeasureSettings& s) {
+  return std::tie(s.dIsolateSick, s.bStopCommute, s.dStopCommuteAbove, s.bCloseWork, s.dCloseWorkAbove,
+                  s.dCloseWorkShare, s.bVaccinate, s.u64VaccinateFromCycle, s.u64VaccinatePerCycle, s.dVaccineEfficacy,
+                  s.bTesting, s.dTestSick, s.dTestDelayCycles, s.bTracing, s.dTraceContacts, s.u64QuarantineCycles,
+                  s.u64TraceCapacity);
+}
+
+// The Study and Interventions sections read from the bag, with the key set or not.
+void ReadBoth(const CMorvexPropertyBag& bag, SStudySettings* pStudy, SMeasureSettings* pMeasures) {
+  std::string strProblem;
+  ASSERT_EQ(ReadStudySettings(bag, pStudy, &strProblem), 0) << strProblem;
+  ASSERT_EQ(ReadMeasureSettings(bag, pMeasures, &strProblem), 0) << strProblem;
+}
+
+TEST(SettingRegister, ADefaultThatIsAValueIsWhatTheReaderHoldsWithoutTheKey) {
+  size_t uChecked = 0;
+  for (const SSettingSection& section : SettingRegister()) {
+    if (section.bWorld) continue;
+    for (const SSetting& setting : section.vSettings) {
+      SSettingValue value;
+      if (!ReadSettingValue(setting, setting.szDefault, &value) || setting.eKind == SETTING_FILE) continue;
+      CMorvexPropertyBag without, with;
+      // A key that needs another one gets it in both readings.
+      for (CMorvexPropertyBag* pBag : {&without, &with}) {
+        pBag->SetValueString("Study", "Seed", "1");
+        if (std::string(setting.szKey) == "VaccinateFromCycle") {
+          pBag->SetValueString("Interventions", "VaccinatePerCycle", "1");
+        }
+      }
+      with.SetValueString(section.szSection, setting.szKey, setting.szDefault);
+      SStudySettings studyWithout, studyWith;
+      SMeasureSettings measuresWithout, measuresWith;
+      ReadBoth(without, &studyWithout, &measuresWithout);
+      ReadBoth(with, &studyWith, &measuresWith);
+      EXPECT_TRUE(Fields(studyWithout) == Fields(studyWith)) << setting.szKey << " " << setting.szDefault;
+      EXPECT_TRUE(Fields(measuresWithout) == Fields(measuresWith)) << setting.szKey << " " << setting.szDefault;
+      ++uChecked;
+    }
+  }
+  // Window, Speed, ImmuneCycles, IncubationCycles, VideoTicks, VideoRate, VideoPanel;
+  // VaccinateFromCycle, VaccineEfficacy, TestDelayCycles, QuarantineCycles, TraceCapacity.
+  EXPECT_EQ(uChecked, 12u);
 }
 
 }  // namespace
