@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "config/PropertyErrors.h"
 #include "frame/Helper.h"
+#include "study/model/SettingTable.h"
 
 namespace {
 
@@ -32,7 +35,8 @@ struct SOption {
 
 using B = CMorvexPropertyBag;
 
-const SOption kOptions[] = {
+// The normal run's options, which set the world's sections through the bag's setters.
+const SOption kNormalOptions[] = {
     {'c', 's', nullptr, &B::SetCountrySize, nullptr, "Country", "Size"},
     {'c', 'p', &B::SetPopulationSize, nullptr, nullptr, "Country", "Population"},
     {'c', 'i', &B::SetStartSick, nullptr, nullptr, "Country", "StartSick"},
@@ -49,41 +53,28 @@ const SOption kOptions[] = {
     {'p', 't', &B::SetTreadBase, nullptr, nullptr, "Parallel", "ThreadBase"},
     {'p', 'c', &B::SetThreadOverlapCheck, nullptr, nullptr, "Parallel", "ThreadOverlapCheck"},
     {'p', 'd', &B::SetSimulationDuration, nullptr, nullptr, "Parallel", "SimulationDuration"},
-    // Study mode.
-    {'y', 's', nullptr, nullptr, nullptr, "Study", "Seed"},
-    {'y', 'c', nullptr, nullptr, nullptr, "Study", "Cycles"},
-    {'y', 'w', nullptr, nullptr, nullptr, "Study", "Window"},
-    {'y', 'v', nullptr, nullptr, nullptr, "Study", "Speed"},
-    {'y', 'i', nullptr, nullptr, nullptr, "Study", "ImmuneCycles"},
-    {'y', 'n', nullptr, nullptr, nullptr, "Study", "IncubationCycles"},
-    {'y', 't', nullptr, nullptr, nullptr, "Study", "TimeSeries"},
-    {'y', 'm', nullptr, nullptr, nullptr, "Study", "CitySeries"},
-    {'y', 'u', nullptr, nullptr, nullptr, "Study", "Summary"},
-    {'y', 'g', nullptr, nullptr, nullptr, "Study", "Chart"},
-    {'y', 'z', nullptr, nullptr, nullptr, "Study", "WindowSize"},
-    {'y', 'x', nullptr, nullptr, nullptr, "Study", "Infections"},
-    {'y', 'r', nullptr, nullptr, nullptr, "Study", "Reproduction"},
-    {'y', 'o', nullptr, nullptr, nullptr, "Study", "SaveState"},
-    {'y', 'e', nullptr, nullptr, nullptr, "Study", "SaveEvery"},
-    {'y', 'l', nullptr, nullptr, nullptr, "Study", "LoadState"},
-    {'y', 'f', nullptr, nullptr, nullptr, "Study", "Video"},
-    {'y', 'k', nullptr, nullptr, nullptr, "Study", "VideoTicks"},
-    {'y', 'j', nullptr, nullptr, nullptr, "Study", "VideoRate"},
-    {'y', 'p', nullptr, nullptr, nullptr, "Study", "VideoPanel"},
-    // Interventions of study mode.
-    {'i', 'i', nullptr, nullptr, nullptr, "Interventions", "IsolateSick"},
-    {'i', 'c', nullptr, nullptr, nullptr, "Interventions", "StopCommuteAbove"},
-    {'i', 'w', nullptr, nullptr, nullptr, "Interventions", "CloseWorkAbove"},
-    {'i', 's', nullptr, nullptr, nullptr, "Interventions", "CloseWorkShare"},
-    {'i', 'f', nullptr, nullptr, nullptr, "Interventions", "VaccinateFromCycle"},
-    {'i', 'p', nullptr, nullptr, nullptr, "Interventions", "VaccinatePerCycle"},
-    {'i', 'e', nullptr, nullptr, nullptr, "Interventions", "VaccineEfficacy"},
-    {'i', 't', nullptr, nullptr, nullptr, "Interventions", "TestSick"},
-    {'i', 'd', nullptr, nullptr, nullptr, "Interventions", "TestDelayCycles"},
-    {'i', 'r', nullptr, nullptr, nullptr, "Interventions", "TraceContacts"},
-    {'i', 'q', nullptr, nullptr, nullptr, "Interventions", "QuarantineCycles"},
-    {'i', 'a', nullptr, nullptr, nullptr, "Interventions", "TraceCapacity"},
 };
+
+// The options of study mode's own groups (y and i): those of the register of settings, which
+// store their values as text for the study's readers to check.
+std::vector<SOption> MakeOptions() {
+  std::vector<SOption> vOptions(std::begin(kNormalOptions), std::end(kNormalOptions));
+  for (const SSettingSection& section : SettingRegister()) {
+    if (section.bWorld) continue;
+    for (const SSetting& setting : section.vSettings) {
+      SOption option{setting.szOption[1], setting.szOption[2]};
+      option.szSection = section.szSection;
+      option.szKey = setting.szKey;
+      vOptions.push_back(option);
+    }
+  }
+  return vOptions;
+}
+
+const std::vector<SOption>& Options() {
+  static const std::vector<SOption> vOptions = MakeOptions();
+  return vOptions;
+}
 
 // -hk is left out of the list on purpose: it stays an option for those who know it.
 const char kUsage[] =
@@ -114,7 +105,7 @@ const char* const kConfName = "Morvex.conf";
 // characters name none).
 const SOption* FindOption(const char* pArg) {
   if (pArg[1] == '\0' || pArg[2] == '\0') return nullptr;
-  for (const SOption& option : kOptions) {
+  for (const SOption& option : Options()) {
     if (option.cGroup == pArg[1] && option.cOption == pArg[2]) return &option;
   }
   return nullptr;
@@ -141,7 +132,7 @@ bool IsNegativeNumber(const char* pArg) {
 // True when the run will be a study run: the file asks for one, or the command line holds an
 // option of the y group (looked at before the walk, which takes values by it).
 bool StudyAhead(const CMorvexPropertyBag& bag, int argc, char** argv) {
-  // As StudyModeRequested decides, without the study's code (the parser is built alone for fuzzing).
+  // As StudyModeRequested decides, without the study's readers (the parser is built alone for fuzzing).
   const auto it = bag.Sections().find("Study");
   if (it != bag.Sections().end() && !it->second.Properties().empty()) return true;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {

@@ -8,15 +8,6 @@
 
 namespace {
 
-// Known, but each run of a sweep has its own value: its files in its folder, no window.
-// A sweep's runs save no state: they would all save into one file.
-const char* const kSetBySweep[] = {"Study/Window",       "Study/Speed",     "Study/WindowSize", "Study/TimeSeries",
-                                   "Study/CitySeries",   "Study/Summary",   "Study/Chart",      "Study/Infections",
-                                   "Study/Reproduction", "Study/SaveState", "Study/SaveEvery",  "Study/Video"};
-// Known, but they change how the video looks and nothing of the outbreak: runs that differ only
-// there would be one run.
-const char* const kVideoOnly[] = {"Study/VideoTicks", "Study/VideoRate", "Study/VideoPanel"};
-
 // The known name that equals strName but for letter case, or "".
 std::string SameButCase(const std::string& strName) {
   for (const SSettingSection& section : SettingRegister()) {
@@ -55,19 +46,17 @@ bool CheckSweepKey(const std::string& strName, std::string* pProblem) {
     if (strSection != section.szSection) continue;
     for (const SSetting& setting : section.vSettings) {
       if (strKey != setting.szKey) continue;
-      for (const char* szSet : kSetBySweep) {
-        if (strName == szSet) {
-          *pProblem = "[Sweep] " + strName +
-                      ": each run of a sweep sets this itself (no window, its files in its "
-                      "own folder), so it cannot be swept";
-          return false;
-        }
+      // A sweep's runs save no state either: they would all save into one file.
+      if (setting.eSweep == SWEEP_SET_BY_RUN) {
+        *pProblem = "[Sweep] " + strName +
+                    ": each run of a sweep sets this itself (no window, its files in its "
+                    "own folder), so it cannot be swept";
+        return false;
       }
-      for (const char* szVideo : kVideoOnly) {
-        if (strName == szVideo) {
-          *pProblem = "[Sweep] " + strName + ": it changes the video alone, never the outbreak, so it cannot be swept";
-          return false;
-        }
+      // Runs that differ only in how the video looks would be one run.
+      if (setting.eSweep == SWEEP_VIDEO_ONLY) {
+        *pProblem = "[Sweep] " + strName + ": it changes the video alone, never the outbreak, so it cannot be swept";
+        return false;
       }
       return true;
     }

@@ -1,7 +1,7 @@
-// The settings a sweep may vary: every Section/Key that Morvex knows, less those the sweep sets in
-// each run itself (where a run writes its files, and that it runs without a window).
-// The settings are those of the register of settings. Pure functions over constant tables; any
-// thread.
+// The settings a sweep may vary: every Section/Key of the register of settings, less those the
+// register marks as set by each run of a sweep itself (where a run writes its files, that it runs
+// without a window and saves nothing) or as changing the video alone. Pure functions over constant
+// tables; any thread.
 #pragma once
 
 #include <string>

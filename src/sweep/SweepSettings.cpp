@@ -102,45 +102,34 @@ const std::map<std::string, BagReader>& BagReaders() {
   return mapReaders;
 }
 
-using TextReader = std::string (*)(const std::string&);
-
-const std::map<std::string, TextReader>& StudyReaders() {
-  static const std::map<std::string, TextReader> mapReaders = {
-      {"Study/Seed", Unsigned},
-      {"Study/Cycles", Unsigned},
-      {"Study/Window", Switch},
-      {"Study/Speed", Decimal},
-      {"Study/ImmuneCycles", Signed},
-      {"Study/IncubationCycles", Unsigned},
-      {"Study/WindowSize", Unsigned},
-      // Study mode reads the rates with their decimals.
-      {"Human/InfectionRate", Decimal},
-      {"Human/DeathRate", Decimal},
-      {"Interventions/IsolateSick", Decimal},
-      {"Interventions/StopCommuteAbove", Decimal},
-      {"Interventions/CloseWorkAbove", Decimal},
-      {"Interventions/CloseWorkShare", Decimal},
-      {"Interventions/VaccineEfficacy", Decimal},
-      {"Interventions/VaccinateFromCycle", Unsigned},
-      {"Interventions/VaccinatePerCycle", Unsigned},
-      {"Interventions/TestSick", Decimal},
-      {"Interventions/TestDelayCycles", Decimal},
-      {"Interventions/TraceContacts", Decimal},
-      {"Interventions/QuarantineCycles", Unsigned},
-      {"Interventions/TraceCapacity", Unsigned},
-  };
-  return mapReaders;
+// A key that the bag's accessors do not read: as the strict reader of its kind in the register
+// reads it (study mode reads the rates with their decimals); a text as it is.
+std::string MeaningOfKind(const SSetting& setting, const std::string& strValue) {
+  switch (setting.eKind) {
+    case SETTING_COUNT:
+      return Unsigned(strValue);
+    case SETTING_WHOLE:
+      return Signed(strValue);
+    case SETTING_NUMBER:
+      return Decimal(strValue);
+    case SETTING_SWITCH:
+      return Switch(strValue);
+    default:
+      return strValue;
+  }
 }
 
 }  // namespace
 
 std::string ValueMeaning(const std::string& strSection, const std::string& strKey, const std::string& strValue) {
   const std::string strName = strSection + "/" + strKey;
-  const auto itStudy = StudyReaders().find(strName);
-  if (itStudy != StudyReaders().end()) return itStudy->second(strValue);
   const auto itBag = BagReaders().find(strName);
+  if (itBag == BagReaders().end()) {
+    const SSetting* pSetting = FindSetting(strSection, strKey);
+    return pSetting != nullptr ? MeaningOfKind(*pSetting, strValue) : strValue;
+  }
   std::string strMust;
-  if (itBag == BagReaders().end() || !CheckSettingValue(strSection, strKey, strValue, &strMust)) return strValue;
+  if (!CheckSettingValue(strSection, strKey, strValue, &strMust)) return strValue;
   CMorvexPropertyBag bag;
   bag.SetValueString(strSection.c_str(), strKey.c_str(), strValue.c_str());
   return itBag->second(&bag);

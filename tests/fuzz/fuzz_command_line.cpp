@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,19 +15,20 @@
 #include "app/Initialize.h"
 #include "config/MorvexPropertyBag.h"
 #include "frame/Management.h"
+#include "study/model/SettingTable.h"
 
 namespace {
 
 enum class EKIND { LONG, FLOAT, TEXT };
 
-struct SSetting {
+struct SStored {
   const char* szSection;
   const char* szKey;
   EKIND eKind;
 };
 
-// Everything an option may store.
-const SSetting kSettings[] = {
+// Everything the normal run's options may store, and how their setters format it.
+const SStored kWorldSettings[] = {
     {"Country", "Size", EKIND::FLOAT},
     {"Country", "Population", EKIND::LONG},
     {"Country", "StartSick", EKIND::LONG},
@@ -43,45 +45,29 @@ const SSetting kSettings[] = {
     {"Parallel", "ThreadBase", EKIND::LONG},
     {"Parallel", "ThreadOverlapCheck", EKIND::LONG},
     {"Parallel", "SimulationDuration", EKIND::LONG},
-    // Study mode's options store their text as given; study mode checks it.
-    {"Study", "Seed", EKIND::TEXT},
-    {"Study", "Cycles", EKIND::TEXT},
-    {"Study", "Window", EKIND::TEXT},
-    {"Study", "Speed", EKIND::TEXT},
-    {"Study", "ImmuneCycles", EKIND::TEXT},
-    {"Study", "IncubationCycles", EKIND::TEXT},
-    {"Study", "TimeSeries", EKIND::TEXT},
-    {"Study", "CitySeries", EKIND::TEXT},
-    {"Study", "Summary", EKIND::TEXT},
-    {"Study", "Chart", EKIND::TEXT},
-    {"Study", "WindowSize", EKIND::TEXT},
-    {"Study", "Infections", EKIND::TEXT},
-    {"Study", "Reproduction", EKIND::TEXT},
-    {"Study", "SaveState", EKIND::TEXT},
-    {"Study", "SaveEvery", EKIND::TEXT},
-    {"Study", "LoadState", EKIND::TEXT},
-    {"Study", "Video", EKIND::TEXT},
-    {"Study", "VideoTicks", EKIND::TEXT},
-    {"Study", "VideoRate", EKIND::TEXT},
-    {"Study", "VideoPanel", EKIND::TEXT},
-    {"Interventions", "IsolateSick", EKIND::TEXT},
-    {"Interventions", "StopCommuteAbove", EKIND::TEXT},
-    {"Interventions", "CloseWorkAbove", EKIND::TEXT},
-    {"Interventions", "CloseWorkShare", EKIND::TEXT},
-    {"Interventions", "VaccinateFromCycle", EKIND::TEXT},
-    {"Interventions", "VaccinatePerCycle", EKIND::TEXT},
-    {"Interventions", "VaccineEfficacy", EKIND::TEXT},
-    {"Interventions", "TestSick", EKIND::TEXT},
-    {"Interventions", "TestDelayCycles", EKIND::TEXT},
-    {"Interventions", "TraceContacts", EKIND::TEXT},
-    {"Interventions", "QuarantineCycles", EKIND::TEXT},
-    {"Interventions", "TraceCapacity", EKIND::TEXT},
 };
 
 const size_t kMaxArguments = 64;
 
-const SSetting* FindSetting(const std::string& strSection, const std::string& strKey) {
-  for (const SSetting& setting : kSettings) {
+// Study mode's options store their text as given (study mode checks it): every key of the
+// register's Study and Interventions sections.
+std::vector<SStored> MakeStoredSettings() {
+  std::vector<SStored> vSettings(std::begin(kWorldSettings), std::end(kWorldSettings));
+  for (const SSettingSection& section : SettingRegister()) {
+    if (section.bWorld) continue;
+    for (const SSetting& setting : section.vSettings)
+      vSettings.push_back({section.szSection, setting.szKey, EKIND::TEXT});
+  }
+  return vSettings;
+}
+
+const std::vector<SStored>& StoredSettings() {
+  static const std::vector<SStored> vSettings = MakeStoredSettings();
+  return vSettings;
+}
+
+const SStored* FindStored(const std::string& strSection, const std::string& strKey) {
+  for (const SStored& setting : StoredSettings()) {
     if (strSection == setting.szSection && strKey == setting.szKey) return &setting;
   }
   return nullptr;
@@ -105,10 +91,10 @@ void CheckStoredSettings(const CMorvexPropertyBag& bag) {
   morvex_fuzz::CheckBagInvariants(bag);
   for (const auto& section : bag.Sections()) {
     bool bKnownSection = false;
-    for (const SSetting& setting : kSettings) bKnownSection = bKnownSection || section.first == setting.szSection;
+    for (const SStored& setting : StoredSettings()) bKnownSection = bKnownSection || section.first == setting.szSection;
     if (!bKnownSection) morvex_fuzz::Fail("unknown section " + section.first);
     for (const auto& property : section.second.Properties()) {
-      const SSetting* pSetting = FindSetting(section.first, property.first);
+      const SStored* pSetting = FindStored(section.first, property.first);
       if (pSetting == nullptr) morvex_fuzz::Fail("unknown setting " + section.first + "/" + property.first);
       if (!Canonical(property.second, pSetting->eKind)) {
         morvex_fuzz::Fail("number stored as " + property.second + " in " + section.first + "/" + property.first);
@@ -154,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize) {
   const long lResult = ParseCommandLine(&bag, static_cast<int>(vArgs.size()), vArgv.data(), &vTexts);
   // The texts kept as written are those of number options, each an argument's own bytes.
   for (const SOptionText& text : vTexts) {
-    const SSetting* pSetting = FindSetting(text.strSection, text.strKey);
+    const SStored* pSetting = FindStored(text.strSection, text.strKey);
     if (pSetting == nullptr || pSetting->eKind == EKIND::TEXT) {
       morvex_fuzz::Fail("text kept for " + text.strSection + "/" + text.strKey);
     }

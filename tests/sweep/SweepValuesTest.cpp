@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "study/model/SettingTable.h"
 #include "sweep/SweepCatalogue.h"
 #include "sweep/SweepValues.h"
 
@@ -98,6 +100,33 @@ INSTANTIATE_TEST_SUITE_P(
         SKeyCase{"Weather/Rain", false, "no section [Weather]"}, SKeyCase{"InfectionRate", false, "Section/Key"},
         SKeyCase{"Human/", false, "no such setting"}, SKeyCase{"Study/Window", false, "cannot be swept"},
         SKeyCase{"Study/TimeSeries", false, "cannot be swept"}, SKeyCase{"Study/Chart", false, "cannot be swept"},
-        SKeyCase{"Study/Video", false, "sets this itself"}, SKeyCase{"Study/VideoRate", false, "changes the video alone"}));
+        SKeyCase{"Study/Video", false, "sets this itself"},
+        SKeyCase{"Study/VideoRate", false, "changes the video alone"}));
+
+}  // namespace
+
+namespace {
+
+// The catalogue is the register's keys less those a sweep's runs set themselves or that change
+// the video alone; these are the ones it has always refused.
+TEST(SweepCatalogue, IsTheRegisterLessWhatEachRunSetsItself) {
+  const std::set<std::string> setNotSwept = {
+      "Study/Window",    "Study/Speed", "Study/WindowSize", "Study/TimeSeries",   "Study/CitySeries",
+      "Study/Summary",   "Study/Chart", "Study/Infections", "Study/Reproduction", "Study/SaveState",
+      "Study/SaveEvery", "Study/Video", "Study/VideoTicks", "Study/VideoRate",    "Study/VideoPanel"};
+  std::set<std::string> setRefused;
+  size_t uKeys = 0;
+  for (const SSettingSection& section : SettingRegister()) {
+    for (const SSetting& setting : section.vSettings) {
+      const std::string strName = std::string(section.szSection) + "/" + setting.szKey;
+      std::string strProblem;
+      if (!CheckSweepKey(strName, &strProblem)) setRefused.insert(strName);
+      EXPECT_EQ(setting.eSweep == SWEEP_FREE, strProblem.empty()) << strName << ": " << strProblem;
+      ++uKeys;
+    }
+  }
+  EXPECT_EQ(setRefused, setNotSwept);
+  EXPECT_EQ(uKeys, 48u);
+}
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "study/model/Measures.h"
 
 #include <algorithm>
+#include <map>
 
 #include "config/PropertyBag.h"
 #include "frame/Management.h"
 #include "study/model/SettingRegister.h"
-#include "study/model/SettingText.h"
 #include "study/model/StudyRandom.h"
 #include "world/Humans.h"
 
@@ -13,46 +13,28 @@ namespace {
 
 const char* const kInterventions = "Interventions";
 
-bool Percent(const std::string& strValue, double* pValue) {
-  return ParseReal(strValue, pValue) && *pValue >= 0.0 && *pValue <= 100.0;
-}
+using MeasureStore = bool (*)(const SSettingValue& value, SMeasureSettings* p);
 
-bool NotNegative(const std::string& strValue, double* pValue) { return ParseReal(strValue, pValue) && *pValue >= 0.0; }
-
-const char* const kTracingKeys[] = {"TestSick", "TestDelayCycles", "TraceContacts", "QuarantineCycles",
-                                    "TraceCapacity"};
-
-bool IsTracingKey(const std::string& strKey) {
-  return std::find(std::begin(kTracingKeys), std::end(kTracingKeys), strKey) != std::end(kTracingKeys);
-}
-
-// One key of testing and tracing into the settings; false with *pWhy when the value does not fit.
-bool StoreTracingKey(const std::string& strKey, const std::string& strValue, SMeasureSettings* p, const char** pWhy) {
-  *pWhy = "must be a percentage from 0 to 100";
-  if (strKey == "TestSick") return p->bTesting = Percent(strValue, &p->dTestSick);
-  if (strKey == "TraceContacts") return p->bTracing = Percent(strValue, &p->dTraceContacts);
-  *pWhy = "must be a number of cycles, 0 or more";
-  if (strKey == "TestDelayCycles") return NotNegative(strValue, &p->dTestDelayCycles);
-  *pWhy = "must be a whole number, 0 or more";
-  if (strKey == "QuarantineCycles") return ParseUnsigned(strValue, &p->u64QuarantineCycles);
-  return ParseUnsigned(strValue, &p->u64TraceCapacity);  // TraceCapacity
-}
-
-// One key into the settings; false with *pWhy when the value does not fit.
-bool StoreKey(const std::string& strKey, const std::string& strValue, SMeasureSettings* p, const char** pWhy) {
-  *pWhy = "must be a percentage from 0 to 100";
-  if (strKey == "IsolateSick") return Percent(strValue, &p->dIsolateSick);
-  if (strKey == "StopCommuteAbove") return p->bStopCommute = Percent(strValue, &p->dStopCommuteAbove);
-  if (strKey == "CloseWorkAbove") return p->bCloseWork = Percent(strValue, &p->dCloseWorkAbove);
-  if (strKey == "CloseWorkShare") return Percent(strValue, &p->dCloseWorkShare);
-  if (strKey == "VaccineEfficacy") return Percent(strValue, &p->dVaccineEfficacy);
-  *pWhy = "must be a whole number, 0 or more";
-  if (strKey == "VaccinateFromCycle") return ParseUnsigned(strValue, &p->u64VaccinateFromCycle);
-  if (strKey == "VaccinatePerCycle") return p->bVaccinate = ParseUnsigned(strValue, &p->u64VaccinatePerCycle);
-  if (IsTracingKey(strKey)) return StoreTracingKey(strKey, strValue, p, pWhy);
-  // The register's keys are all taken above; ReadMeasureSettings refuses any other before.
-  *pWhy = "is not a setting of the Interventions section";
-  return false;
+// Where each key of the section goes, once the register took its value. A threshold or rate
+// given switches its measure on.
+const std::map<std::string, MeasureStore>& MeasureStores() {
+  using V = const SSettingValue&;
+  using S = SMeasureSettings*;
+  static const std::map<std::string, MeasureStore> mapStores = {
+      {"IsolateSick", [](V v, S p) { return Put(&p->dIsolateSick, v.d); }},
+      {"StopCommuteAbove", [](V v, S p) { return Put(&p->dStopCommuteAbove, v.d) && Put(&p->bStopCommute, true); }},
+      {"CloseWorkAbove", [](V v, S p) { return Put(&p->dCloseWorkAbove, v.d) && Put(&p->bCloseWork, true); }},
+      {"CloseWorkShare", [](V v, S p) { return Put(&p->dCloseWorkShare, v.d); }},
+      {"VaccinateFromCycle", [](V v, S p) { return Put(&p->u64VaccinateFromCycle, v.u64); }},
+      {"VaccinatePerCycle", [](V v, S p) { return Put(&p->u64VaccinatePerCycle, v.u64) && Put(&p->bVaccinate, true); }},
+      {"VaccineEfficacy", [](V v, S p) { return Put(&p->dVaccineEfficacy, v.d); }},
+      {"TestSick", [](V v, S p) { return Put(&p->dTestSick, v.d) && Put(&p->bTesting, true); }},
+      {"TestDelayCycles", [](V v, S p) { return Put(&p->dTestDelayCycles, v.d); }},
+      {"TraceContacts", [](V v, S p) { return Put(&p->dTraceContacts, v.d) && Put(&p->bTracing, true); }},
+      {"QuarantineCycles", [](V v, S p) { return Put(&p->u64QuarantineCycles, v.u64); }},
+      {"TraceCapacity", [](V v, S p) { return Put(&p->u64TraceCapacity, v.u64); }},
+  };
+  return mapStores;
 }
 
 bool HasKey(const CPropertySection& section, const char* szKey) { return section.Properties().count(szKey) != 0; }
@@ -63,23 +45,13 @@ long ReadMeasureSettings(const CPropertyBag& bag, SMeasureSettings* pSettings, s
   *pSettings = SMeasureSettings();
   const auto it = bag.Sections().find(kInterventions);
   if (it == bag.Sections().end()) return ERR_NOERROR;
-  for (const auto& entry : it->second.Properties()) {
-    std::string strFirstLine;
-    if (KeyRunsOn(entry.first, &strFirstLine)) {
-      *pProblem = RunOnKeyProblem(kInterventions, strFirstLine);
-      return STUDY_BAD_INTERVENTION;
-    }
-    if (!IsSetting(kInterventions, entry.first)) {
-      *pProblem = std::string(kInterventions) + "/" + entry.first + " " + entry.second + ": " +
-                  UnknownKeyProblem(kInterventions, entry.first);
-      return STUDY_BAD_INTERVENTION;
-    }
-    const char* szWhy = "";
-    if (!StoreKey(entry.first, entry.second, pSettings, &szWhy)) {
-      *pProblem = std::string(kInterventions) + "/" + entry.first + " " + entry.second + ": " + szWhy;
-      return STUDY_BAD_INTERVENTION;
-    }
-  }
+  const long lCode = ReadSettingSection(
+      bag, kInterventions, STUDY_BAD_INTERVENTION,
+      [pSettings](const SSetting& setting, const SSettingValue& value) {
+        return MeasureStores().at(setting.szKey)(value, pSettings);
+      },
+      pProblem);
+  if (lCode != ERR_NOERROR) return lCode;
   // Halves of a pair without the other would silently do nothing.
   const CPropertySection& section = it->second;
   if (HasKey(section, "CloseWorkAbove") != HasKey(section, "CloseWorkShare")) {

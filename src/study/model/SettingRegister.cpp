@@ -15,29 +15,13 @@ const char* const kNoSection = "Empty Section";
 // Letters two keys may differ by for one to be offered as the other.
 constexpr size_t HINT_DISTANCE = 2;
 
-SSetting Whole(const char* szKey) { return {szKey, SETTING_WHOLE}; }
-SSetting Number(const char* szKey) { return {szKey, SETTING_NUMBER}; }
-SSetting Text(const char* szKey) { return {szKey, SETTING_TEXT}; }
-SSetting Own(const char* szKey) { return {szKey, SETTING_OWN}; }
-
-bool IsWorldSection(const SSettingSection& section) {
-  return std::none_of(section.vSettings.begin(), section.vSettings.end(),
-                      [](const SSetting& setting) { return setting.eKind == SETTING_OWN; });
-}
-
-const SSettingSection* FindSection(const std::string& strSection) {
-  for (const SSettingSection& section : SettingRegister()) {
-    if (strSection == section.szSection) return &section;
-  }
-  return nullptr;
-}
+const SSettingSection* FindSection(const std::string& strSection) { return FindSettingSection(strSection.c_str()); }
 
 const SSetting* FindSetting(const SSettingSection& section, const std::string& strKey) {
-  for (const SSetting& setting : section.vSettings) {
-    if (strKey == setting.szKey) return &setting;
-  }
-  return nullptr;
+  return FindSettingIn(section, strKey.c_str());
 }
+
+bool Within(const SSetting& setting, double d) { return d >= setting.dLeast && d <= setting.dMost; }
 
 std::string Lower(std::string strText) {
   for (char& c : strText) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -111,7 +95,7 @@ std::string KeyProblem(const std::string& strSection, const std::string& strKey,
            "] (its sections are " + SectionNames() + ")" +
            (strNearest.empty() ? "" : "; did you mean [" + strNearest + "]?");
   }
-  if (!IsWorldSection(*pSection)) return "";
+  if (!pSection->bWorld) return "";
   const std::string strName = strSection + "/" + strKey + " " + strValue + ": ";
   if (FindSetting(*pSection, strKey) == nullptr) return strName + UnknownKeyProblem(strSection, strKey);
   std::string strMust;
@@ -121,28 +105,42 @@ std::string KeyProblem(const std::string& strSection, const std::string& strKey,
 
 }  // namespace
 
-const std::vector<SSettingSection>& SettingRegister() {
-  static const std::vector<SSettingSection> vRegister = {
-      {"Country",
-       {Number("Size"), Whole("Population"), Whole("StartSick"), Whole("CycleDuration"), Whole("FamilyUnit"),
-        Whole("RateOtherCities"), Number("MovingSpeed")}},
-      {"City", {Whole("CitiesAmount"), Text("Names"), Text("Sizes")}},
-      {"Human",
-       {{"InfectionRate", SETTING_NUMBER, 0.0, 100.0, "a percentage from 0 to 100"},
-        {"DeathRate", SETTING_NUMBER, 0.0, 1000.0, "tenths of a percent from 0 to 1000"},
-        Whole("SickDurationTimesCycle")}},
-      {"Parallel", {Whole("ThreadBase"), Whole("ThreadOverlapCheck"), Whole("SimulationDuration")}},
-      {"Study", {Own("Seed"),         Own("Cycles"),           Own("Window"),     Own("Speed"),
-                 Own("ImmuneCycles"), Own("IncubationCycles"), Own("WindowSize"), Own("TimeSeries"),
-                 Own("CitySeries"),   Own("Summary"),          Own("Chart"),      Own("Infections"),
-                 Own("Reproduction"), Own("SaveState"),        Own("SaveEvery"),  Own("LoadState"),
-                 Own("Video"),        Own("VideoTicks"),       Own("VideoRate"),  Own("VideoPanel")}},
-      {"Interventions",
-       {Own("IsolateSick"), Own("StopCommuteAbove"), Own("CloseWorkAbove"), Own("CloseWorkShare"),
-        Own("VaccinateFromCycle"), Own("VaccinatePerCycle"), Own("VaccineEfficacy"), Own("TestSick"),
-        Own("TestDelayCycles"), Own("TraceContacts"), Own("QuarantineCycles"), Own("TraceCapacity")}},
-  };
-  return vRegister;
+const SSetting* FindSetting(const std::string& strSection, const std::string& strKey) {
+  const SSettingSection* pSection = FindSection(strSection);
+  return pSection != nullptr ? FindSetting(*pSection, strKey) : nullptr;
+}
+
+std::string SettingMust(const SSetting& setting) {
+  if (setting.szMust != nullptr) return setting.szMust;
+  switch (setting.eKind) {
+    case SETTING_WHOLE:
+    case SETTING_COUNT:
+      return "a whole number";
+    case SETTING_NUMBER:
+      return "a number";
+    case SETTING_SWITCH:
+      return "on, off, 1 or 0";
+    case SETTING_FILE:
+      return "a file name";
+    default:
+      return "any text";
+  }
+}
+
+bool ReadSettingValue(const SSetting& setting, const std::string& strValue, SSettingValue* pValue) {
+  pValue->strText = strValue;
+  switch (setting.eKind) {
+    case SETTING_WHOLE:
+      return ParseSigned(strValue, &pValue->i64) && Within(setting, static_cast<double>(pValue->i64));
+    case SETTING_COUNT:
+      return ParseUnsigned(strValue, &pValue->u64) && Within(setting, static_cast<double>(pValue->u64));
+    case SETTING_NUMBER:
+      return ParseReal(strValue, &pValue->d) && Within(setting, pValue->d);
+    case SETTING_SWITCH:
+      return ParseSwitch(strValue, &pValue->b);
+    default:
+      return true;
+  }
 }
 
 std::string SettingKeysOf(const std::string& strSection) {
@@ -206,21 +204,40 @@ std::string RunOnKeyProblem(const std::string& strSection, const std::string& st
 bool CheckSettingValue(const std::string& strSection, const std::string& strKey, const std::string& strValue,
                        std::string* pMust) {
   const SSettingSection* pSection = FindSection(strSection);
-  const SSetting* pSetting = pSection != nullptr ? FindSetting(*pSection, strKey) : nullptr;
+  const SSetting* pSetting = pSection != nullptr && pSection->bWorld ? FindSetting(*pSection, strKey) : nullptr;
   if (pSetting == nullptr) return true;
-  if (pSetting->eKind == SETTING_WHOLE) {
-    int64_t i64 = 0;
-    *pMust = "must be a whole number";
-    return ParseSigned(strValue, &i64);
+  *pMust = "must be " + SettingMust(*pSetting) + (pSetting->eKind == SETTING_NUMBER ? " (decimals allowed)" : "");
+  SSettingValue value;
+  return ReadSettingValue(*pSetting, strValue, &value);
+}
+
+std::string SettingProblem(const std::string& strSection, const std::string& strKey, const std::string& strValue,
+                           const std::string& strWhy) {
+  return strSection + "/" + strKey + " " + strValue + ": " + strWhy;
+}
+
+long ReadSettingSection(const CPropertyBag& bag, const char* szSection, long lCode, const SettingStore& store,
+                        std::string* pProblem) {
+  const auto it = bag.Sections().find(szSection);
+  if (it == bag.Sections().end()) return ERR_NOERROR;
+  for (const auto& entry : it->second.Properties()) {
+    std::string strFirstLine;
+    if (KeyRunsOn(entry.first, &strFirstLine)) {
+      *pProblem = RunOnKeyProblem(szSection, strFirstLine);
+      return lCode;
+    }
+    const SSetting* pSetting = FindSetting(szSection, entry.first);
+    if (pSetting == nullptr) {
+      *pProblem = SettingProblem(szSection, entry.first, entry.second, UnknownKeyProblem(szSection, entry.first));
+      return lCode;
+    }
+    SSettingValue value;
+    if (!ReadSettingValue(*pSetting, entry.second, &value) || !store(*pSetting, value)) {
+      *pProblem = SettingProblem(szSection, entry.first, entry.second, "must be " + SettingMust(*pSetting));
+      return lCode;
+    }
   }
-  if (pSetting->eKind != SETTING_NUMBER) return true;
-  double d = 0.0;
-  if (pSetting->szMust == nullptr) {
-    *pMust = "must be a number (decimals allowed)";
-    return ParseReal(strValue, &d);
-  }
-  *pMust = std::string("must be ") + pSetting->szMust + " (decimals allowed)";
-  return ParseReal(strValue, &d) && d >= pSetting->dLeast && d <= pSetting->dMost;
+  return ERR_NOERROR;
 }
 
 long CheckWorldSettings(const CPropertyBag& bag, std::string* pProblem) {

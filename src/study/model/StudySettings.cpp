@@ -1,5 +1,7 @@
 #include "study/model/StudySettings.h"
 
+#include <map>
+
 #include "config/MorvexPropertyBag.h"
 #include "config/PropertyBag.h"
 #include "frame/Management.h"
@@ -11,73 +13,50 @@ namespace {
 
 const char* const kStudy = "Study";
 
-long Refuse(const std::string& strKey, const std::string& strValue, const char* szWhy, std::string* pProblem) {
-  *pProblem = "Study/" + strKey + " " + strValue + ": " + szWhy;
-  return STUDY_BAD_SETTING;
+using StudyStore = bool (*)(const SSettingValue& value, SStudySettings* p);
+
+// Where each key of the section goes, once the register took its value; false for a value the
+// rule of a key refuses all the same.
+const std::map<std::string, StudyStore>& StudyStores() {
+  using V = const SSettingValue&;
+  using S = SStudySettings*;
+  static const std::map<std::string, StudyStore> mapStores = {
+      {"Seed", [](V v, S p) { return Put(&p->u64Seed, v.u64) && Put(&p->bSeedGiven, true); }},
+      {"Cycles", [](V v, S p) { return Put(&p->u64Cycles, v.u64) && Put(&p->bCyclesGiven, true); }},
+      {"Window", [](V v, S p) { return Put(&p->bWindow, v.b); }},
+      {"Speed", [](V v, S p) { return Put(&p->dSpeed, v.d); }},
+      {"ImmuneCycles", [](V v, S p) { return Put(&p->i64ImmuneCycles, v.i64); }},
+      {"IncubationCycles", [](V v, S p) { return Put(&p->u64IncubationCycles, v.u64); }},
+      {"WindowSize", [](V v, S p) { return Put(&p->u64WindowSize, v.u64); }},
+      {"TimeSeries", [](V v, S p) { return Put(&p->strTimeSeries, v.strText); }},
+      {"CitySeries", [](V v, S p) { return Put(&p->strCitySeries, v.strText); }},
+      {"Summary", [](V v, S p) { return Put(&p->strSummary, v.strText); }},
+      {"Chart", [](V v, S p) { return Put(&p->strChart, v.strText); }},
+      {"Infections", [](V v, S p) { return Put(&p->strInfections, v.strText); }},
+      {"Reproduction", [](V v, S p) { return Put(&p->strReproduction, v.strText); }},
+      {"SaveState", [](V v, S p) { return Put(&p->strSaveState, v.strText); }},
+      {"SaveEvery", [](V v, S p) { return Put(&p->u64SaveEvery, v.u64); }},
+      {"LoadState", [](V v, S p) { return Put(&p->strLoadState, v.strText); }},
+      {"Video", [](V v, S p) { return StoreVideoPath(v.strText, &p->video); }},
+      {"VideoTicks", [](V v, S p) { return Put(&p->video.u64TicksPerFrame, v.u64); }},
+      {"VideoRate", [](V v, S p) { return Put(&p->video.iFramesPerSecond, static_cast<int>(v.u64)); }},
+      {"VideoPanel", [](V v, S p) { return Put(&p->video.bPanel, v.b); }},
+  };
+  return mapStores;
 }
 
-// One key of the section into the settings; false with *pWhy when the value does not fit.
-bool StoreKey(const std::string& strKey, const std::string& strValue, SStudySettings* p, const char** pWhy) {
-  if (strKey == "Seed") {
-    *pWhy = "must be a whole number from 0 to 18446744073709551615";
-    return p->bSeedGiven = ParseUnsigned(strValue, &p->u64Seed);
-  }
-  if (strKey == "Cycles") {
-    *pWhy = "must be a whole number of cycles, at least 1";
-    return (p->bCyclesGiven = ParseUnsigned(strValue, &p->u64Cycles)) && p->u64Cycles >= 1;
-  }
-  if (strKey == "Window") {
-    *pWhy = "must be on, off, 1 or 0";
-    return ParseSwitch(strValue, &p->bWindow);
-  }
-  if (strKey == "Speed") {
-    *pWhy = "must be a number of ticks per second from 0 (as fast as possible) to 1000000";
-    return ParseReal(strValue, &p->dSpeed) && p->dSpeed >= 0.0 && p->dSpeed <= 1.0e6;
-  }
-  if (strKey == "ImmuneCycles") {
-    *pWhy = "must be a whole number of cycles, 0 or more, or -1 for life";
-    return ParseSigned(strValue, &p->i64ImmuneCycles) && p->i64ImmuneCycles >= -1;
-  }
-  if (strKey == "IncubationCycles") {
-    *pWhy = "must be a whole number of cycles, 0 or more";
-    return ParseUnsigned(strValue, &p->u64IncubationCycles);
-  }
-  if (IsVideoKey(strKey)) return StoreVideoKey(strKey, strValue, &p->video, pWhy);
-  if (strKey == "WindowSize") {
-    *pWhy = "must be a whole number of pixels from 200 to 16384";
-    return ParseUnsigned(strValue, &p->u64WindowSize) && p->u64WindowSize >= 200 && p->u64WindowSize <= 16384;
-  }
-  if (strKey == "SaveEvery") {
-    *pWhy = "must be a whole number of cycles, at least 1";
-    return ParseUnsigned(strValue, &p->u64SaveEvery) && p->u64SaveEvery >= 1;
-  }
-  std::string* pFiles[] = {&p->strTimeSeries, &p->strCitySeries,   &p->strSummary,   &p->strChart,
-                           &p->strInfections, &p->strReproduction, &p->strSaveState, &p->strLoadState};
-  const char* szFileKeys[] = {"TimeSeries", "CitySeries",   "Summary",   "Chart",
-                              "Infections", "Reproduction", "SaveState", "LoadState"};
-  for (size_t i = 0; i < 8; ++i) {
-    if (strKey == szFileKeys[i]) {
-      *pFiles[i] = strValue;
-      return true;
-    }
-  }
-  // The register's keys are all taken above; ReadStudySettings refuses any other before.
-  *pWhy = "is not a setting of the Study section";
-  return false;
-}
-
-// A rate of the Human section in study mode: a number, decimals allowed, from 0 to dMost; dMissing
-// when the key is missing. False with *pProblem naming the key, its value and what it must be.
-bool ReadRate(CPropertyBag* pBag, const char* szKey, double dMost, double dMissing, const char* szWhat, double* pRate,
-              std::string* pProblem) {
+// A rate of the Human section in study mode, as the register takes it; dMissing when the key is
+// missing. False with *pProblem naming the key, its value and what it must be.
+bool ReadRate(CPropertyBag* pBag, const char* szKey, double dMissing, double* pRate, std::string* pProblem) {
   std::string strValue;
   pBag->GetValueString("Human", szKey, &strValue, "");
   if (strValue.empty()) {
     *pRate = dMissing;
     return true;
   }
-  if (ParseReal(strValue, pRate) && *pRate >= 0.0 && *pRate <= dMost) return true;
-  *pProblem = std::string("Human/") + szKey + " " + strValue + ": must be " + szWhat + " (decimals allowed)";
+  std::string strMust;
+  if (CheckSettingValue("Human", szKey, strValue, &strMust)) return ParseReal(strValue, pRate);
+  *pProblem = SettingProblem("Human", szKey, strValue, strMust);
   return false;
 }
 
@@ -99,21 +78,13 @@ long ReadStudySettings(const CPropertyBag& bag, SStudySettings* pSettings, std::
   *pSettings = SStudySettings();
   const auto it = bag.Sections().find(kStudy);
   if (it == bag.Sections().end()) return ERR_NOERROR;
-  for (const auto& entry : it->second.Properties()) {
-    std::string strFirstLine;
-    if (KeyRunsOn(entry.first, &strFirstLine)) {
-      *pProblem = RunOnKeyProblem(kStudy, strFirstLine);
-      return STUDY_BAD_SETTING;
-    }
-    if (!IsSetting(kStudy, entry.first)) {
-      *pProblem = "Study/" + entry.first + " " + entry.second + ": " + UnknownKeyProblem(kStudy, entry.first);
-      return STUDY_BAD_SETTING;
-    }
-    const char* szWhy = "";
-    if (!StoreKey(entry.first, entry.second, pSettings, &szWhy)) {
-      return Refuse(entry.first, entry.second, szWhy, pProblem);
-    }
-  }
+  const long lCode = ReadSettingSection(
+      bag, kStudy, STUDY_BAD_SETTING,
+      [pSettings](const SSetting& setting, const SSettingValue& value) {
+        return StudyStores().at(setting.szKey)(value, pSettings);
+      },
+      pProblem);
+  if (lCode != ERR_NOERROR) return lCode;
   // Saves every so many cycles into no file would silently do nothing.
   if (pSettings->u64SaveEvery > 0 && pSettings->strSaveState.empty()) {
     *pProblem = "Study/SaveEvery " + std::to_string(pSettings->u64SaveEvery) + ": needs Study/SaveState as well";
@@ -122,7 +93,8 @@ long ReadStudySettings(const CPropertyBag& bag, SStudySettings* pSettings, std::
   std::string strKey;
   const char* szWhy = "";
   if (!CheckVideoSettings(pSettings->video, &strKey, &szWhy)) {
-    return Refuse(strKey, it->second.Properties().at(strKey), szWhy, pProblem);
+    *pProblem = SettingProblem(kStudy, strKey, it->second.Properties().at(strKey), szWhy);
+    return STUDY_BAD_SETTING;
   }
   return ERR_NOERROR;
 }
@@ -135,8 +107,8 @@ long MakeStudyModel(CMorvexPropertyBag* pBag, const SStudySettings& settings, SS
   // Journeys take a tenth of a cycle, as in the normal run.
   model.fTravelSeconds = static_cast<float>(static_cast<double>(u64CycleSeconds) * 0.1);
   double dInfectionRate = 0.0, dDeathRate = 0.0;
-  if (!ReadRate(pBag, "InfectionRate", 100.0, 5.0, "a percentage from 0 to 100", &dInfectionRate, pProblem) ||
-      !ReadRate(pBag, "DeathRate", 1000.0, 1.0, "tenths of a percent from 0 to 1000", &dDeathRate, pProblem)) {
+  if (!ReadRate(pBag, "InfectionRate", 5.0, &dInfectionRate, pProblem) ||
+      !ReadRate(pBag, "DeathRate", 1.0, &dDeathRate, pProblem)) {
     return STUDY_BAD_SETTING;
   }
   // In floats as a whole number always was: a whole rate gives the draws it always gave.

@@ -1,7 +1,7 @@
 // The video of a study run as its settings ask for it (Video, VideoTicks, VideoRate and VideoPanel
-// of the Study section): which file, which format its name's ending names, how many ticks a frame
-// stands for, how many frames a second it plays, and whether the panel is in the picture.
-// Pure functions; any thread.
+// of the Study section, which the register of settings reads): which file, which format its name's ending names, how
+// many ticks a frame stands for, how many frames a second it plays, and whether the panel is in the picture. Pure
+// functions; any thread.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +28,8 @@ VIDEOFORMAT VideoFormatOf(const std::string& strPath);
 // The usual ending of a format, without its dot ("mp4"); "" for VIDEO_NONE.
 const char* VideoEnding(VIDEOFORMAT eFormat);
 
-// Whether strKey is one of the video keys.
-bool IsVideoKey(const std::string& strKey);
-// Stores the value of a video key; false with *pWhy, what it must be, when the value does not fit.
-bool StoreVideoKey(const std::string& strKey, const std::string& strValue, SVideoSettings* pVideo, const char** pWhy);
+// Stores the video's file name and the format its ending names; false when it names none.
+bool StoreVideoPath(const std::string& strPath, SVideoSettings* pVideo);
 
 // What the keys say together: false with the key at fault and the reason when they do not fit
 // (a GIF faster than GIF_MAX_RATE).

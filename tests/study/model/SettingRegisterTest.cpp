@@ -3,8 +3,10 @@
 // one line naming them (and the key meant, when one is close); what a study takes passes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "config/MorvexPropertyBag.h"
 #include "frame/Management.h"
@@ -135,6 +137,108 @@ TEST(SettingRegister, ListsEveryKeyTheStudyReadersTake) {
       EXPECT_EQ(strProblem.find("is not a setting"), std::string::npos) << strProblem;
     }
   }
+}
+
+std::string BoundText(double d) { return std::to_string(static_cast<long long>(d)); }
+
+TEST(SettingRegister, TakesEachBoundAndRefusesBeyondItAsItsRefusalSays) {
+  for (const SSettingSection& section : SettingRegister()) {
+    for (const SSetting& setting : section.vSettings) {
+      const double dStep = setting.eKind == SETTING_NUMBER ? 0.5 : 1.0;
+      for (const double dBound : {setting.dLeast, setting.dMost}) {
+        if (std::isinf(dBound)) continue;
+        const bool bLeast = dBound == setting.dLeast;
+        const std::string strName = std::string(section.szSection) + "/" + setting.szKey;
+        SSettingValue value;
+        EXPECT_TRUE(ReadSettingValue(setting, BoundText(dBound), &value)) << strName << " " << dBound;
+        const double dBeyond = bLeast ? dBound - dStep : dBound + dStep;
+        std::string strBeyond = dStep == 1.0 ? BoundText(dBeyond) : std::to_string(dBeyond);
+        EXPECT_FALSE(ReadSettingValue(setting, strBeyond, &value)) << strName << " " << strBeyond;
+        // The reference and the refusal show the bound the check uses.
+        EXPECT_NE(SettingMust(setting).find(BoundText(dBound)), std::string::npos) << strName;
+      }
+    }
+  }
+}
+
+// A value of the row's kind within its range, which its section's reader stores.
+std::string ValueOfRow(const SSetting& setting) {
+  switch (setting.eKind) {
+    case SETTING_SWITCH:
+      return "off";
+    case SETTING_FILE:
+      return "out.gif";
+    case SETTING_TEXT:
+      return "text";
+    default:
+      return std::isinf(setting.dLeast) ? "1" : BoundText(setting.dLeast);
+  }
+}
+
+TEST(SettingRegister, EveryStudyRowIsStoredByItsReader) {
+  for (const SSettingSection& section : SettingRegister()) {
+    if (section.bWorld) continue;
+    for (const SSetting& setting : section.vSettings) {
+      CMorvexPropertyBag bag;
+      bag.SetValueString(section.szSection, setting.szKey, ValueOfRow(setting).c_str());
+      std::string strProblem;
+      // A rule between two keys may refuse it still (SaveEvery needs SaveState), never the value.
+      EXPECT_NO_THROW(CheckAll(bag, &strProblem)) << setting.szKey;
+      EXPECT_EQ(strProblem.find(": must be"), std::string::npos) << strProblem;
+    }
+  }
+}
+
+// Every field a reader stores, to compare two readings.
+auto Fields(const SStudySettings& s) {
+  return std::tie(s.bSeedGiven, s.u64Seed, s.bCyclesGiven, s.u64Cycles, s.bWindow, s.dSpeed, s.i64ImmuneCycles,
+                  s.u64IncubationCycles, s.u64WindowSize, s.strTimeSeries, s.strCitySeries, s.strSummary, s.strChart,
+                  s.strInfections, s.strReproduction, s.strSaveState, s.u64SaveEvery, s.strLoadState, s.video.strPath,
+                  s.video.eFormat, s.video.u64TicksPerFrame, s.video.iFramesPerSecond, s.video.bPanel);
+}
+
+auto Fields(const SMeasureSettings& s) {
+  return std::tie(s.dIsolateSick, s.bStopCommute, s.dStopCommuteAbove, s.bCloseWork, s.dCloseWorkAbove,
+                  s.dCloseWorkShare, s.bVaccinate, s.u64VaccinateFromCycle, s.u64VaccinatePerCycle, s.dVaccineEfficacy,
+                  s.bTesting, s.dTestSick, s.dTestDelayCycles, s.bTracing, s.dTraceContacts, s.u64QuarantineCycles,
+                  s.u64TraceCapacity);
+}
+
+// The Study and Interventions sections read from the bag, with the key set or not.
+void ReadBoth(const CMorvexPropertyBag& bag, SStudySettings* pStudy, SMeasureSettings* pMeasures) {
+  std::string strProblem;
+  ASSERT_EQ(ReadStudySettings(bag, pStudy, &strProblem), 0) << strProblem;
+  ASSERT_EQ(ReadMeasureSettings(bag, pMeasures, &strProblem), 0) << strProblem;
+}
+
+TEST(SettingRegister, ADefaultThatIsAValueIsWhatTheReaderHoldsWithoutTheKey) {
+  size_t uChecked = 0;
+  for (const SSettingSection& section : SettingRegister()) {
+    if (section.bWorld) continue;
+    for (const SSetting& setting : section.vSettings) {
+      SSettingValue value;
+      if (!ReadSettingValue(setting, setting.szDefault, &value) || setting.eKind == SETTING_FILE) continue;
+      CMorvexPropertyBag without, with;
+      // A key that needs another one gets it in both readings.
+      for (CMorvexPropertyBag* pBag : {&without, &with}) {
+        pBag->SetValueString("Study", "Seed", "1");
+        if (std::string(setting.szKey) == "VaccinateFromCycle") {
+          pBag->SetValueString("Interventions", "VaccinatePerCycle", "1");
+        }
+      }
+      with.SetValueString(section.szSection, setting.szKey, setting.szDefault);
+      SStudySettings studyWithout, studyWith;
+      SMeasureSettings measuresWithout, measuresWith;
+      ReadBoth(without, &studyWithout, &measuresWithout);
+      ReadBoth(with, &studyWith, &measuresWith);
+      EXPECT_TRUE(Fields(studyWithout) == Fields(studyWith)) << setting.szKey << " " << setting.szDefault;
+      EXPECT_TRUE(Fields(measuresWithout) == Fields(measuresWith)) << setting.szKey << " " << setting.szDefault;
+      ++uChecked;
+    }
+  }
+  // Window, Speed, ImmuneCycles, IncubationCycles, VideoTicks, VideoRate, VideoPanel;
+  // VaccinateFromCycle, VaccineEfficacy, TestDelayCycles, QuarantineCycles, TraceCapacity.
+  EXPECT_EQ(uChecked, 12u);
 }
 
 }  // namespace
