@@ -1,0 +1,92 @@
+// The user guide's commands, page by page (scripts/run-guide), so the guide cannot drift from the
+// program. A page whose blocks need a display, an ssh host or a Slurm cluster gets the test's own:
+// a private Xvfb, the loopback sshd as its hosts file's stand-in, the single-node Slurm. Where one
+// cannot be started here, the runner skips those blocks and the test says why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "SweepServices.h"
+#include "support/TestSupport.h"
+
+using morvex_test::CTempDir;
+using morvex_test::CXvfb;
+using morvex_test::ReadFile;
+using morvex_test::SRunResult;
+using morvex_test::WriteFile;
+using sweep_test::CSlurmCluster;
+using sweep_test::CSshServer;
+
+namespace {
+
+const std::string kGuide = std::string(MORVEX_SOURCE_DIR) + "/docs/guide";
+
+// The pages in name order, without the folder's index.
+std::vector<std::string> GuidePages() {
+  std::vector<std::string> vPages;
+  for (const auto& entry : std::filesystem::directory_iterator(kGuide)) {
+    const std::string strName = entry.path().filename().string();
+    if (entry.path().extension() == ".md" && strName != "README.md") vPages.push_back(entry.path().stem().string());
+  }
+  std::sort(vPages.begin(), vPages.end());
+  return vPages;
+}
+
+bool Needs(const std::string& strPage, const std::string& strFeature) {
+  return ReadFile(kGuide + "/" + strPage + ".md").find("needs=" + strFeature) != std::string::npos;
+}
+
+class GuideTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GuideTest, EveryCommandOfThePageRuns) {
+  const std::string strPage = GetParam();
+  std::vector<std::string> vEnv;
+  std::string strMissing;
+
+  std::unique_ptr<CXvfb> pXvfb;
+  if (Needs(strPage, "display")) {
+    pXvfb = std::make_unique<CXvfb>();
+    if (pXvfb->Ok()) vEnv.push_back("DISPLAY=" + pXvfb->Display());
+    else strMissing += " no Xvfb could be started;";
+  }
+  // The page's hosts file names machines of its own: the test's sshd stands in for them.
+  CTempDir standins;
+  CSshServer server;
+  if (Needs(strPage, "ssh")) {
+    std::string strWhy = CSshServer::WhyNot();
+    if (strWhy.empty() && server.Start(&strWhy)) {
+      WriteFile(standins.File("hosts"), server.LoginLine(2) + "\n");
+      vEnv.push_back("MORVEX_GUIDE_STANDINS=" + standins.Path());
+    } else {
+      strMissing += " no sshd: " + strWhy + ";";
+    }
+  }
+  CSlurmCluster cluster;
+  if (Needs(strPage, "slurm")) {
+    std::string strWhy = CSlurmCluster::WhyNot();
+    if (strWhy.empty() && cluster.Start(1001, &strWhy)) {
+      for (const std::string& strVar : cluster.Env()) vEnv.push_back(strVar);
+    } else {
+      strMissing += " no Slurm cluster: " + strWhy + ";";
+    }
+  }
+  if (!Needs(strPage, "display")) vEnv.push_back("DISPLAY=");
+
+  const std::string strBuild = std::filesystem::path(MORVEX_BINARY).parent_path().string();
+  const SRunResult result = morvex_test::RunProgram(
+      {"/bin/bash", std::string(MORVEX_SOURCE_DIR) + "/scripts/run-guide", strBuild, kGuide + "/" + strPage + ".md"},
+      standins.Path(), 240.0, vEnv);
+  if (result.bExited && result.iExitStatus == 77) GTEST_SKIP() << strMissing << "\n" << result.strStdout;
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr
+                                   << (Needs(strPage, "slurm") ? cluster.Logs() : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, GuideTest, ::testing::ValuesIn(GuidePages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string strName = info.param;
+                           std::replace(strName.begin(), strName.end(), '-', '_');
+                           return strName;
+                         });
+
+}  // namespace
