@@ -1,7 +1,7 @@
-// The user guide's commands, page by page (scripts/run-guide), so the guide cannot drift from the
-// program. A page whose blocks need a display, an ssh host or a Slurm cluster gets the test's own:
-// a private Xvfb, the loopback sshd as its hosts file's stand-in, the single-node Slurm. Where one
-// cannot be started here, the runner skips those blocks and the test says why.
+// The user guide's commands, page by page (scripts/run-guide), and the README's first study, so
+// neither can drift from the program. A page whose blocks need a display, an ssh host or a Slurm cluster gets the
+// test's own: a private Xvfb, the loopback sshd as its hosts file's stand-in, the single-node Slurm. Where one cannot
+// be started here, the runner skips those blocks and the test says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,8 +47,10 @@ TEST_P(GuideTest, EveryCommandOfThePageRuns) {
   std::unique_ptr<CXvfb> pXvfb;
   if (Needs(strPage, "display")) {
     pXvfb = std::make_unique<CXvfb>();
-    if (pXvfb->Ok()) vEnv.push_back("DISPLAY=" + pXvfb->Display());
-    else strMissing += " no Xvfb could be started;";
+    if (pXvfb->Ok())
+      vEnv.push_back("DISPLAY=" + pXvfb->Display());
+    else
+      strMissing += " no Xvfb could be started;";
   }
   // The page's hosts file names machines of its own: the test's sshd stands in for them.
   CTempDir standins;
@@ -80,6 +82,17 @@ TEST_P(GuideTest, EveryCommandOfThePageRuns) {
   if (result.bExited && result.iExitStatus == 77) GTEST_SKIP() << strMissing << "\n" << result.strStdout;
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr
                                    << (Needs(strPage, "slurm") ? cluster.Logs() : "");
+}
+
+// The README's first study, the one block of it that is run.
+TEST(GuideTest, TheReadmesFirstStudyRuns) {
+  CTempDir dir;
+  const std::string strBuild = std::filesystem::path(MORVEX_BINARY).parent_path().string();
+  const SRunResult result = morvex_test::RunProgram({"/bin/bash", std::string(MORVEX_SOURCE_DIR) + "/scripts/run-guide",
+                                                     strBuild, std::string(MORVEX_SOURCE_DIR) + "/README.md"},
+                                                    dir.Path(), 120.0, {"DISPLAY="});
+  EXPECT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
+  EXPECT_NE(result.strStdout.find("peak of sick"), std::string::npos) << result.strStdout;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, GuideTest, ::testing::ValuesIn(GuidePages()),
