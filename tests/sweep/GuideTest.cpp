@@ -47,10 +47,9 @@ TEST_P(GuideTest, EveryCommandOfThePageRuns) {
   std::unique_ptr<CXvfb> pXvfb;
   if (Needs(strPage, "display")) {
     pXvfb = std::make_unique<CXvfb>();
-    if (pXvfb->Ok())
-      vEnv.push_back("DISPLAY=" + pXvfb->Display());
-    else
-      strMissing += " no Xvfb could be started;";
+    // Without one, the page is skipped rather than shown on the display the tests run beside.
+    vEnv.push_back("DISPLAY=" + (pXvfb->Ok() ? pXvfb->Display() : std::string()));
+    if (!pXvfb->Ok()) strMissing += " no Xvfb could be started;";
   }
   // The page's hosts file names machines of its own: the test's sshd stands in for them.
   CTempDir standins;
