@@ -1,11 +1,15 @@
 // The user guide's commands, page by page (scripts/run-guide), and the README's first study, so
-// neither can drift from the program. A page whose blocks need a display, an ssh host or a Slurm cluster gets the
-// test's own: a private Xvfb, the loopback sshd as its hosts file's stand-in, the single-node Slurm. Where one cannot
-// be started here, the runner skips those blocks and the test says why.
+// neither can drift from the program. A page whose blocks need a display, an ssh host or a Slurm
+// cluster gets the test's own: a private Xvfb, the loopback sshd as its hosts file's stand-in, the
+// single-node Slurm. Where one cannot be started here, the runner skips those blocks and the test
+// says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "SweepServices.h"
 #include "support/TestSupport.h"
@@ -31,6 +35,13 @@ std::vector<std::string> GuidePages() {
   }
   std::sort(vPages.begin(), vPages.end());
   return vPages;
+}
+
+// scripts/run-guide over one Markdown file, in strCwd, with the build's programs.
+SRunResult RunGuide(const std::string& strMarkdown, const std::string& strCwd, const std::vector<std::string>& vEnv) {
+  const std::string strBuild = std::filesystem::path(MORVEX_BINARY).parent_path().string();
+  return morvex_test::RunProgram(
+      {"/bin/bash", std::string(MORVEX_SOURCE_DIR) + "/scripts/run-guide", strBuild, strMarkdown}, strCwd, 240.0, vEnv);
 }
 
 bool Needs(const std::string& strPage, const std::string& strFeature) {
@@ -74,22 +85,16 @@ TEST_P(GuideTest, EveryCommandOfThePageRuns) {
   }
   if (!Needs(strPage, "display")) vEnv.push_back("DISPLAY=");
 
-  const std::string strBuild = std::filesystem::path(MORVEX_BINARY).parent_path().string();
-  const SRunResult result = morvex_test::RunProgram(
-      {"/bin/bash", std::string(MORVEX_SOURCE_DIR) + "/scripts/run-guide", strBuild, kGuide + "/" + strPage + ".md"},
-      standins.Path(), 240.0, vEnv);
+  const SRunResult result = RunGuide(kGuide + "/" + strPage + ".md", standins.Path(), vEnv);
   if (result.bExited && result.iExitStatus == 77) GTEST_SKIP() << strMissing << "\n" << result.strStdout;
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr
                                    << (Needs(strPage, "slurm") ? cluster.Logs() : "");
 }
 
 // The README's first study, the one block of it that is run.
-TEST(GuideTest, TheReadmesFirstStudyRuns) {
+TEST(ReadmeTest, TheFirstStudyRuns) {
   CTempDir dir;
-  const std::string strBuild = std::filesystem::path(MORVEX_BINARY).parent_path().string();
-  const SRunResult result = morvex_test::RunProgram({"/bin/bash", std::string(MORVEX_SOURCE_DIR) + "/scripts/run-guide",
-                                                     strBuild, std::string(MORVEX_SOURCE_DIR) + "/README.md"},
-                                                    dir.Path(), 120.0, {"DISPLAY="});
+  const SRunResult result = RunGuide(std::string(MORVEX_SOURCE_DIR) + "/README.md", dir.Path(), {"DISPLAY="});
   EXPECT_EQ(result.iExitStatus, 0) << result.strStdout << result.strStderr;
   EXPECT_NE(result.strStdout.find("peak of sick"), std::string::npos) << result.strStdout;
 }
