@@ -118,7 +118,6 @@ int ScreenOf(float fSize, uint64_t u64WindowSize) {
   return std::isfinite(fScreen) && fScreen >= 1.0f ? static_cast<int>(fScreen) : 0;
 }
 
-
 // What the command line runs: the study, opened, and what it shows it in.
 struct SShown {
   CStudy* pStudy = nullptr;

@@ -1,7 +1,8 @@
 // CStudyRun: the command line's loop around a study (CStudy). Has the start recorded, then steps
 // the study until its ending rule ends it, a stop is asked for (the window closed, its time
-// passed), a signal arrives, or a file cannot be written. With a window it publishes each tick for the view and keeps to the asked speed;
-// without one it goes as fast as it can and, on a terminal, shows its progress on standard error.
+// passed), a signal arrives, or a file cannot be written. With a window it publishes each tick
+// for the view and keeps to the asked speed; without one it goes as fast as it can and, on a
+// terminal, shows its progress on standard error.
 // Threads: Run on one thread (the main thread headless, the engine thread with a window).
 #pragma once
 

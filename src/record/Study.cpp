@@ -14,7 +14,6 @@
 #include "study/StudyCheckpoint.h"
 #include "study/StudyRandom.h"
 #include "study/StudyWorld.h"
-#include "world/Country.h"
 
 namespace {
 
@@ -123,8 +122,8 @@ long CStudy::Open(SStudyError* pError) {
 // Every output checked together, the save's too, then held against other runs and made.
 long CStudy::OpenOutputs(SStudyError* pError) {
   const SStudySettings& s = setup.settings;
-  const SRecorderFiles files{s.strTimeSeries, s.strCitySeries,        s.strSummary,       s.strChart,
-                             s.strInfections, s.strReproduction,      s.video.strPath,    setup.measures.bTesting,
+  const SRecorderFiles files{s.strTimeSeries,         s.strCitySeries,   s.strSummary,    s.strChart,
+                             s.strInfections,         s.strReproduction, s.video.strPath, setup.measures.bTesting,
                              !s.strSaveState.empty(), s.strSaveState};
   std::string strProblem;
   long lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
@@ -151,17 +150,11 @@ long CStudy::OpenOutputs(SStudyError* pError) {
   return lResult == ERR_NOERROR ? lResult : Fail(lResult, strProblem, pError);
 }
 
-// The cities laid out as the normal run lays them out, from this study's bag into a country of
-// its own, then the humans straight into the study's arrays.
+// The world from this study's bag alone, its cities in a country of its own.
 long CStudy::BuildWorld(SStudyError* pError) {
-  CCountry land;
-  float fCountrySize = 0.0f;
-  long lResult = land.SetCities(pBag.get());
-  if (lResult == ERR_NOERROR) lResult = pBag->GetCountrySize(&fCountrySize);
-  if (lResult != ERR_NOERROR) return Fail(lResult, "", pError);
   std::string strProblem;
-  lResult = BuildStudyWorld(&land, pBag.get(), DrawBits(setup.settings.u64Seed, 0, 0, 0, DRAW_WORLD), fCountrySize,
-                            &state, &strProblem);
+  const long lResult =
+      BuildStudyWorld(pBag.get(), DrawBits(setup.settings.u64Seed, 0, 0, 0, DRAW_WORLD), &state, &strProblem);
   return lResult == ERR_NOERROR ? lResult : Fail(lResult, strProblem, pError);
 }
 
@@ -233,11 +226,10 @@ long CStudy::Record(SStudyError* pError) {
   if (bCities) pEngine->CountCities(&cities);
   const bool bList = recorder.ListsInfections();
   std::string strProblem;
-  long lResult =
-      u64Tick == 0
-          ? recorder.RecordInfections(u64Tick, pEngine->FirstSickTally(),
-                                      bList ? pEngine->FirstSick() : InfectionBlocks(), &strProblem)
-          : recorder.RecordInfections(u64Tick, pEngine->NewTally(), pEngine->NewInfections(), &strProblem);
+  long lResult = u64Tick == 0
+                     ? recorder.RecordInfections(u64Tick, pEngine->FirstSickTally(),
+                                                 bList ? pEngine->FirstSick() : InfectionBlocks(), &strProblem)
+                     : recorder.RecordInfections(u64Tick, pEngine->NewTally(), pEngine->NewInfections(), &strProblem);
   if (lResult == ERR_NOERROR) {
     lResult = recorder.RecordTick(u64Tick, pEngine->Counts(), pEngine->ActiveMeasures(), bCities ? &cities : nullptr,
                                   &strProblem);

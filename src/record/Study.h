@@ -7,8 +7,9 @@
 // Run until Over(), then Finish and ReleaseOutputs. A program that paces the ticks or shows them
 // (the command line's run) calls the pieces of a step (Advance, Record, EndedNow, SaveIfDue) with
 // its own work between them; Step is those pieces in a row.
-// Threads: one thread calls everything (the engine shares its ticks over its threads itself); a
-// stop flag handed to SetStopFlag may be set from any thread.
+// Threads: one thread at a time calls everything, after Open (the engine shares a tick over its
+// threads itself); Pack may run on another thread beside Step; a stop flag handed to SetStopFlag
+// may be set from any thread.
 #pragma once
 
 #include <atomic>

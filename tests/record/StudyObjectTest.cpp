@@ -178,8 +178,8 @@ TEST(StudyObject, SavedThenBuiltFromTheStateAndRunOnWritesTheFilesOfAnUnbrokenRu
   pFirst.reset();
   EXPECT_TRUE(ReadFile(dir.File("copy.state")) == ReadFile(dir.File("run.state")));
 
-  std::unique_ptr<CStudy> pLoaded = OpenStudy(ConfB(dir.Path()) + "[Study]\nLoadState " + dir.File("copy.state") + "\n", dir,
-                                              &error);
+  std::unique_ptr<CStudy> pLoaded =
+      OpenStudy(ConfB(dir.Path()) + "[Study]\nLoadState " + dir.File("copy.state") + "\n", dir, &error);
   ASSERT_TRUE(pLoaded) << error.strProblem;
   EXPECT_TRUE(pLoaded->Loaded());
   EXPECT_EQ(pLoaded->CurrentTick(), u64Saved);
@@ -218,15 +218,15 @@ TEST_P(StudyObjectFailure, ComesBackAsCodeAndLineThatTheProgramPrints) {
   WriteFile(dir.File("Morvex.conf"), strConf);
   const SRunResult result = RunMorvex({}, dir.Path(), 60, {"DISPLAY="});
   EXPECT_EQ(result.iExitStatus, static_cast<int>(GetParam().lCode & 0xFF));
-  EXPECT_EQ(result.strStdout, error.strProblem + "\nError " + std::to_string(error.lCode) + " detected: " +
-                                  error.Text() + " \r\n");
+  EXPECT_EQ(result.strStdout,
+            error.strProblem + "\nError " + std::to_string(error.lCode) + " detected: " + error.Text() + " \r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, StudyObjectFailure,
-    ::testing::Values(SFailure{"BadSetting", "Speed fast\n", STUDY_BAD_SETTING, nullptr},
-                      SFailure{"MissingState", "LoadState /nonexistent/x.state\n", STUDY_STATE_READ, nullptr},
-                      SFailure{"OutputFolderMissing", "", STUDY_FILE_CREATE, "/nonexistent"}),
-    [](const ::testing::TestParamInfo<SFailure>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Failures, StudyObjectFailure,
+                         ::testing::Values(SFailure{"BadSetting", "Speed fast\n", STUDY_BAD_SETTING, nullptr},
+                                           SFailure{"MissingState", "LoadState /nonexistent/x.state\n",
+                                                    STUDY_STATE_READ, nullptr},
+                                           SFailure{"OutputFolderMissing", "", STUDY_FILE_CREATE, "/nonexistent"}),
+                         [](const ::testing::TestParamInfo<SFailure>& info) { return std::string(info.param.szName); });
 
 }  // namespace
