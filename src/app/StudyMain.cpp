@@ -3,7 +3,6 @@
 // the code's report line.
 #include "app/StudyMain.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/StudyCpus.h"
 #include "app/StudyDensity.h"
 #include "app/StudyRun.h"
 #include "app/StudySignals.h"
@@ -23,7 +23,6 @@
 #include "study/OpenMpCpus.h"
 #include "study/StudyControl.h"
 #include "study/StudySnapshot.h"
-#include "threads/RunThreads.h"
 #include "view/StudyView.h"
 
 namespace {
@@ -35,31 +34,6 @@ int Fail(long lCode, const std::string& strProblem) {
 }
 
 int Fail(const SStudyError& error) { return Fail(error.lCode, error.strProblem); }
-
-// The CPUs this process may run on (a Slurm task or taskset may allow fewer than the machine has).
-unsigned UsableCpus() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0) return std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
-}
-
-// Parallel/ThreadBase, but never more threads than CPUs: a tick waits for its slowest thread, and
-// a thread that shares a CPU with another makes every tick wait.
-long ReadThreads(unsigned* pThreads) {
-  size_t sizeThreadBase = 0;
-  const long lResult = glb.PropertyBag.GetThreadBase(&sizeThreadBase);
-  if (lResult != ERR_NOERROR) return lResult;
-  sizeThreadBase = LimitThreadBase(sizeThreadBase);
-  *pThreads = sizeThreadBase > 1 ? static_cast<unsigned>(sizeThreadBase) : 1u;
-  const unsigned uCpus = UsableCpus();
-  if (*pThreads > uCpus) {
-    printf("Parallel/ThreadBase %u is more than the %u CPU%s this process may use: %u study thread%s used\n", *pThreads,
-           uCpus, uCpus == 1 ? "" : "s", uCpus, uCpus == 1 ? " is" : "s are");
-    *pThreads = uCpus;
-  }
-  return ERR_NOERROR;
-}
 
 std::vector<SCityRect> CityRects(const SStudyState& state) {
   std::vector<SCityRect> vRects;
@@ -77,36 +51,6 @@ std::string DescribeMeasures(unsigned uMeasures, void* pContext) {
                std::to_string(pEngine->Measures().StartTick(m) / pEngine->Model().u64TicksPerCycle) + ")";
   }
   return strText;
-}
-
-// How a run shares the CPUs it may use beyond the ticks' threads and the window's.
-struct SCpuPlan {
-  // The threads drawing a video's frames: drawing a frame takes longer than a tick, so where CPUs
-  // are free, several draw in turn (up to four, a third of those free: the encoder needs its
-  // share); else one.
-  unsigned uVideoDrawers = 0;
-  // The encoder's threads beside the drawers: more than there are CPUs for keeps the ticks'
-  // threads waiting for a CPU, and each tick waits for its slowest thread. Few CPUs free (0): the
-  // encoder's own choice.
-  int iEncoderThreads = 0;
-  // A CPU is left beside all of those for a save's packing, which then never holds up a tick.
-  bool bSaverPacks = false;
-};
-
-SCpuPlan PlanCpus(const SStudySetup& setup) {
-  const unsigned uBusy = setup.uThreads + (setup.settings.bWindow ? 1u : 0u);
-  const unsigned uCpus = UsableCpus();
-  const unsigned uFree = uCpus > uBusy ? uCpus - uBusy : 0u;
-  SCpuPlan plan;
-  unsigned uVideo = 0;
-  if (!setup.settings.video.strPath.empty()) {
-    plan.uVideoDrawers = std::min(4u, std::max(1u, uFree / 3));
-    const unsigned uBeside = plan.uVideoDrawers + 1;  // the drawers and the writer's thread
-    plan.iEncoderThreads = uFree >= uBeside + 2 ? static_cast<int>(std::min(4u, uFree - uBeside)) : 0;
-    uVideo = uBeside + static_cast<unsigned>(plan.iEncoderThreads);
-  }
-  plan.bSaverPacks = uFree > uVideo;
-  return plan;
 }
 
 // The window's side: Study/WindowSize, else the country size rounded (as in the normal run) up to
