@@ -132,12 +132,15 @@ TEST(StudyObject, TwoStudiesSteppedInTurnInOneProcessEachWriteTheFilesOfTheProgr
   ASSERT_TRUE(pA) << error.strProblem;
   std::unique_ptr<CStudy> pB = OpenStudy(ConfB(dirB.Path()), dirB, &error);
   ASSERT_TRUE(pB) << error.strProblem;
+  // Nothing is printed: the errors come back, the summary is the caller's to show.
+  testing::internal::CaptureStdout();
   ASSERT_EQ(pA->Begin(&error), 0);
   ASSERT_EQ(pB->Begin(&error), 0);
   for (bool bA = true, bB = true; bA || bB;) {
     if (bA) bA = pA->Step(&error);
     if (bB) bB = pB->Step(&error);
   }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(error.lCode, 0) << error.strProblem;
   EXPECT_EQ(pA->Ending(), ENDING_LENGTH);
   EXPECT_EQ(pA->CurrentCycle(), 20u);
@@ -185,6 +188,7 @@ TEST(StudyObject, SavedThenBuiltFromTheStateAndRunOnWritesTheFilesOfAnUnbrokenRu
   EXPECT_EQ(pLoaded->CurrentTick(), u64Saved);
   EXPECT_FALSE(pLoaded->Run(STUDY_RUN_TO_END, &error));
   EXPECT_EQ(error.lCode, 0) << error.strProblem;
+  EXPECT_EQ(pLoaded->Ending(), ENDING_LENGTH);
   Finish(pLoaded.get());
   const std::vector<std::string> vLoaded = TakeFiles(dir.Path());
   for (size_t f = 0; f < kFiles.size(); ++f) {
@@ -192,6 +196,29 @@ TEST(StudyObject, SavedThenBuiltFromTheStateAndRunOnWritesTheFilesOfAnUnbrokenRu
     if (kFiles[f] == "su.csv" || kFiles[f] == "chart.png" || kFiles[f] == "run.state") continue;
     EXPECT_TRUE(vLoaded[f] == vUnbroken[f]) << kFiles[f];
   }
+}
+
+TEST(StudyObject, SavesOnlyWithItsSaveStateAndNeverOverAFileThatIsNoState) {
+  CTempDir dir;
+  SStudyError error;
+  std::unique_ptr<CStudy> pStudy = OpenStudy(ConfB(dir.Path()), dir, &error);
+  ASSERT_TRUE(pStudy) << error.strProblem;
+  EXPECT_TRUE(pStudy->Run(8, &error));
+  WriteFile(dir.File("notes.txt"), "mine");
+  EXPECT_EQ(pStudy->Save(dir.File("notes.txt"), &error), STUDY_FILE_CREATE);
+  EXPECT_NE(error.strProblem.find("notes.txt exists and is not a saved state"), std::string::npos) << error.strProblem;
+  EXPECT_EQ(ReadFile(dir.File("notes.txt")), "mine");
+  Finish(pStudy.get());
+  pStudy.reset();
+
+  std::string strConf = ConfB(dir.Path());
+  const size_t uSave = strConf.find("SaveState ");
+  strConf.erase(uSave, strConf.find('\n', uSave) + 1 - uSave);
+  pStudy = OpenStudy(strConf, dir, &error);
+  ASSERT_TRUE(pStudy) << error.strProblem;
+  EXPECT_EQ(pStudy->Save(dir.File("x.state"), &error), STUDY_BAD_SETTING);
+  EXPECT_FALSE(error.strProblem.empty());
+  Finish(pStudy.get());
 }
 
 // A failure comes back as the code and the line; the program prints that line, then the code's
