@@ -43,7 +43,7 @@ std::vector<SCityRect> CityRects(const SStudyState& state) {
 
 // The measures in force and since which cycle, for the window's panel.
 std::string DescribeMeasures(unsigned uMeasures, void* pContext) {
-  const CStudyEngine* pEngine = static_cast<const CStudyEngine*>(pContext);
+  const CStudyEngine* pEngine = &static_cast<const CStudy*>(pContext)->Engine();
   std::string strText;
   for (int m = 0; m < MEASURE_COUNT; ++m) {
     if (!(uMeasures & (1u << m))) continue;
@@ -122,7 +122,7 @@ void RunInWindow(const SShown& shown, SOutcome* pOutcome) {
   setup.u64TicksPerCycle = study.Model().u64TicksPerCycle;
   setup.lDurationSeconds = glb.PropertyBag.GetSimulationDuration();
   setup.pDescribeMeasures = DescribeMeasures;
-  setup.pMeasureContext = const_cast<CStudyEngine*>(&study.Engine());
+  setup.pMeasureContext = shown.pStudy;
   setup.bTesting = study.Setup().measures.bTesting;
   CStudyView view(setup);
   if (view.Construct(shown.iScreen, shown.iScreen, 1, 1, false, false, false) != olc::OK) {
@@ -149,7 +149,8 @@ void RunInWindow(const SShown& shown, SOutcome* pOutcome) {
   StopOnSignal(nullptr);
 }
 
-SStudyVideoSetup VideoSetup(const CStudy& study, int iScreen, const SCpuPlan& cpus) {
+SStudyVideoSetup VideoSetup(CStudy* pStudy, int iScreen, const SCpuPlan& cpus) {
+  const CStudy& study = *pStudy;
   SStudyVideoSetup setup;
   setup.video = study.Setup().settings.video;
   setup.vCities = CityRects(study.State());
@@ -158,7 +159,7 @@ SStudyVideoSetup VideoSetup(const CStudy& study, int iScreen, const SCpuPlan& cp
   setup.u64TicksPerCycle = study.Model().u64TicksPerCycle;
   setup.iScreen = iScreen;
   setup.pDescribeMeasures = DescribeMeasures;
-  setup.pMeasureContext = const_cast<CStudyEngine*>(&study.Engine());
+  setup.pMeasureContext = pStudy;
   setup.bTesting = study.Setup().measures.bTesting;
   setup.uDrawers = cpus.uVideoDrawers;
   setup.iEncoderThreads = cpus.iEncoderThreads;
@@ -213,7 +214,7 @@ int StudyMain() {
   if ((setup.settings.bWindow || bVideo) && shown.iScreen == 0) return Fail(CREATE_VISUAL_CONSTRUCT_FAIL, "");
   CStudyVideo video;
   if (bVideo) {
-    const long lResult = video.Open(VideoSetup(study, shown.iScreen, cpus), &error.strProblem);
+    const long lResult = video.Open(VideoSetup(&study, shown.iScreen, cpus), &error.strProblem);
     if (lResult != ERR_NOERROR) return Fail(lResult, error.strProblem);
     shown.pVideo = &video;
   }
