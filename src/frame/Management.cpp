@@ -56,12 +56,14 @@ const char* const kUnknownError = "ERROR UNKOWN, no error number, unknown error.
 
 }  // namespace
 
-const char* CManagement::GetErrorDescription(long lCode) const {
+const char* ErrorText(long lCode) {
   for (const SErrorText& entry : kErrorTexts) {
     if (entry.lCode == lCode) return entry.szText;
   }
   return kUnknownError;
 }
+
+const char* CManagement::GetErrorDescription(long lCode) const { return ErrorText(lCode); }
 
 long CManagement::ErrorChecker(long lCode) const {
   if (lCode == ERR_NOERROR) return lCode;

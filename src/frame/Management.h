@@ -39,6 +39,10 @@ constexpr long STUDY_STATE_TRUNCATED = 237;
 constexpr long STUDY_STATE_DAMAGED = 238;
 constexpr long STUDY_STATE_WORLD = 239;
 
+// The message of the code, or the fall-back message; the text lives for the whole run. What
+// CManagement prints, for code that reports its errors without printing them.
+const char* ErrorText(long lCode);
+
 class CManagement {
  public:
   // The message of the code, or the fall-back message; the text lives for the whole run.

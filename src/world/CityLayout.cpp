@@ -1,4 +1,4 @@
-// CCountry::SetCities: creates the cities, names them and lays them out row by row on the
+// CCountry::SetCities: from the settings of a bag, creates the cities, names them and lays them out row by row on the
 // smallest square grid that holds them, with a gap of 10 units between neighbours.
 // Main thread, start-up only.
 #include <cmath>
@@ -40,12 +40,12 @@ float CitySide(float fCountrySize, float fGrid) { return roundf(fCountrySize / f
 // A count above the limit is never allocated. The run still ends with the code that building
 // them would have given: an empty name, an unreadable size or a side that cannot fit come first,
 // in that order; a count that would fit is refused as unusable.
-long RefuseTooManyCities(long lCities, const std::string& strNames) {
+long RefuseTooManyCities(CMorvexPropertyBag* pBag, long lCities, const std::string& strNames) {
   for (const std::string& strName : SplitCityNames(strNames, static_cast<size_t>(lCities))) {
     if (strName.empty()) return SET_CITY_NAME;
   }
   float fCountrySize = 0.0f;
-  if (glb.PropertyBag.GetCountrySize(&fCountrySize) != ERR_NOERROR) return GET_COUNTRY_SIZE;
+  if (pBag->GetCountrySize(&fCountrySize) != ERR_NOERROR) return GET_COUNTRY_SIZE;
   const float fSide = CitySide(fCountrySize, GridSide(lCities));
   if (!(fSide > 0.0f) || !std::isfinite(fSide)) return SET_CITY_POSITION;
   return GET_CITY_AMOUNT;
@@ -84,14 +84,16 @@ long PlaceCities(std::vector<CCity*>* pCities, size_t uFirst, float fGrid, float
 
 }  // namespace
 
-long CCountry::SetCities() {
+long CCountry::SetCities() { return SetCities(&glb.PropertyBag); }
+
+long CCountry::SetCities(CMorvexPropertyBag* pBag) {
   long lCities = 0;
-  if (glb.PropertyBag.GetCitiesAmount(&lCities) != ERR_NOERROR || lCities < 0) return GET_CITY_AMOUNT;
+  if (pBag->GetCitiesAmount(&lCities) != ERR_NOERROR || lCities < 0) return GET_CITY_AMOUNT;
 
   std::string strNames;
   // A missing key leaves the text empty, which names no city.
-  glb.PropertyBag.GetCitiesName(&strNames);
-  if (lCities > kMaxCities) return RefuseTooManyCities(lCities, strNames);
+  pBag->GetCitiesName(&strNames);
+  if (lCities > kMaxCities) return RefuseTooManyCities(pBag, lCities, strNames);
 
   const size_t uFirst = vCities.size();
   vCities.reserve(uFirst + static_cast<size_t>(lCities));
@@ -102,6 +104,6 @@ long CCountry::SetCities() {
 
   const float fGrid = GridSide(lCities);
   float fCountrySize = 0.0f;
-  if (glb.PropertyBag.GetCountrySize(&fCountrySize) != ERR_NOERROR) return GET_COUNTRY_SIZE;
+  if (pBag->GetCountrySize(&fCountrySize) != ERR_NOERROR) return GET_COUNTRY_SIZE;
   return PlaceCities(&vCities, uFirst, fGrid, CitySide(fCountrySize, fGrid));
 }

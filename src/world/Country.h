@@ -15,6 +15,8 @@
 #include "world/City.h"
 #include "world/Humans.h"
 
+class CMorvexPropertyBag;
+
 class CCountry {
  public:
   CCountry();
@@ -22,7 +24,9 @@ class CCountry {
   CCountry(const CCountry&) = delete;
   CCountry& operator=(const CCountry&) = delete;
 
-  long SetCities();      // CityLayout.cpp
+  long SetCities();  // CityLayout.cpp; from glb.PropertyBag
+  // The same from the settings of *pBag (Country/Size, City/CitiesAmount and CitiesName).
+  long SetCities(CMorvexPropertyBag* pBag);
   long SetPopulation();  // Population.cpp; draws from the random device
   // The same, drawing from an engine seeded with u64Seed: the same seed and settings build the
   // same world.

@@ -15,8 +15,6 @@
 #include "study/cli/ThreadTuner.h"
 #include "study/model/OpenMpCpus.h"
 #include "study/model/StudyEngine.h"
-#include "study/output/StudyRecorder.h"
-#include "study/run/StudySaver.h"
 #include "study/video/StudyVideo.h"
 #include "study/window/CountHistory.h"
 #include "study/window/StudyControl.h"
@@ -51,61 +49,43 @@ void YieldToTheWindow(unsigned uThreads) {
 
 }  // namespace
 
-const char* EndingText(STUDYENDING eEnding) {
-  switch (eEnding) {
-    case ENDING_LENGTH:
-      return "the run reached its last cycle (Study/Cycles)";
-    case ENDING_NO_CARRIERS:
-      return "nobody is infected or sick any more";
-    case ENDING_MAX_CYCLES:
-      return "the longest run without Study/Cycles was reached";
-    case ENDING_STOPPED:
-      return "the window was closed, or Parallel/SimulationDuration passed";
-    case ENDING_SIGNAL:
-      return "stopped by a signal";
-    default:
-      return "an output file could not be written";
-  }
-}
-
 STUDYENDING CStudyRun::Run(std::string* pProblem) {
-  CStudyEngine& engine = *parts.pEngine;
-  if (parts.pSnapshot != nullptr) YieldToTheWindow(engine.Threads());
-  engine.SetStopFlag(parts.pControl->StopFlag());
+  CStudy& study = *parts.pStudy;
+  if (parts.pSnapshot != nullptr) YieldToTheWindow(study.Threads());
+  study.SetStopFlag(parts.pControl->StopFlag());
   dStartedAt = SecondsNow();
   dLastTickAt = -1.0e9;  // the first tick is due at once
   // Flat out, the threads follow what the machine gives (see CThreadTuner); beside a window the
   // speed is the window's.
-  CThreadTuner tuner(engine.Threads());
+  CThreadTuner tuner(study.Threads());
   STUDYENDING eEnding = ENDING_LENGTH;
-  bool bGoOn = true;
-  if (parts.bResumed) {
-    if (!RecordLoaded(pProblem)) {
-      eEnding = ENDING_WRITE_FAILED;
-      bGoOn = false;
-    } else {
-      Publish(true);
-      bGoOn = !Ended(&eEnding);
-    }
-  } else if (!Record(pProblem)) {
+  SStudyError error;
+  bool bGoOn = study.Begin(&error) == ERR_NOERROR;
+  if (!bGoOn) {
+    *pProblem = error.strProblem;
+    eEnding = ENDING_WRITE_FAILED;
+  } else if (study.Loaded()) {
+    Publish(true);
+    bGoOn = !study.EndedNow(&eEnding);
+  } else if (!Show(true, pProblem)) {
     eEnding = ENDING_WRITE_FAILED;
     bGoOn = false;
   }
   while (bGoOn) {
-    bGoOn = PackingDue() ? StepWhilePacking(&eEnding, pProblem) : Step(&tuner, &eEnding, pProblem);
+    bGoOn = study.PackingDue() ? StepWhilePacking(&eEnding, pProblem) : Step(&tuner, &eEnding, pProblem);
   }
   dWallSeconds = SecondsNow() - dStartedAt;
   Publish(true);                // the picture that stays is that of the last tick
   std::string strVideoProblem;  // a failure here is the video's own, said when it is finished
   if (parts.pVideo != nullptr) {
-    parts.pVideo->Capture(engine, parts.pRecorder->Reproduction(), parts.pControl->Speed(), true, &strVideoProblem);
+    parts.pVideo->Capture(study.Engine(), study.Reproduction(), parts.pControl->Speed(), true, &strVideoProblem);
   }
   if (parts.bProgress) ShowProgress(true);
   return eEnding;
 }
 
 bool CStudyRun::Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pProblem) {
-  CStudyEngine& engine = *parts.pEngine;
+  CStudy& study = *parts.pStudy;
   if (StudySignal() != 0) {
     *pEnding = ENDING_SIGNAL;
     return false;
@@ -115,25 +95,30 @@ bool CStudyRun::Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pP
     return false;
   }
   const double dTickStart = SecondsNow();
-  engine.Tick();
   // Stopped in a long tick's search: the run ends at the tick before, which the files hold.
-  if (engine.Abandoned()) {
+  if (!study.Advance()) {
     *pEnding = StudySignal() != 0 ? ENDING_SIGNAL : ENDING_STOPPED;
     return false;
   }
   if (pTuner != nullptr && parts.pSnapshot == nullptr) {
     const double dTickEnd = SecondsNow();
     pTuner->TickTook(dTickEnd - dTickStart, dTickEnd);
-    engine.SetThreads(pTuner->Threads());
+    study.SetThreads(pTuner->Threads());
   }
-  if (!Record(pProblem)) {
+  SStudyError error;
+  if (study.Record(&error) != ERR_NOERROR) {
+    *pProblem = error.strProblem;
     *pEnding = ENDING_WRITE_FAILED;
     return false;
   }
-  if (Ended(pEnding)) return false;
+  if (!Show(false, pProblem)) {
+    *pEnding = ENDING_WRITE_FAILED;
+    return false;
+  }
+  if (study.EndedNow(pEnding)) return false;
   // The save at the end follows anyway: one on the way only before.
-  if (parts.pSaver != nullptr && parts.u64SaveEveryTicks > 0 && engine.CurrentTick() % parts.u64SaveEveryTicks == 0 &&
-      parts.pSaver->Save(engine, parts.pRecorder, pProblem) != ERR_NOERROR) {
+  if (study.SaveIfDue(&error) != ERR_NOERROR) {
+    *pProblem = error.strProblem;
     *pEnding = ENDING_WRITE_FAILED;
     return false;
   }
@@ -145,82 +130,32 @@ bool CStudyRun::Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pP
 // take turns on a core with the tick's other threads. Ticks go on until it is packed; those are
 // not the tuner's to judge.
 bool CStudyRun::StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem) {
-  CStudyEngine& engine = *parts.pEngine;
-  const unsigned uThreads = engine.Threads();
+  CStudy& study = *parts.pStudy;
+  const unsigned uThreads = study.Threads();
   std::atomic<bool> bPacked{false};
   bool bGoOn = true;
 #pragma omp parallel num_threads(2)
   {
     UnpinThisThread();
     if (omp_get_thread_num() == 1 || omp_get_num_threads() == 1) {
-      parts.pSaver->Pack();
+      study.Pack();
       bPacked = true;
     }
     if (omp_get_thread_num() == 0) {
-      engine.SetThreads(1);
+      study.SetThreads(1);
       while (bGoOn && !bPacked) bGoOn = Step(nullptr, pEnding, pProblem);
-      engine.SetThreads(uThreads);
+      study.SetThreads(uThreads);
     }
   }
   return bGoOn;
 }
 
-// Once the cycle's walks are over: walking ticks share well over the threads, and one of them on a
-// thread alone beside the packing took half as long again; the quiet ticks after them lose less.
-// Half a cycle on at the latest (walks that never end), so that a save is packed before the next.
-bool CStudyRun::PackingDue() const {
-  if (parts.pSaver == nullptr || !parts.pSaver->HasPacking()) return false;
-  const CStudyEngine& engine = *parts.pEngine;
-  const uint64_t u64TicksPerCycle = engine.Model().u64TicksPerCycle;
-  return !engine.Walked() || engine.CurrentTick() % u64TicksPerCycle >= u64TicksPerCycle / 2;
-}
-
-bool CStudyRun::Ended(STUDYENDING* pEnding) const {
-  const CStudyEngine& engine = *parts.pEngine;
-  const SStudyModel& model = engine.Model();
-  if (engine.CurrentTick() >= model.u64MaxTicks) {
-    *pEnding = model.bFixedLength ? ENDING_LENGTH : ENDING_MAX_CYCLES;
-    return true;
-  }
-  if (!model.bFixedLength && engine.Counts().Carriers() == 0) {
-    *pEnding = ENDING_NO_CARRIERS;
-    return true;
-  }
-  return false;
-}
-
-// The loaded tick is in the files the saving run wrote; those it did not write begin with it.
-bool CStudyRun::RecordLoaded(std::string* pProblem) {
-  CStudyEngine& engine = *parts.pEngine;
-  const uint64_t u64Tick = engine.CurrentTick();
-  CStudyRecorder::CityCounts cities;
-  const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
-  if (bCities) engine.CountCities(&cities);
-  return parts.pRecorder->RecordLoadedTick(u64Tick, engine.Counts(), engine.ActiveMeasures(),
-                                           bCities ? &cities : nullptr, pProblem) == ERR_NOERROR;
-}
-
-bool CStudyRun::Record(std::string* pProblem) {
-  CStudyEngine& engine = *parts.pEngine;
-  const uint64_t u64Tick = engine.CurrentTick();
-  CStudyRecorder::CityCounts cities;
-  const bool bCities = parts.pRecorder->NeedsCityCounts(u64Tick);
-  if (bCities) engine.CountCities(&cities);
-  if (parts.pHistory != nullptr) parts.pHistory->Append(engine.Counts());
-  const bool bFirst = u64Tick == 0;
-  const bool bList = parts.pRecorder->ListsInfections();
-  const long lResult =
-      bFirst ? parts.pRecorder->RecordInfections(u64Tick, engine.FirstSickTally(),
-                                                 bList ? engine.FirstSick() : InfectionBlocks(), pProblem)
-             : parts.pRecorder->RecordInfections(u64Tick, engine.NewTally(), engine.NewInfections(), pProblem);
-  if (lResult != ERR_NOERROR) return false;
+bool CStudyRun::Show(bool bFirst, std::string* pProblem) {
+  const CStudy& study = *parts.pStudy;
+  if (parts.pHistory != nullptr) parts.pHistory->Append(study.Counts());
   Publish(bFirst);
-  if (parts.pRecorder->RecordTick(u64Tick, engine.Counts(), engine.ActiveMeasures(), bCities ? &cities : nullptr,
-                                  pProblem) != ERR_NOERROR) {
-    return false;
-  }
   return parts.pVideo == nullptr ||
-         parts.pVideo->Capture(engine, parts.pRecorder->Reproduction(), parts.pControl->Speed(), false, pProblem);
+         parts.pVideo->Capture(study.Engine(), study.Reproduction(), parts.pControl->Speed(), false, pProblem);
 }
 
 // The tick just finished, as the view draws it, for the view it shows now. Unless forced, not
@@ -234,7 +169,7 @@ void CStudyRun::Publish(bool bForce) {
     return;
   }
   SStudyFrame& frame = parts.pSnapshot->Back();
-  MakeStudyFrame(*parts.pEngine, parts.pRecorder->Reproduction(), parts.pControl->ViewRect(&u64PublishedView),
+  MakeStudyFrame(parts.pStudy->Engine(), parts.pStudy->Reproduction(), parts.pControl->ViewRect(&u64PublishedView),
                  &frameMaker, &frame);
   parts.pSnapshot->Publish();
   u64PublishedTick = frame.u64Tick;
@@ -252,7 +187,7 @@ bool CStudyRun::WaitForTurn() {
     // The window now shows another part of the country: the tick, drawn for it. And a tick that
     // found the view busy with the one before is shown while the run waits.
     if (control.ViewVersion() != u64PublishedView ||
-        (u64PublishedTick != parts.pEngine->CurrentTick() && parts.pSnapshot->Taken())) {
+        (u64PublishedTick != parts.pStudy->CurrentTick() && parts.pSnapshot->Taken())) {
       Publish(true);
     }
     const double dNow = SecondsNow() - dStartedAt;
@@ -283,7 +218,7 @@ void CStudyRun::ShowProgress(bool bFinal) {
   const double dNow = SecondsNow() - dStartedAt;
   if (dLastProgressAt >= 0.0 && dNow - dLastProgressAt < 0.2) return;
   dLastProgressAt = dNow;
-  const CStudyEngine& engine = *parts.pEngine;
+  const CStudyEngine& engine = parts.pStudy->Engine();
   const SStudyModel& model = engine.Model();
   const double dTicks = static_cast<double>(engine.CurrentTick());
   const double dRate = dNow > 0.0 ? dTicks / dNow : 0.0;

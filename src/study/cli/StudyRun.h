@@ -1,47 +1,33 @@
-// CStudyRun: the loop of a study run. Records the starting state, then ticks the engine until
-// the run's length is reached, nobody carries the disease any more (without Study/Cycles), a stop
-// is asked for (the window closed, its time passed), a signal arrives, or a file cannot be
-// written. With a window it publishes each tick for the view and keeps to the asked speed;
-// without one it goes as fast as it can and, on a terminal, shows its progress on standard error.
+// CStudyRun: the command line's loop around a study (CStudy). Has the start recorded, then steps
+// the study until its ending rule ends it, a stop is asked for (the window closed, its time
+// passed), a signal arrives, or a file cannot be written. With a window it publishes each tick
+// for the view and keeps to the asked speed; without one it goes as fast as it can and, on a
+// terminal, shows its progress on standard error.
 // Threads: Run on one thread (the main thread headless, the engine thread with a window).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "study/run/Study.h"
 #include "study/window/FrameMaker.h"
 
 class CStudyEngine;
-class CStudyRecorder;
 class CStudyControl;
 class CStudySnapshot;
 class CCountHistory;
 class CStudyVideo;
 class CReproduction;
-class CStudySaver;
 class CThreadTuner;
 struct SStudyFrame;
 struct SViewRect;
 
-enum STUDYENDING {
-  ENDING_LENGTH,        // Study/Cycles reached
-  ENDING_NO_CARRIERS,   // nobody infected or sick any more
-  ENDING_MAX_CYCLES,    // the longest run without Study/Cycles
-  ENDING_STOPPED,       // the window was closed, or its time passed
-  ENDING_SIGNAL,        // SIGINT or SIGTERM
-  ENDING_WRITE_FAILED,  // an output file could not be written
-};
-
 struct SStudyRunParts {
-  CStudyEngine* pEngine = nullptr;
-  CStudyRecorder* pRecorder = nullptr;
+  CStudy* pStudy = nullptr;  // opened
   CStudyControl* pControl = nullptr;
   CStudySnapshot* pSnapshot = nullptr;  // null: no window
   CCountHistory* pHistory = nullptr;    // null: no window
   bool bProgress = false;               // a progress line on standard error
-  bool bResumed = false;                // the engine goes on from a saved state, whose tick is recorded
-  uint64_t u64SaveEveryTicks = 0;       // 0: no saves during the run
-  CStudySaver* pSaver = nullptr;        // null: no saves
   CStudyVideo* pVideo = nullptr;        // null: no video
 };
 
@@ -54,19 +40,15 @@ class CStudyRun {
   double WallSeconds() const { return dWallSeconds; }
 
  private:
-  // One tick, recorded, and a save when one is due; false when the run is over (*pEnding says why).
-  // With pTuner, the tick's time goes to the tuner, which sets the next tick's threads.
+  // The study's step, paced, with the window's frame and the video's between its pieces; false
+  // when the run is over (*pEnding says why). With pTuner, the tick's time goes to the tuner, which
+  // sets the next tick's threads.
   bool Step(CThreadTuner* pTuner, STUDYENDING* pEnding, std::string* pProblem);
   // Steps while a save is packed beside them.
   bool StepWhilePacking(STUDYENDING* pEnding, std::string* pProblem);
-  // Whether a save waiting to be packed is packed beside the next ticks.
-  bool PackingDue() const;
-  // Records the tick the engine is at; false when a file could not be written.
-  bool Record(std::string* pProblem);
-  // A loaded run's tick, into the files that do not hold it yet; false when one could not be written.
-  bool RecordLoaded(std::string* pProblem);
-  // Whether the run is over after the tick the engine is at, and why.
-  bool Ended(STUDYENDING* pEnding) const;
+  // What a recorded tick shows: the window's curve and frame, the video's; false when the video
+  // could not be written.
+  bool Show(bool bFirst, std::string* pProblem);
   // Hands the tick to the view; unless bForce, not while the view has yet to take the last one.
   void Publish(bool bForce);
   bool WaitForTurn();  // false when a stop came while waiting
@@ -82,6 +64,3 @@ class CStudyRun {
   double dLastProgressAt = -1.0;
   double dStartedAt = 0.0;
 };
-
-// Why a run ended, in words for the summary.
-const char* EndingText(STUDYENDING eEnding);

@@ -157,3 +157,12 @@ long BuildStudyWorld(CCountry* pCountry, CMorvexPropertyBag* pBag, uint64_t u64S
   SetStartingState(pState);
   return MakeFirstSick(pBag, pState);
 }
+
+long BuildStudyWorld(CMorvexPropertyBag* pBag, uint64_t u64Seed, SStudyState* pState, std::string* pProblem) {
+  CCountry land;
+  float fCountrySize = 0.0f;
+  long lResult = land.SetCities(pBag);
+  if (lResult == ERR_NOERROR) lResult = pBag->GetCountrySize(&fCountrySize);
+  if (lResult != ERR_NOERROR) return lResult;
+  return BuildStudyWorld(&land, pBag, u64Seed, fCountrySize, pState, pProblem);
+}

@@ -22,3 +22,8 @@ constexpr uint64_t STUDY_MAX_POPULATION = 100000000;
 // above STUDY_MAX_POPULATION.
 long BuildStudyWorld(CCountry* pCountry, CMorvexPropertyBag* pBag, uint64_t u64Seed, float fCountrySize,
                      SStudyState* pState, std::string* pProblem);
+
+// The whole world from the bag alone: its cities laid out as the normal run lays them out (by
+// CCountry::SetCities, into a country of the call's own), then their humans, drawn from u64Seed,
+// into *pState. 0 or the code either step gives, with *pProblem when it says more.
+long BuildStudyWorld(CMorvexPropertyBag* pBag, uint64_t u64Seed, SStudyState* pState, std::string* pProblem);
