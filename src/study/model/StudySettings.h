@@ -5,11 +5,32 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "study/model/VideoSettings.h"
 
 class CPropertyBag;
 class CMorvexPropertyBag;
+
+// The files a study writes as it runs, by their keys of the Study section; empty: not written.
+// Named once here: the checks, the locks and the recorder take them from this struct.
+struct SStudyOutputs {
+  std::string strTimeSeries;
+  std::string strCitySeries;
+  std::string strSummary;
+  std::string strChart;
+  std::string strInfections;
+  std::string strReproduction;
+
+  // The files written in place as rows come (all but the chart, which is replaced whole).
+  std::vector<std::string> InPlace() const {
+    return {strTimeSeries, strCitySeries, strSummary, strInfections, strReproduction};
+  }
+  // All of them, in the order above (which the refusal of one file named twice follows).
+  std::vector<std::string> All() const {
+    return {strTimeSeries, strCitySeries, strSummary, strChart, strInfections, strReproduction};
+  }
+};
 
 struct SStudySettings {
   bool bSeedGiven = false;
@@ -21,12 +42,7 @@ struct SStudySettings {
   int64_t i64ImmuneCycles = 0;  // -1: immune for life
   uint64_t u64IncubationCycles = 0;
   uint64_t u64WindowSize = 0;  // the window's side in pixels; 0: the country's size, at most 1,000
-  std::string strTimeSeries;   // empty: not written
-  std::string strCitySeries;
-  std::string strSummary;
-  std::string strChart;
-  std::string strInfections;
-  std::string strReproduction;
+  SStudyOutputs outputs;
   std::string strSaveState;   // empty: the state is not saved
   uint64_t u64SaveEvery = 0;  // cycles between saves; 0: at the end and on a signal only
   std::string strLoadState;   // empty: the run starts at tick 0

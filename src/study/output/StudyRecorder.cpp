@@ -144,9 +144,7 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   bCitySeriesFromLoad = pPast != nullptr && pPast->aRows[CITY_SERIES_ROWS].empty();
   u64TicksPerCycle = u64TicksPerCycleIn > 0 ? u64TicksPerCycleIn : 1;
   // Every output in one check, before any file is touched.
-  long lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
-                                   files.strInfections, files.strReproduction, files.strVideo},
-                                  pProblem);
+  long lResult = CheckOutputFiles(files.Paths(), pProblem);
   if (lResult == ERR_NOERROR) lResult = CheckChartPath(files.strChart, pProblem);
   if (lResult == ERR_NOERROR) {
     const std::string strHeader = Header(TIME_SERIES_HEADER, files.bTesting, TIME_SERIES_TESTING_COLUMNS);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "study/model/StudyCounts.h"
+#include "study/model/StudySettings.h"
 #include "study/model/StudyState.h"
 #include "study/output/CsvFile.h"
 #include "study/output/OutputLock.h"
@@ -34,17 +35,18 @@ extern const char* const REPRODUCTION_HEADER;
 // Entries of the chart's city series (cycles): several per pixel column of a small multiple.
 constexpr size_t CHART_CITY_ENTRIES = 1024;
 
-struct SRecorderFiles {
-  std::string strTimeSeries;  // empty: not written
-  std::string strCitySeries;
-  std::string strSummary;
-  std::string strChart;
-  std::string strInfections;
-  std::string strReproduction;
+struct SRecorderFiles : SStudyOutputs {
   std::string strVideo;      // only checked with the others: the video is written by its own writer
   bool bTesting = false;     // testing was set: the TimeSeries and the Summary have its columns
   bool bSaved = false;       // the run's state is saved (SaveState): the files keep their rows for it
   std::string strSaveState;  // the file it is saved to, beside which the rows kept for it are spilled
+
+  // Every file the run writes as it goes, the video among them.
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> vPaths = All();
+    vPaths.push_back(strVideo);
+    return vPaths;
+  }
 };
 
 // The rows a file gained since the last save (from its header on at the first), in pieces, by the

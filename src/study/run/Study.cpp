@@ -122,13 +122,12 @@ long CStudy::Open(SStudyError* pError) {
 // Every output checked together, the save's too, then held against other runs and made.
 long CStudy::OpenOutputs(SStudyError* pError) {
   const SStudySettings& s = setup.settings;
-  const SRecorderFiles files{s.strTimeSeries,         s.strCitySeries,   s.strSummary,    s.strChart,
-                             s.strInfections,         s.strReproduction, s.video.strPath, setup.measures.bTesting,
-                             !s.strSaveState.empty(), s.strSaveState};
+  const SRecorderFiles files{
+      {s.outputs}, s.video.strPath, setup.measures.bTesting, !s.strSaveState.empty(), s.strSaveState};
+  std::vector<std::string> vAll = files.Paths();
+  vAll.push_back(s.strSaveState);
   std::string strProblem;
-  long lResult = CheckOutputFiles({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strChart,
-                                   files.strInfections, files.strReproduction, files.strVideo, s.strSaveState},
-                                  &strProblem);
+  long lResult = CheckOutputFiles(vAll, &strProblem);
   std::string strWhy;
   if (lResult == ERR_NOERROR && !s.strSaveState.empty() && !CAtomicFile::CanCreate(s.strSaveState, &strWhy)) {
     strProblem = "cannot create " + s.strSaveState + ": " + strWhy;
@@ -140,9 +139,9 @@ long CStudy::OpenOutputs(SStudyError* pError) {
   }
   // Another run writing any of them: refused before this one touches a file.
   if (lResult == ERR_NOERROR) {
-    lResult = recorder.HoldOutputs({files.strTimeSeries, files.strCitySeries, files.strSummary, files.strInfections,
-                                    files.strReproduction, files.strVideo},
-                                   {files.strChart, s.strSaveState}, &strProblem);
+    std::vector<std::string> vInPlace = files.InPlace();
+    vInPlace.push_back(files.strVideo);
+    lResult = recorder.HoldOutputs(vInPlace, {files.strChart, s.strSaveState}, &strProblem);
   }
   if (lResult == ERR_NOERROR) {
     lResult = recorder.Open(files, setup.model.u64TicksPerCycle, &strProblem, bLoaded ? &past : nullptr);

@@ -192,9 +192,10 @@ TEST(SettingRegister, EveryStudyRowIsStoredByItsReader) {
 // Every field a reader stores, to compare two readings.
 auto Fields(const SStudySettings& s) {
   return std::tie(s.bSeedGiven, s.u64Seed, s.bCyclesGiven, s.u64Cycles, s.bWindow, s.dSpeed, s.i64ImmuneCycles,
-                  s.u64IncubationCycles, s.u64WindowSize, s.strTimeSeries, s.strCitySeries, s.strSummary, s.strChart,
-                  s.strInfections, s.strReproduction, s.strSaveState, s.u64SaveEvery, s.strLoadState, s.video.strPath,
-                  s.video.eFormat, s.video.u64TicksPerFrame, s.video.iFramesPerSecond, s.video.bPanel);
+                  s.u64IncubationCycles, s.u64WindowSize, s.outputs.strTimeSeries, s.outputs.strCitySeries,
+                  s.outputs.strSummary, s.outputs.strChart, s.outputs.strInfections, s.outputs.strReproduction,
+                  s.strSaveState, s.u64SaveEvery, s.strLoadState, s.video.strPath, s.video.eFormat,
+                  s.video.u64TicksPerFrame, s.video.iFramesPerSecond, s.video.bPanel);
 }
 
 auto Fields(const SMeasureSettings& s) {
