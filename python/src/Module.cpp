@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PyStudy.h"
+#include "frame/Management.h"
 #include "study/model/SettingRegister.h"
 
 namespace py = pybind11;
@@ -172,5 +173,6 @@ PYBIND11_MODULE(_morvex, m) {
       });
 
   m.def("register", &Register);
+  m.def("error_text", [](long lCode) { return std::string(ErrorText(lCode)); }, py::arg("code"));
   m.def("saved_settings", &SavedSettingsText, py::arg("path"));
 }
