@@ -105,7 +105,8 @@ CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vS
   }
   setup.bSaverPacks = uCpus > setup.uThreads;
   pStudy.reset(new CStudy(bag, setup));
-  pStudy->KeepRowsAsText(bKeepInfections || !setup.settings.outputs.strInfections.empty());
+  bKeepInfections = bKeepInfections || !setup.settings.outputs.strInfections.empty();
+  pStudy->KeepRowsAsText(bKeepInfections);
   strSettingsText = ::SettingsText(bag);
   Check(pStudy->Open(&error), error);
   const std::string strDense = DenseWorldWarning(pStudy->State());
