@@ -104,10 +104,10 @@ class People:
     def _view(self, name):
         return self._study._core.view(name)
 
-    status = property(lambda self: self._view("status"), doc="LIVINGSTATUS: 0 healthy ... (uint8)")
+    status = property(lambda self: self._view("status"), doc="morvex.HEALTHY, CURED, INFECTED, SICK or DEAD (uint8)")
     x = property(lambda self: self._view("x"), doc="position, playfield units (float32)")
     y = property(lambda self: self._view("y"), doc="position, playfield units (float32)")
-    flags = property(lambda self: self._view("flags"), doc="STUDYFLAG bits (uint8)")
+    flags = property(lambda self: self._view("flags"), doc="bits morvex.FLAG_... (uint8)")
     generation = property(lambda self: self._view("generation"), doc="of the last infection (uint16)")
     since = property(lambda self: self._view("since"), doc="tick the status began (uint32)")
 

@@ -15,6 +15,7 @@
 #include "PyStudy.h"
 #include "frame/Management.h"
 #include "study/model/SettingRegister.h"
+#include "world/Humans.h"
 
 namespace py = pybind11;
 
@@ -172,6 +173,14 @@ PYBIND11_MODULE(_morvex, m) {
         throw py::key_error(strName);
       });
 
+  // The values of people.status and the bits of people.flags.
+  for (auto name : {std::pair<const char*, int>{"HEALTHY", HEALTHY}, {"CURED", CURED}, {"INFECTED", INFECTED},
+                    {"SICK", SICK}, {"DEAD", DEAD}, {"FLAG_EVER_INFECTED", FLAG_EVER_INFECTED},
+                    {"FLAG_COMMUTER", FLAG_COMMUTER}, {"FLAG_ISOLATING", FLAG_ISOLATING}, {"FLAG_CLOSURE", FLAG_CLOSURE},
+                    {"FLAG_VACCINATED", FLAG_VACCINATED}, {"FLAG_PROTECTED", FLAG_PROTECTED}, {"FLAG_FOUND", FLAG_FOUND},
+                    {"FLAG_QUARANTINED", FLAG_QUARANTINED}}) {
+    m.attr(name.first) = name.second;
+  }
   m.def("register", &Register);
   m.def("error_text", [](long lCode) { return std::string(ErrorText(lCode)); }, py::arg("code"));
   m.def("saved_settings", &SavedSettingsText, py::arg("path"));
