@@ -202,6 +202,8 @@ class Study:
         would change the world is refused (SettingError, the branch's message), and the study
         stays as it was."""
         section, key = _section_key(name)
+        if (section, key) == ("Study", "LoadState"):
+            raise SettingError("Study/LoadState: a study goes on from a state through morvex.load")
         changes = {(section, key): _value_text(value)}
         path = self._branch_file()
         self._core.save(path)

@@ -121,8 +121,9 @@ PYBIND11_MODULE(_morvex, m) {
     }
   });
 
-  py::class_<SPySetting>(m, "Setting")
-      .def(py::init([](std::string s, std::string k, std::string v) { return SPySetting{s, k, v}; }));
+  py::class_<SPySetting>(m, "Setting").def(py::init([](std::string s, std::string k, std::string v) {
+    return SPySetting{s, k, v};
+  }));
 
   py::class_<CPyStudy>(m, "Core")
       .def(py::init([](const std::string& strConf, const std::vector<SPySetting>& vSettings,
@@ -131,7 +132,8 @@ PYBIND11_MODULE(_morvex, m) {
              auto* pStudy = new CPyStudy(strConf, vSettings, strOwnSave, bKeepInfections, &vWarnings);
              if (!vWarnings.empty()) {
                py::module_ warnings = py::module_::import("warnings");
-               for (const std::string& strWarning : vWarnings) warnings.attr("warn")(strWarning, py::arg("stacklevel") = 3);
+               for (const std::string& strWarning : vWarnings)
+                 warnings.attr("warn")(strWarning, py::arg("stacklevel") = 3);
              }
              return pStudy;
            }),
@@ -174,14 +176,23 @@ PYBIND11_MODULE(_morvex, m) {
       });
 
   // The values of people.status and the bits of people.flags.
-  for (auto name : {std::pair<const char*, int>{"HEALTHY", HEALTHY}, {"CURED", CURED}, {"INFECTED", INFECTED},
-                    {"SICK", SICK}, {"DEAD", DEAD}, {"FLAG_EVER_INFECTED", FLAG_EVER_INFECTED},
-                    {"FLAG_COMMUTER", FLAG_COMMUTER}, {"FLAG_ISOLATING", FLAG_ISOLATING}, {"FLAG_CLOSURE", FLAG_CLOSURE},
-                    {"FLAG_VACCINATED", FLAG_VACCINATED}, {"FLAG_PROTECTED", FLAG_PROTECTED}, {"FLAG_FOUND", FLAG_FOUND},
+  for (auto name : {std::pair<const char*, int>{"HEALTHY", HEALTHY},
+                    {"CURED", CURED},
+                    {"INFECTED", INFECTED},
+                    {"SICK", SICK},
+                    {"DEAD", DEAD},
+                    {"FLAG_EVER_INFECTED", FLAG_EVER_INFECTED},
+                    {"FLAG_COMMUTER", FLAG_COMMUTER},
+                    {"FLAG_ISOLATING", FLAG_ISOLATING},
+                    {"FLAG_CLOSURE", FLAG_CLOSURE},
+                    {"FLAG_VACCINATED", FLAG_VACCINATED},
+                    {"FLAG_PROTECTED", FLAG_PROTECTED},
+                    {"FLAG_FOUND", FLAG_FOUND},
                     {"FLAG_QUARANTINED", FLAG_QUARANTINED}}) {
     m.attr(name.first) = name.second;
   }
   m.def("register", &Register);
-  m.def("error_text", [](long lCode) { return std::string(ErrorText(lCode)); }, py::arg("code"));
+  m.def(
+      "error_text", [](long lCode) { return std::string(ErrorText(lCode)); }, py::arg("code"));
   m.def("saved_settings", &SavedSettingsText, py::arg("path"));
 }
