@@ -256,6 +256,16 @@ class Study:
             until = int(until_tick)
         return self._core.step(_UNTIL_END, until)
 
+    @property
+    def settings(self):
+        """The settings given to the study (its conf's aside), as {"Section/Key": text}."""
+        return {f"{section}/{key}": value for (section, key), value in self._settings.items()}
+
+    @property
+    def conf(self):
+        """The conf the study was made from (an absolute path), or None."""
+        return self._conf or None
+
     tick = property(lambda self: self._core.tick, doc="the tick the study is at")
     cycle = property(lambda self: self._core.cycle, doc="the cycle the study is in")
     over = property(lambda self: self._core.over, doc="whether the run has ended")

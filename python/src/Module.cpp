@@ -27,6 +27,11 @@ constexpr std::chrono::milliseconds SIGNAL_CHECK_PERIOD(20);
 uint64_t StepChecked(CPyStudy* pStudy, uint64_t u64Ticks, uint64_t u64UntilTick) {
   bool bInterrupted = false;
   uint64_t u64Stepped = 0;
+  pStudy->BeginStepping();
+  struct SStepping {
+    CPyStudy* p;
+    ~SStepping() { p->EndStepping(); }
+  } stepping{pStudy};
   {
     py::gil_scoped_release release;
     auto tLast = std::chrono::steady_clock::now();
@@ -43,6 +48,15 @@ uint64_t StepChecked(CPyStudy* pStudy, uint64_t u64Ticks, uint64_t u64UntilTick)
   if (bInterrupted) throw py::error_already_set();
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   return u64Stepped;
+}
+
+// A getter that refuses while another thread steps the study.
+template <typename R>
+std::function<std::decay_t<R>(const CPyStudy&)> Idle(R (CPyStudy::*pGet)() const) {
+  return [pGet](const CPyStudy& s) {
+    s.CheckIdle();
+    return (s.*pGet)();
+  };
 }
 
 // A read-only array over the engine's own memory, keeping the study alive while it is held.
@@ -142,30 +156,47 @@ PYBIND11_MODULE(_morvex, m) {
       .def("close", &CPyStudy::Close)
       .def("discard", &CPyStudy::Discard)
       .def("save", &CPyStudy::Save, py::arg("path"), py::call_guard<py::gil_scoped_release>())
-      .def_property_readonly("over", &CPyStudy::Over)
-      .def_property_readonly("ended", &CPyStudy::Ended)
-      .def_property_readonly("ending", &CPyStudy::EndingWords)
-      .def_property_readonly("tick", &CPyStudy::Tick)
-      .def_property_readonly("cycle", &CPyStudy::Cycle)
-      .def_property_readonly("ticks_per_cycle", &CPyStudy::TicksPerCycle)
-      .def_property_readonly("seed", &CPyStudy::Seed)
-      .def_property_readonly("testing", &CPyStudy::Testing)
-      .def_property_readonly("keeps_infections", &CPyStudy::KeepsInfections)
-      .def_property_readonly("threads", &CPyStudy::Threads)
-      .def_property_readonly("settings_text", &CPyStudy::SettingsText)
-      .def_property_readonly("counts", [](const CPyStudy& s) { return Counts(s.Counts(), s.Testing()); })
-      .def("rows_text", [](const CPyStudy& s, int iFile) { return py::bytes(s.RowsText(iFile)); })
+      .def_property_readonly("over", Idle(&CPyStudy::Over))
+      .def_property_readonly("ended", Idle(&CPyStudy::Ended))
+      .def_property_readonly("ending", Idle(&CPyStudy::EndingWords))
+      .def_property_readonly("tick", Idle(&CPyStudy::Tick))
+      .def_property_readonly("cycle", Idle(&CPyStudy::Cycle))
+      .def_property_readonly("ticks_per_cycle", Idle(&CPyStudy::TicksPerCycle))
+      .def_property_readonly("seed", Idle(&CPyStudy::Seed))
+      .def_property_readonly("testing", Idle(&CPyStudy::Testing))
+      .def_property_readonly("keeps_infections", Idle(&CPyStudy::KeepsInfections))
+      .def_property_readonly("threads", Idle(&CPyStudy::Threads))
+      .def_property_readonly("settings_text", Idle(&CPyStudy::SettingsText))
+      .def_property_readonly("counts",
+                             [](const CPyStudy& s) {
+                               s.CheckIdle();
+                               return Counts(s.Counts(), s.Testing());
+                             })
+      .def("rows_text",
+           [](const CPyStudy& s, int iFile) {
+             s.CheckIdle();
+             return py::bytes(s.RowsText(iFile));
+           })
       .def("summary_text",
-           [](const CPyStudy& s) { return s.Ended() ? s.SummaryHeader() + "\n" + s.SummaryRow() + "\n" : ""; })
+           [](const CPyStudy& s) {
+             s.CheckIdle();
+             return s.Ended() ? s.SummaryHeader() + "\n" + s.SummaryRow() + "\n" : "";
+           })
       .def("city_names",
            [](const CPyStudy& s) {
              std::vector<std::string> vNames;
              for (const SStudyCity& city : s.State().vCities) vNames.push_back(city.strName);
              return vNames;
            })
-      .def("cities_and_homes", [](const CPyStudy& s) { return CitiesAndHomes(s.State()); })
+      .def("cities_and_homes",
+           [](const CPyStudy& s) {
+             s.CheckIdle();
+             return CitiesAndHomes(s.State());
+           })
       .def("view", [](py::object self, const std::string& strName) -> py::array {
-        const SStudyState& state = self.cast<const CPyStudy&>().State();
+        const CPyStudy& study = self.cast<const CPyStudy&>();
+        study.CheckIdle();
+        const SStudyState& state = study.State();
         if (strName == "status") return View(state.vStatus, self);
         if (strName == "x") return View(state.vX, self);
         if (strName == "y") return View(state.vY, self);

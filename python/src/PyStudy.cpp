@@ -159,18 +159,29 @@ SStudyError CPyStudy::End(STUDYENDING eEnding) {
   return error;
 }
 
+void CPyStudy::BeginStepping() {
+  if (bStepping.exchange(true)) throw std::runtime_error("the study is being stepped on another thread");
+}
+
+void CPyStudy::CheckIdle() const {
+  if (bStepping) throw std::runtime_error("the study is being stepped on another thread");
+}
+
 void CPyStudy::Close() {
+  CheckIdle();
   if (bEnded || bDiscarded) return;
   const SStudyError error = End(ENDING_CLOSED);
   Check(error.lCode, error);
 }
 
 void CPyStudy::Discard() {
+  CheckIdle();
   bDiscarded = true;
   pStudy->ReleaseOutputs();
 }
 
 void CPyStudy::Save(const std::string& strPath) {
+  CheckIdle();
   SStudyError error;
   Check(pStudy->Save(strPath, &error), error);
 }

@@ -3,9 +3,11 @@
 // study opened and begun, stepped a tick at a time with the caller's checks between the ticks,
 // ended (its last save, summary and chart) once over or closed. Study mode only: no window, no
 // video. The Python side (python/morvex) adds the key lookup, the frames and the branches.
-// Threads: one thread at a time calls everything (the engine shares a tick over its own threads).
+// Threads: one thread at a time calls everything (the engine shares a tick over its own threads);
+// while one steps it, with Python's lock released, what another asks of it is refused (CheckIdle).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +58,12 @@ class CPyStudy {
   // The state after the last tick into strPath (see CStudy::Save). Throws SPyError.
   void Save(const std::string& strPath);
 
+  // Marks the study as being stepped, or throws std::runtime_error when another thread steps it.
+  void BeginStepping();
+  void EndStepping() { bStepping = false; }
+  // Throws std::runtime_error while another thread steps the study.
+  void CheckIdle() const;
+
   bool Over() const { return bEnded || study().Over(); }
   bool Ended() const { return bEnded; }
   std::string EndingWords() const;
@@ -87,6 +95,7 @@ class CPyStudy {
   bool bEnded = false;
   bool bDiscarded = false;
   double dWallSeconds = 0.0;  // spent stepping
+  std::atomic<bool> bStepping{false};
 };
 
 // The settings a saved state at strPath was made with, as it keeps them. Throws SPyError.
