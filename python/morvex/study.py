@@ -32,7 +32,7 @@ _BAD_SETTING = 230  # the command line's code of a setting refused
 
 
 def _value_text(value):
-    if isinstance(value, bool):
+    if isinstance(value, (bool, np.bool_)):
         return "on" if value else "off"
     if isinstance(value, (int, np.integer)):
         return str(int(value))
@@ -245,13 +245,17 @@ class Study:
         return self._core.step(int(ticks), _UNTIL_END)
 
     def run(self, cycles=None, until_tick=None):
-        """Steps until the cycle ``cycles`` (counted from the start), the tick ``until_tick``, or
-        (neither given) the run's end; the number of ticks stepped."""
+        """Steps ``cycles`` cycles more (to the end of the cycle that many on from the one it is
+        in: ``run(cycles=1)`` in a loop steps a cycle at a time), until the tick ``until_tick``, or
+        (neither given) to the run's end; the number of ticks stepped."""
         if cycles is not None and until_tick is not None:
             raise ValueError("run(cycles=...) or run(until_tick=...), not both")
         until = _UNTIL_END
         if cycles is not None:
-            until = int(cycles) * self._core.ticks_per_cycle
+            if cycles < 0:
+                raise ValueError("cycles must be 0 or more")
+            per_cycle = self._core.ticks_per_cycle
+            until = (self._core.tick // per_cycle + int(cycles)) * per_cycle
         elif until_tick is not None:
             until = int(until_tick)
         return self._core.step(_UNTIL_END, until)

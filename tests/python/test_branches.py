@@ -38,8 +38,8 @@ def test_copy_is_independent(world):
     study = morvex.Study(settings=world)
     study.run(until_tick=T)
     copy = study.copy()
-    copy.run(cycles=12)
-    assert study.tick == T and copy.tick == 12 * 8
+    copy.run(cycles=4)
+    assert study.tick == T and copy.tick == T + 4 * 8
 
 
 def files_of(settings, folder):
