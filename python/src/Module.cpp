@@ -27,11 +27,7 @@ constexpr std::chrono::milliseconds SIGNAL_CHECK_PERIOD(20);
 uint64_t StepChecked(CPyStudy* pStudy, uint64_t u64Ticks, uint64_t u64UntilTick) {
   bool bInterrupted = false;
   uint64_t u64Stepped = 0;
-  pStudy->BeginStepping();
-  struct SStepping {
-    CPyStudy* p;
-    ~SStepping() { p->EndStepping(); }
-  } stepping{pStudy};
+  const CStepping stepping(pStudy);
   {
     py::gil_scoped_release release;
     auto tLast = std::chrono::steady_clock::now();
@@ -48,6 +44,13 @@ uint64_t StepChecked(CPyStudy* pStudy, uint64_t u64Ticks, uint64_t u64UntilTick)
   if (bInterrupted) throw py::error_already_set();
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   return u64Stepped;
+}
+
+// A save beside the engine's thread: no other thread steps the study meanwhile.
+void SaveAside(CPyStudy* pStudy, const std::string& strPath) {
+  const CStepping stepping(pStudy);
+  py::gil_scoped_release release;
+  pStudy->Save(strPath);
 }
 
 // A getter that refuses while another thread steps the study.
@@ -155,7 +158,7 @@ PYBIND11_MODULE(_morvex, m) {
       .def("step", &StepChecked, py::arg("ticks"), py::arg("until_tick"))
       .def("close", &CPyStudy::Close)
       .def("discard", &CPyStudy::Discard)
-      .def("save", &CPyStudy::Save, py::arg("path"), py::call_guard<py::gil_scoped_release>())
+      .def("save", &SaveAside, py::arg("path"))
       .def_property_readonly("over", Idle(&CPyStudy::Over))
       .def_property_readonly("ended", Idle(&CPyStudy::Ended))
       .def_property_readonly("ending", Idle(&CPyStudy::EndingWords))
@@ -181,12 +184,6 @@ PYBIND11_MODULE(_morvex, m) {
            [](const CPyStudy& s) {
              s.CheckIdle();
              return s.Ended() ? s.SummaryHeader() + "\n" + s.SummaryRow() + "\n" : "";
-           })
-      .def("city_names",
-           [](const CPyStudy& s) {
-             std::vector<std::string> vNames;
-             for (const SStudyCity& city : s.State().vCities) vNames.push_back(city.strName);
-             return vNames;
            })
       .def("cities_and_homes",
            [](const CPyStudy& s) {

@@ -181,7 +181,6 @@ void CPyStudy::Discard() {
 }
 
 void CPyStudy::Save(const std::string& strPath) {
-  CheckIdle();
   SStudyError error;
   Check(pStudy->Save(strPath, &error), error);
 }

@@ -55,7 +55,8 @@ class CPyStudy {
   // Given up without an end: no last save, no summary; the files keep the rows flushed so far.
   // The object then only waits to be destroyed.
   void Discard();
-  // The state after the last tick into strPath (see CStudy::Save). Throws SPyError.
+  // The state after the last tick into strPath (see CStudy::Save), between BeginStepping and
+  // EndStepping. Throws SPyError.
   void Save(const std::string& strPath);
 
   // Marks the study as being stepped, or throws std::runtime_error when another thread steps it.
@@ -96,6 +97,18 @@ class CPyStudy {
   bool bDiscarded = false;
   double dWallSeconds = 0.0;  // spent stepping
   std::atomic<bool> bStepping{false};
+};
+
+// While it lives, the study counts as being stepped (BeginStepping to EndStepping).
+class CStepping {
+ public:
+  explicit CStepping(CPyStudy* p) : pStudy(p) { pStudy->BeginStepping(); }
+  ~CStepping() { pStudy->EndStepping(); }
+  CStepping(const CStepping&) = delete;
+  CStepping& operator=(const CStepping&) = delete;
+
+ private:
+  CPyStudy* pStudy;
 };
 
 // The settings a saved state at strPath was made with, as it keeps them. Throws SPyError.
