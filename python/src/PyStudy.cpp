@@ -90,6 +90,10 @@ CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vS
   Check(ReadStudySetup(bag, &setup, &error), error);
   CheckStudyOnly(&bag, setup);
   bag.SetValueString("Study", "Window", "off");
+  // Nothing of the user's to end when it goes unended: no file, no save but the private one.
+  const std::vector<std::string> vOutputs = setup.settings.outputs.All();
+  bWritesFiles = !setup.settings.strSaveState.empty() ||
+                 std::any_of(vOutputs.begin(), vOutputs.end(), [](const std::string& str) { return !str.empty(); });
   if (setup.settings.strSaveState.empty() && !strOwnSave.empty()) {
     bag.SetValueString("Study", "SaveState", strOwnSave.c_str());
   }
@@ -127,7 +131,7 @@ CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vS
 }
 
 CPyStudy::~CPyStudy() {
-  if (!bEnded && !bDiscarded) End(ENDING_CLOSED);
+  if (!bEnded && !bDiscarded && bWritesFiles) End(ENDING_CLOSED);
 }
 
 uint64_t CPyStudy::Step(uint64_t u64Ticks, uint64_t u64UntilTick, const std::function<bool()>& fnBetween) {

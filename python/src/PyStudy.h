@@ -42,7 +42,9 @@ class CPyStudy {
   // threads). Throws SPyError.
   CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vSettings, const std::string& strOwnSave,
            bool bKeepInfections, std::vector<std::string>* pWarnings);
-  ~CPyStudy();  // a study not ended is closed (ENDING_CLOSED), unless Discard was called
+  // A study not ended that writes files is closed (ENDING_CLOSED), so they are whole; unless
+  // Discard was called.
+  ~CPyStudy();
   CPyStudy(const CPyStudy&) = delete;
   CPyStudy& operator=(const CPyStudy&) = delete;
 
@@ -95,6 +97,7 @@ class CPyStudy {
   bool bKeepInfections = false;
   bool bEnded = false;
   bool bDiscarded = false;
+  bool bWritesFiles = false;  // files or a save of the user's
   double dWallSeconds = 0.0;  // spent stepping
   std::atomic<bool> bStepping{false};
 };
