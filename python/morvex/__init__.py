@@ -1,0 +1,12 @@
+"""Morvex's study mode from Python: ``morvex.Study``, ``morvex.load``, ``morvex.SettingError``.
+
+Built for Debian's /usr/bin/python3 (the extension _morvex is compiled against its headers).
+"""
+
+from ._morvex import (CURED, DEAD, FLAG_CLOSURE, FLAG_COMMUTER, FLAG_EVER_INFECTED, FLAG_FOUND, FLAG_ISOLATING,
+                      FLAG_PROTECTED, FLAG_QUARANTINED, FLAG_VACCINATED, HEALTHY, INFECTED, SICK, SettingError)
+from .study import People, Study, load
+
+__all__ = ["Study", "People", "load", "SettingError", "HEALTHY", "CURED", "INFECTED", "SICK", "DEAD",
+           "FLAG_EVER_INFECTED", "FLAG_COMMUTER", "FLAG_ISOLATING", "FLAG_CLOSURE", "FLAG_VACCINATED",
+           "FLAG_PROTECTED", "FLAG_FOUND", "FLAG_QUARANTINED"]
