@@ -31,23 +31,13 @@ void Check(long lCode, const SStudyError& error) {
   if (lCode != ERR_NOERROR) throw SPyError(lCode, error.strProblem);
 }
 
-// The conf read in its own folder, as the command line reads Morvex.conf in the folder it runs
-// in: its includes, with or without a folder, are found from there. The folder is the process's
-// only while the file is read.
+// The conf read as the command line reads Morvex.conf in the folder it runs in: its includes, with
+// or without a folder, are found from the conf's folder, without going there (the working folder
+// is the whole process's, and other threads may be using it).
 void ReadConf(CMorvexPropertyBag* pBag, const std::string& strConf) {
   const size_t uSlash = strConf.rfind('/');
-  const std::string strFolder = uSlash == std::string::npos ? "." : strConf.substr(0, uSlash + 1);
-  const std::string strName = uSlash == std::string::npos ? strConf : strConf.substr(uSlash + 1);
-  char* pHere = getcwd(nullptr, 0);
-  if (pHere == nullptr || chdir(strFolder.c_str()) != 0) {
-    const int iError = errno;
-    free(pHere);
-    throw SPyError(iError, "cannot read " + strConf + ": " + strerror(iError));
-  }
-  const long lResult = pBag->ReadProperties(strName.c_str());
-  const bool bBack = chdir(pHere) == 0;
-  free(pHere);
-  if (!bBack) throw SPyError(PROP_ERR_READ_FILE, "cannot go back to the current folder after reading " + strConf);
+  pBag->SetIncludeFolder(uSlash == std::string::npos ? "" : uSlash == 0 ? "/" : strConf.substr(0, uSlash));
+  const long lResult = pBag->ReadProperties(strConf.c_str());
   // A system error number: the file itself could not be read (the command line says so too).
   if (lResult > 0 && lResult < PROP_ERR_EPERM)
     throw SPyError(lResult, "cannot read " + strConf + ": " + strerror(static_cast<int>(lResult)));

@@ -37,10 +37,17 @@ class CPropertyBag : public CPropertyFile {
 
   const std::map<std::string, CPropertySection>& Sections() const { return mapSections; }
 
+  // The folder that an include naming a relative folder (include ../world.conf) is read from, as
+  // the working folder is when "" (the program's own reading). A bag read for a study of another
+  // folder's Morvex.conf names that folder, so its includes read as they would from there.
+  void SetIncludeFolder(const std::string& strFolder) { strIncludeFolder = strFolder; }
+  const std::string& IncludeFolder() const { return strIncludeFolder; }
+
  private:
   std::map<std::string, CPropertySection> mapSections;
   // Files being read right now, one inside the other (0 between reads).
   int iReadDepth = 0;
+  std::string strIncludeFolder;
 };
 
 // From p, the start of the next non-empty line (or the terminating zero byte). With bTerminate the

@@ -94,6 +94,7 @@ long ReadInclude(CPropertyBag* pBag, const char* pArgument, const std::string& s
     strDir = strArgument.substr(0, iSplit);
     strPattern = strArgument.substr(iSplit + 1);
     if (strDir.empty()) return ERR_NOERROR;
+    if (!pBag->IncludeFolder().empty() && strDir[0] != '/') strDir = AppendSlash(pBag->IncludeFolder()) + strDir;
     strListDir = strDir;
   } else {
     // A bare pattern is looked for beside the including file, or in the working directory

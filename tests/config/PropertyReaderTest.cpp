@@ -144,6 +144,24 @@ TEST_F(PropertyReader, BarePatternIsLookedForBesideTheIncludingFile) {
   EXPECT_EQ("[P]A=1;", DumpBag(bag));
 }
 
+// A study of another folder's Morvex.conf reads it as the program would in that folder, without
+// going there: its includes that name a folder start from the include folder, at every depth; an
+// absolute one and a bare pattern (beside its including file) are as always.
+TEST_F(PropertyReader, IncludesNamingAFolderStartFromTheIncludeFolder) {
+  MakeDir("study");
+  MakeDir("study/parts");
+  MakeDir("parts");
+  Write("study/Morvex.conf", "include parts/world.conf\ninclude " + dir.Path() + "/abs.conf\n");
+  Write("study/parts/world.conf", "[W]\nIn 1\ninclude ../more.conf\ninclude near.conf\n");
+  Write("study/parts/near.conf", "[W]\nNear 1\n");
+  Write("more.conf", "[W]\nMore 1\n");          // ../ from the study folder
+  Write("parts/world.conf", "[W]\nWrong 1\n");  // where the working folder would have led
+  Write("abs.conf", "[W]\nAbsolute 1\n");
+  bag.SetIncludeFolder(dir.File("study"));
+  EXPECT_EQ(0, bag.ReadProperties(dir.File("study/Morvex.conf").c_str()));
+  EXPECT_EQ("[W]Absolute=1;In=1;More=1;Near=1;", DumpBag(bag));
+}
+
 TEST_F(PropertyReader, BarePatternInBareNamedFileUsesTheWorkingDirectory) {
   Write("other.conf", "[O]\nK 1\n");
   Write("notes.txt", "[N]\nK 1\n");
