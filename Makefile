@@ -40,7 +40,7 @@ bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # Installing and packaging build only what is installed (no tests, no benchmarks).
-INSTALLED_TARGETS = morvex morvex-grab morvex-sweep morvex_docs
+INSTALLED_TARGETS = morvex morvex-grab morvex-sweep morvex_docs morvex-python
 
 install: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)

@@ -86,4 +86,38 @@ install(CODE "
   file(INSTALL DESTINATION "${morvex_appsdir}" TYPE FILE FILES "${morvex_work_dir}/morvex.desktop")
 ]] COMPONENT morvex)
 
+# The Python module: the package morvex (its Python files and the extension) where the python3 it
+# is built for looks under the prefix: lib/python3/dist-packages under /usr (Debian's own
+# modules), lib/python3.X/dist-packages under /usr/local, lib/python3.X/site-packages under any
+# other prefix (the layout of a user's ~/.local; elsewhere PYTHONPATH names it). Chosen when
+# installing, as only then is the prefix known.
+if(TARGET _morvex)
+  execute_process(COMMAND ${MORVEX_PYTHON} -c "import sys; print('%d.%d' % sys.version_info[:2])"
+                  OUTPUT_VARIABLE morvex_python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(GLOB morvex_python_files ${PROJECT_SOURCE_DIR}/python/morvex/*.py)
+  install(CODE "
+    set(morvex_python_version \"${morvex_python_version}\")
+    set(morvex_python_files \"${morvex_python_files}\")
+    set(morvex_python_module \"$<TARGET_FILE:_morvex>\")
+    set(morvex_strip \"${CMAKE_STRIP}\")
+  " CODE [[
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+      set(morvex_python_dir "${CMAKE_INSTALL_PREFIX}/lib/python3/dist-packages")
+    elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
+      set(morvex_python_dir "${CMAKE_INSTALL_PREFIX}/lib/python${morvex_python_version}/dist-packages")
+    else()
+      set(morvex_python_dir "${CMAKE_INSTALL_PREFIX}/lib/python${morvex_python_version}/site-packages")
+    endif()
+    file(INSTALL DESTINATION "${morvex_python_dir}/morvex" TYPE FILE
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES ${morvex_python_files} ${morvex_python_module})
+    # Stripped as the targets are when stripping is asked for (make install/strip, the package).
+    if(CMAKE_INSTALL_DO_STRIP AND morvex_strip)
+      get_filename_component(morvex_python_name "${morvex_python_module}" NAME)
+      execute_process(COMMAND "${morvex_strip}" --strip-unneeded
+                              "$ENV{DESTDIR}${morvex_python_dir}/morvex/${morvex_python_name}")
+    endif()
+  ]] COMPONENT morvex)
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
+

@@ -23,9 +23,21 @@ All settings come from a Morvex.conf file in the current folder and can be
 overridden on the command line. The package also holds morvex-grab, which
 saves the picture of a window, and morvex-sweep with the script
 /usr/libexec/morvex/sweep, which run parameter sweeps of study mode on this
-machine, over ssh hosts with GNU Parallel or as Slurm array jobs.")
+machine, over ssh hosts with GNU Parallel or as Slurm array jobs, and the
+Python module morvex, which steps studies from Python with their results as
+pandas frames.")
 # The sweep script runs its runs with GNU Parallel; Slurm's clients are needed only on a cluster.
+# The Python module imports in the python3 it was built for, with numpy and pandas (matplotlib for
+# its plots); the program itself needs none of them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "parallel")
+if(TARGET _morvex)
+  string(REPLACE "." ";" morvex_python_parts "${morvex_python_version}")
+  list(GET morvex_python_parts 0 morvex_python_major)
+  list(GET morvex_python_parts 1 morvex_python_minor)
+  math(EXPR morvex_python_next "${morvex_python_minor} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3 (>= ${morvex_python_version}), "
+         "python3 (<< ${morvex_python_major}.${morvex_python_next}), python3-numpy, python3-pandas, python3-matplotlib")
+endif()
 # Only the program's component and the changelog: never the tests, benchmarks or fuzzers.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Morvex;morvex;/;${PROJECT_BINARY_DIR};Morvex;morvex_deb;/")
 set(CPACK_STRIP_FILES ON)
