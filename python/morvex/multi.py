@@ -63,6 +63,7 @@ class MultiStudy:
             _positive(threads, "threads") if threads is not None else max(1, usable_cpus() // self.processes)
         )
         self._results = None
+        self.ticks_per_cycle = None  # {scenario: ticks of one cycle}, once run
 
     def run(self):
         """Runs every (scenario, seed) to its end; returns self. A run that fails raises its error."""
@@ -95,6 +96,7 @@ class MultiStudy:
             executor.shutdown(wait=True)
         self._names = [(name, seed) for _, name, seed, _, _ in tasks]
         self._results = [results[(index, name, seed)] for index, name, seed, _, _ in tasks]
+        self.ticks_per_cycle = {name: _ticks_per_cycle(self._runs_of(name)) for name in self.scenarios}
         return self
 
     def frame(self):
@@ -112,11 +114,11 @@ class MultiStudy:
         """aggregate.csv's columns for each scenario and tick: the scenario, tick, cycle, runs, then
         the median, 5th and 95th percentile of the sick and of the dead, rounded as that file is."""
         self._check_run()
-        parts = []
-        for name in self.scenarios:
-            runs = [result for (run_name, _), result in zip(self._names, self._results) if run_name == name]
-            parts.append(_scenario_quantiles(name, runs))
+        parts = [_scenario_quantiles(name, self._runs_of(name), self.ticks_per_cycle[name]) for name in self.scenarios]
         return pd.concat(parts, ignore_index=True)
+
+    def _runs_of(self, name):
+        return [result for (run_name, _), result in zip(self._names, self._results) if run_name == name]
 
     def _run_settings(self, changes, seed):
         settings = dict(self._settings)
@@ -264,14 +266,14 @@ def _statistic(value):
     return 0.0 if text == "-0.000" else float(text)
 
 
-def _scenario_quantiles(name, runs):
+def _scenario_quantiles(name, runs, ticks_per_cycle):
     # A run that ended early counts with its last value at the later ticks, as in the sweep.
     first_tick = int(runs[0]["timeseries"]["tick"].iloc[0])
     longest = max(len(result["timeseries"]) for result in runs)
     columns = {"scenario": name}
     ticks = np.arange(first_tick, first_tick + longest, dtype=np.int64)
     columns["tick"] = ticks
-    columns["cycle"] = ticks // _ticks_per_cycle(runs)
+    columns["cycle"] = ticks // ticks_per_cycle
     columns["runs"] = len(runs)
     for status in _SPREAD_STATUSES:
         values = np.empty((len(runs), longest))
