@@ -35,18 +35,40 @@ bool CCsvFile::Create(const std::string& strPathIn, const std::string& strHeader
   return Flush(pError);
 }
 
+void CCsvFile::CreateInMemory(const std::string& strHeader, const std::string* pStart) {
+  bText = true;
+  bInMemory = true;
+  if (pStart != nullptr) {
+    strRows = *pStart;
+  } else {
+    AppendRow(strHeader);
+  }
+  std::string strNone;
+  Flush(&strNone);
+}
+
 void CCsvFile::AppendRow(const std::string& strRow) {
   strRows += strRow;
   strRows += '\n';
 }
 
 bool CCsvFile::Flush(std::string* pError) {
+  if (bInMemory && !bFailed) {
+    strText += strRows;
+    if (bKeep && !strRows.empty()) {
+      KeepRows();
+    } else {
+      strRows.clear();
+    }
+    return true;
+  }
   if (bFailed || iFd < 0) {
     if (bFailed) *pError = "cannot write " + strPath;
     return !bFailed;
   }
   if (strRows.empty()) return true;
   const bool bOk = WriteAll(strRows.data(), strRows.size(), pError);
+  if (bOk && bText) strText += strRows;
   // Rows that could not be written are dropped.
   if (bOk && bKeep) {
     KeepRows();
@@ -136,6 +158,7 @@ bool CCsvFile::WriteAll(const char* pData, size_t uCount, std::string* pError) {
 
 bool CCsvFile::Close(std::string* pError) {
   const bool bOk = Flush(pError);
+  bInMemory = false;
   if (iFd >= 0) {
     close(iFd);
     iFd = -1;

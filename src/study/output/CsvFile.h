@@ -23,7 +23,10 @@ class CCsvFile {
   // header: the rows of a run this one goes on from.
   bool Create(const std::string& strPath, const std::string& strHeader, std::string* pError, bool* pCreated,
               const std::string* pStart = nullptr);
-  bool IsOpen() const { return iFd >= 0; }
+  // No file: what is written goes to the text alone (KeepText), for a program that reads the rows
+  // back instead of a file. With pStart, the text begins with it in place of the header.
+  void CreateInMemory(const std::string& strHeader, const std::string* pStart = nullptr);
+  bool IsOpen() const { return iFd >= 0 || bInMemory; }
   const std::string& Path() const { return strPath; }
 
   // One line, without its line end. Kept until the next Flush.
@@ -46,6 +49,10 @@ class CCsvFile {
   // (the spill file could not be made or written): what was taken then is not whole.
   bool TakeWritten(CPackedBytes* pPacked, std::vector<std::string>* pPieces, std::string* pError);
   long long Written() const { return llWritten; }
+  // Before Create: everything written (the header first) is kept as text too, so the rows can be
+  // read back while the run goes on. Text: what was written and what waits to be.
+  void KeepText() { bText = true; }
+  std::string Text() const { return strText + strRows; }
   // Flush, then close.
   bool Close(std::string* pError);
 
@@ -67,6 +74,9 @@ class CCsvFile {
   std::string strKeepError;        // why rows could not be kept, once they could not
   std::vector<std::string> vRoom;  // pieces a take handed back, for the next to be kept in
   bool bKeep = false;
+  bool bText = false;      // KeepText
+  bool bInMemory = false;  // CreateInMemory: no file
+  std::string strText;     // with bText, what was written
   long long llWritten = 0;  // bytes of complete rows on disk
   bool bFailed = false;
 };

@@ -29,10 +29,17 @@ constexpr int CITY_SERIES_ROWS = 1;
 
 // Creates one file if it is asked for, begun with strStart when that is not empty, keeping its rows
 // for the saves when the files are saved (pFiles); a failure's code by what failed.
+// With bText, its rows are kept as text too, in memory alone when no file is named.
 long CreateIfNamed(CCsvFile* pFile, const std::string& strPath, const std::string& strHeader,
-                   const SRecorderFiles* pFiles, std::string* pProblem, const std::string& strStart = "") {
-  if (strPath.empty()) return ERR_NOERROR;
+                   const SRecorderFiles* pFiles, std::string* pProblem, const std::string& strStart = "",
+                   bool bText = false) {
+  if (strPath.empty() && !bText) return ERR_NOERROR;
   if (pFiles != nullptr && pFiles->bSaved) pFile->KeepWritten(pFiles->strSaveState);
+  if (bText) pFile->KeepText();
+  if (strPath.empty()) {
+    pFile->CreateInMemory(strHeader, strStart.empty() ? nullptr : &strStart);
+    return ERR_NOERROR;
+  }
   bool bCreated = false;
   if (pFile->Create(strPath, strHeader, pProblem, &bCreated, strStart.empty() ? nullptr : &strStart)) {
     return ERR_NOERROR;
@@ -149,23 +156,31 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
   if (lResult == ERR_NOERROR) {
     const std::string strHeader = Header(TIME_SERIES_HEADER, files.bTesting, TIME_SERIES_TESTING_COLUMNS);
     const std::string strPast = pPast != nullptr ? TimeSeriesShaped(pPast->aRows[0], files.bTesting) : "";
-    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, &files, pProblem, strPast);
+    lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, &files, pProblem, strPast, bRowsAsText);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, &files, pProblem, start(1));
+    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, &files, pProblem, start(1),
+                            bRowsAsText);
   }
   if (lResult == ERR_NOERROR) {
     lResult = CreateIfNamed(&summary, files.strSummary, Header(SUMMARY_HEADER, files.bTesting, SUMMARY_TESTING_COLUMNS),
                             nullptr, pProblem);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, &files, pProblem, start(2));
+    lResult = CreateIfNamed(&infections, files.strInfections, INFECTIONS_HEADER, &files, pProblem, start(2),
+                            bInfectionsAsText);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, &files, pProblem, start(3));
+    lResult = CreateIfNamed(&reproductionFile, files.strReproduction, REPRODUCTION_HEADER, &files, pProblem, start(3),
+                            bRowsAsText);
   }
   tLastFlush = std::chrono::steady_clock::now();
   return lResult;
+}
+
+std::string CStudyRecorder::RowsText(int iFile) const {
+  const CCsvFile* apFiles[RECORDED_FILES] = {&timeSeries, &citySeries, &infections, &reproductionFile};
+  return iFile >= 0 && iFile < RECORDED_FILES ? apFiles[iFile]->Text() : std::string();
 }
 
 void CStudyRecorder::SetCities(const SStudyState& state) {

@@ -75,6 +75,17 @@ class CStudyRecorder {
   long Open(const SRecorderFiles& files, uint64_t u64TicksPerCycle, std::string* pProblem,
             const SRecorderPast* pPast = nullptr);
 
+  // Before Open: the TimeSeries, CitySeries and Reproduction rows (and the Infections' with
+  // bInfections) kept as text as they are written, in memory alone when their file is not named,
+  // for a program that reads them back during the run (RowsText).
+  void KeepRowsAsText(bool bInfections) {
+    bRowsAsText = true;
+    bInfectionsAsText = bInfections;
+  }
+  // The rows as their file holds them (header first), of RECORDED_FILES' order; "" for a file
+  // neither named nor kept.
+  std::string RowsText(int iFile) const;
+
   // The recorder's part of a saved state, between ticks, once opened with bSaved: the files flushed
   // and the rows they gained since the last save (*pRows: a file's each, in the room of any rows
   // it held), and the section of the figures so far. 0 or STUDY_FILE_WRITE with *pProblem.
@@ -158,6 +169,7 @@ class CStudyRecorder {
   std::chrono::steady_clock::time_point tLastFlush;
   uint64_t u64PeakSick = 0, u64PeakTick = 0;
   bool bWriteFailed = false;
+  bool bRowsAsText = false, bInfectionsAsText = false;  // KeepRowsAsText
   // Loaded, and the saving run did not write the file: it begins at the loaded tick.
   bool bTimeSeriesFromLoad = false, bCitySeriesFromLoad = false;
 };

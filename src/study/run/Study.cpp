@@ -61,6 +61,8 @@ const char* EndingText(STUDYENDING eEnding) {
       return "the window was closed, or Parallel/SimulationDuration passed";
     case ENDING_SIGNAL:
       return "stopped by a signal";
+    case ENDING_CLOSED:
+      return "closed before its end";
     default:
       return "an output file could not be written";
   }
@@ -332,7 +334,8 @@ void CStudy::MakeSummary(STUDYENDING eFinal, double dWallSeconds) {
   summary.bTesting = setup.measures.bTesting;
   summary.u64Found = counts.u64Found;
   summary.u64Reached = counts.u64Reached;
-  summary.bInterrupted = eFinal == ENDING_STOPPED || eFinal == ENDING_SIGNAL || eFinal == ENDING_WRITE_FAILED;
+  summary.bInterrupted = eFinal == ENDING_STOPPED || eFinal == ENDING_SIGNAL || eFinal == ENDING_WRITE_FAILED ||
+                         eFinal == ENDING_CLOSED;
   summary.dWallSeconds = dWallSeconds;
   if (bLoaded) summary.i64LoadedFromTick = static_cast<int64_t>(resume.u64Tick);
   summary.strEnding = EndingText(eFinal);

@@ -34,6 +34,7 @@ enum STUDYENDING {
   ENDING_STOPPED,       // the window was closed, or its time passed
   ENDING_SIGNAL,        // SIGINT or SIGTERM
   ENDING_WRITE_FAILED,  // an output file could not be written
+  ENDING_CLOSED,        // the program that stepped it closed it before its end
 };
 
 // Why a run ended, in words for the summary.
@@ -113,6 +114,10 @@ class CStudy {
   // stay held until ReleaseOutputs (a video of the run's may still be finishing).
   void Finish(STUDYENDING eEnding, double dWallSeconds, SStudyError* pError);
   void ReleaseOutputs() { recorder.ReleaseOutputs(); }
+  // Before Open: the rows of the files kept as text too, also of files not named, for a program
+  // that reads them back as the run goes on (RowsText: RECORDED_FILES' order, header first).
+  void KeepRowsAsText(bool bInfections) { recorder.KeepRowsAsText(bInfections); }
+  std::string RowsText(int iFile) const { return recorder.RowsText(iFile); }
   // After Finish: the summary, as its file holds it, and in words for a terminal.
   const SStudySummary& Summary() const { return summary; }
   std::string SummaryText() const;

@@ -1,0 +1,197 @@
+#include "PyStudy.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "frame/Management.h"
+#include "study/model/SettingRegister.h"
+#include "study/output/StudySummary.h"
+#include "study/run/StudyDensity.h"
+#include "study/state/StateFile.h"
+#include "study/state/StudyCheckpoint.h"
+#include "threads/RunThreads.h"
+
+namespace {
+
+// The CPUs this process may run on, as the command line counts them.
+unsigned UsableCpus() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0) return std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
+}
+
+void Check(long lCode, const SStudyError& error) {
+  if (lCode != ERR_NOERROR) throw SPyError(lCode, error.strProblem);
+}
+
+// The conf read in its own folder, as the command line reads Morvex.conf in the folder it runs
+// in: its includes, with or without a folder, are found from there. The folder is the process's
+// only while the file is read.
+void ReadConf(CMorvexPropertyBag* pBag, const std::string& strConf) {
+  const size_t uSlash = strConf.rfind('/');
+  const std::string strFolder = uSlash == std::string::npos ? "." : strConf.substr(0, uSlash + 1);
+  const std::string strName = uSlash == std::string::npos ? strConf : strConf.substr(uSlash + 1);
+  if (access(strConf.c_str(), R_OK) != 0) throw SPyError(PROP_ERR_READ_FILE, "cannot read " + strConf);
+  char* pHere = getcwd(nullptr, 0);
+  if (pHere == nullptr || chdir(strFolder.c_str()) != 0) {
+    free(pHere);
+    throw SPyError(PROP_ERR_READ_FILE, "cannot read " + strConf);
+  }
+  const long lResult = pBag->ReadProperties(strName.c_str());
+  const bool bBack = chdir(pHere) == 0;
+  free(pHere);
+  if (!bBack) throw SPyError(PROP_ERR_READ_FILE, "cannot go back to the current folder after reading " + strConf);
+  if (lResult != ERR_NOERROR) throw SPyError(lResult, "");
+}
+
+// Study/Window: off, and refused when asked for; Study/Video: refused (their drawing is the
+// program's, not the study's).
+void CheckStudyOnly(CMorvexPropertyBag* pBag, const SStudySetup& setup) {
+  std::string strWindow;
+  pBag->GetValueString("Study", "Window", &strWindow, "");
+  if (!strWindow.empty() && setup.settings.bWindow) {
+    throw SPyError(STUDY_BAD_SETTING, "Study/Window " + strWindow + ": a study run from Python has no window");
+  }
+  if (!setup.settings.video.strPath.empty()) {
+    throw SPyError(STUDY_BAD_SETTING,
+                   "Study/Video " + setup.settings.video.strPath + ": a study run from Python writes no video");
+  }
+}
+
+}  // namespace
+
+SPyError::SPyError(long lCodeIn, std::string strLineIn)
+    : std::runtime_error(strLineIn.empty() ? ErrorText(lCodeIn) : strLineIn),
+      lCode(lCodeIn),
+      strLine(std::move(strLineIn)),
+      strReport("Error " + std::to_string(static_cast<int>(lCodeIn)) + " detected: " + ErrorText(lCodeIn)) {}
+
+CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vSettings, const std::string& strOwnSave,
+                   bool bKeepInfectionsIn, std::vector<std::string>* pWarnings)
+    : bKeepInfections(bKeepInfectionsIn) {
+  if (!strConf.empty()) ReadConf(&bag, strConf);
+  for (const SPySetting& setting : vSettings) {
+    bag.SetValueString(setting.strSection.c_str(), setting.strKey.c_str(), setting.strValue.c_str());
+  }
+  // Checked as given first, so that every message is the command line's; then with no window and
+  // the private save.
+  SStudySetup setup;
+  SStudyError error;
+  Check(ReadStudySetup(bag, &setup, &error), error);
+  CheckStudyOnly(&bag, setup);
+  bag.SetValueString("Study", "Window", "off");
+  if (setup.settings.strSaveState.empty() && !strOwnSave.empty()) {
+    bag.SetValueString("Study", "SaveState", strOwnSave.c_str());
+  }
+  setup = SStudySetup();
+  Check(ReadStudySetup(bag, &setup, &error), error);
+  Check(MakeStudySetup(&bag, &setup, &error), error);
+  size_t uThreadBase = 0;
+  const long lThreads = bag.GetThreadBase(&uThreadBase);
+  if (lThreads != ERR_NOERROR) throw SPyError(lThreads, "");
+  uThreadBase = LimitThreadBase(uThreadBase);
+  setup.uThreads = uThreadBase > 1 ? static_cast<unsigned>(uThreadBase) : 1u;
+  const unsigned uCpus = UsableCpus();
+  if (setup.uThreads > uCpus) {
+    pWarnings->push_back("Parallel/ThreadBase " + std::to_string(setup.uThreads) + " is more than the " +
+                         std::to_string(uCpus) + " CPUs this process may use: " + std::to_string(uCpus) +
+                         " study threads used");
+    setup.uThreads = uCpus;
+  }
+  setup.bSaverPacks = uCpus > setup.uThreads;
+  pStudy.reset(new CStudy(bag, setup));
+  bKeepInfections = bKeepInfections || !setup.settings.outputs.strInfections.empty();
+  pStudy->KeepRowsAsText(bKeepInfections);
+  strSettingsText = ::SettingsText(bag);
+  Check(pStudy->Open(&error), error);
+  const std::string strDense = DenseWorldWarning(pStudy->State());
+  if (!strDense.empty()) pWarnings->push_back(strDense);
+  if (pStudy->Begin(&error) != ERR_NOERROR) {
+    End(ENDING_WRITE_FAILED);
+    throw SPyError(error.lCode, error.strProblem);
+  }
+  if (pStudy->Over()) {
+    const SStudyError ended = End(pStudy->Ending());
+    Check(ended.lCode, ended);
+  }
+}
+
+CPyStudy::~CPyStudy() {
+  if (!bEnded && !bDiscarded) End(ENDING_CLOSED);
+}
+
+uint64_t CPyStudy::Step(uint64_t u64Ticks, uint64_t u64UntilTick, const std::function<bool()>& fnBetween) {
+  uint64_t u64Stepped = 0;
+  SStudyError error;
+  const auto tStart = std::chrono::steady_clock::now();
+  while (!bEnded && !bDiscarded && u64Stepped < u64Ticks && pStudy->CurrentTick() < u64UntilTick) {
+    // The save taken waits to be packed on this thread, between the ticks, as CStudy::Run packs it.
+    if (pStudy->PackingDue()) pStudy->Pack();
+    const bool bGoOn = pStudy->Step(&error);
+    ++u64Stepped;
+    if (!bGoOn) break;
+    if (!fnBetween()) break;
+  }
+  dWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+  if (!bEnded && pStudy->Over()) {
+    const SStudyError ended = End(pStudy->Ending());
+    Check(error.lCode, error);
+    Check(ended.lCode, ended);
+  }
+  return u64Stepped;
+}
+
+SStudyError CPyStudy::End(STUDYENDING eEnding) {
+  SStudyError error;
+  pStudy->Finish(eEnding, dWallSeconds, &error);
+  pStudy->ReleaseOutputs();
+  bEnded = true;
+  return error;
+}
+
+void CPyStudy::Close() {
+  if (bEnded || bDiscarded) return;
+  const SStudyError error = End(ENDING_CLOSED);
+  Check(error.lCode, error);
+}
+
+void CPyStudy::Discard() {
+  bDiscarded = true;
+  pStudy->ReleaseOutputs();
+}
+
+void CPyStudy::Save(const std::string& strPath) {
+  SStudyError error;
+  Check(pStudy->Save(strPath, &error), error);
+}
+
+std::string CPyStudy::EndingWords() const { return bEnded || study().Over() ? EndingText(study().Ending()) : ""; }
+
+std::string CPyStudy::SummaryHeader() const {
+  return Testing() ? std::string(SUMMARY_HEADER) + "," + SUMMARY_TESTING_COLUMNS : std::string(SUMMARY_HEADER);
+}
+
+std::string CPyStudy::SummaryRow() const { return ::SummaryRow(study().Summary()); }
+
+std::string SavedSettingsText(const std::string& strPath) {
+  CStateReader reader(strPath);
+  std::string strProblem;
+  long lResult = reader.Open(strPath, &strProblem);
+  if (lResult == ERR_NOERROR) {
+    lResult = reader.ReadHeaders([](const std::string& strTag) { return strTag == "settings"; }, &strProblem, false);
+  }
+  const CStateReader::SHeader* pSettings = lResult == ERR_NOERROR ? reader.Find("settings") : nullptr;
+  SStateSection settings;
+  if (lResult == ERR_NOERROR && pSettings == nullptr) {
+    lResult = STUDY_STATE_DAMAGED;
+    strProblem = strPath + " is damaged: it holds no settings";
+  }
+  if (lResult == ERR_NOERROR) lResult = reader.ReadSection(*pSettings, STATE_MOST_SETTINGS_BYTES, &settings, &strProblem);
+  if (lResult != ERR_NOERROR) throw SPyError(lResult, strProblem);
+  return settings.strBytes;
+}
