@@ -7,3 +7,10 @@ from ._morvex import SettingError
 from .study import People, Study, load
 
 __all__ = ["Study", "People", "load", "SettingError"]
+
+# Many runs at once, in worker processes; their plot (matplotlib, imported when first drawn).
+from .multi import MultiStudy  # noqa: E402
+from .plot import plot_multi as _plot_multi  # noqa: E402
+
+MultiStudy.plot = _plot_multi
+__all__.append("MultiStudy")

@@ -142,14 +142,15 @@ def _recipe(base):
     if isinstance(base, dict):
         _refuse_files(base, "the base")
         return None, dict(base)
-    recipe = getattr(base, "_recipe", None)
-    if recipe is None:
+    from .study import Study
+
+    if not isinstance(base, Study):
         raise TypeError("MultiStudy's base is a Study, a dict of settings or a conf path, not %s" % type(base).__name__)
     if base.tick != 0:
-        raise ValueError("MultiStudy runs every study from tick 0: its base Study is at tick %d" % base.tick)
-    conf, settings = recipe()
+        raise ValueError("MultiStudy runs every study from its start: its base Study is at tick %d" % base.tick)
+    settings = {"%s/%s" % key: value for key, value in base._settings.items()}
     _refuse_files(settings, "the base")
-    return conf, dict(settings)
+    return base._conf or None, settings
 
 
 def _refuse_files(settings, where):
