@@ -87,17 +87,28 @@ class MultiStudy:
                     raise outcome.error(key)
                 results[key] = outcome
         except BrokenProcessPool as error:
+            self._stop(executor)
             raise RuntimeError("MultiStudy: a worker process ended without its results (killed, or out of memory)") from error
-        finally:
-            # Ctrl-C or a failed run: the runs still under way are of no use.
-            executor.shutdown(wait=False, cancel_futures=True)
-            for process in list((getattr(executor, "_processes", None) or {}).values()):
-                process.terminate()
-            executor.shutdown(wait=True)
+        except BaseException:
+            self._stop(executor)
+            raise
+        # The workers end before this returns: an embedding program (R's reticulate) may exit
+        # without Python's own end, which would otherwise wait for them.
+        executor.shutdown(wait=True)
         self._names = [(name, seed) for _, name, seed, _, _ in tasks]
         self._results = [results[(index, name, seed)] for index, name, seed, _, _ in tasks]
         self.ticks_per_cycle = {name: _ticks_per_cycle(self._runs_of(name)) for name in self.scenarios}
         return self
+
+    @staticmethod
+    def _stop(executor):
+        """Ctrl-C or a failed run: the runs still under way are of no use."""
+        workers = list((getattr(executor, "_processes", None) or {}).values())
+        executor.shutdown(wait=False, cancel_futures=True)
+        for process in workers:
+            process.terminate()
+        for process in workers:
+            process.join()
 
     def frame(self):
         """The long frame: scenario, seed, then the time series' columns, a row per run and tick."""
