@@ -60,7 +60,9 @@ def plot_study(study, title=None):
     few.set_xlabel("cycle")
     few.set_xlim(0, max(cycles[-1], 1e-9) if len(cycles) else 1)
     humans = int(frame.iloc[0][list(STATUS_COLOURS)].sum()) if len(frame) else 0
-    every.set_title(title or "%s humans: every status by cycle, to tick %d" % (format(humans, ","), study.tick))
+    seed = getattr(study, "seed", None)
+    lead = format(humans, ",") + " humans" + ("" if seed is None else " \u00b7 seed %d" % seed)
+    every.set_title(title or "%s: every status by cycle, to tick %d" % (lead, study.tick))
     figure.tight_layout()
     return figure
 
