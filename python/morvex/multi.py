@@ -22,7 +22,7 @@ import pandas as pd
 
 # The settings that name a file a run writes: many runs at once would write the same file.
 _FILE_KEYS = ("TimeSeries", "CitySeries", "Summary", "Chart", "Infections", "Reproduction", "SaveState", "Video")
-# The columns of aggregate.csv after the swept settings, and the statuses they spread.
+# The statuses whose median and band aggregate.csv holds, in its order.
 _SPREAD_STATUSES = ("sick", "dead")
 # A cycle's ticks when a run says nothing of it: the default cycle of two seconds, four ticks each.
 _DEFAULT_TICKS_PER_CYCLE = 8
@@ -88,7 +88,8 @@ class MultiStudy:
                 results[key] = outcome
         except BrokenProcessPool as error:
             self._stop(executor)
-            raise RuntimeError("MultiStudy: a worker process ended without its results (killed, or out of memory)") from error
+            why = "MultiStudy: a worker process ended without its results (killed, or out of memory)"
+            raise RuntimeError(why) from error
         except BaseException:
             self._stop(executor)
             raise
