@@ -3,10 +3,13 @@
 Built for Debian's /usr/bin/python3 (the extension _morvex is compiled against its headers).
 """
 
-from ._morvex import SettingError
+from ._morvex import (CURED, DEAD, FLAG_CLOSURE, FLAG_COMMUTER, FLAG_EVER_INFECTED, FLAG_FOUND, FLAG_ISOLATING,
+                      FLAG_PROTECTED, FLAG_QUARANTINED, FLAG_VACCINATED, HEALTHY, INFECTED, SICK, SettingError)
 from .study import People, Study, load
 
-__all__ = ["Study", "People", "load", "SettingError"]
+__all__ = ["Study", "People", "load", "SettingError", "HEALTHY", "CURED", "INFECTED", "SICK", "DEAD",
+           "FLAG_EVER_INFECTED", "FLAG_COMMUTER", "FLAG_ISOLATING", "FLAG_CLOSURE", "FLAG_VACCINATED",
+           "FLAG_PROTECTED", "FLAG_FOUND", "FLAG_QUARANTINED"]
 
 # Many runs at once, in worker processes; their plot (matplotlib, imported when first drawn).
 from .multi import MultiStudy  # noqa: E402

@@ -32,7 +32,7 @@ _BAD_SETTING = 230  # the command line's code of a setting refused
 
 
 def _value_text(value):
-    if isinstance(value, bool):
+    if isinstance(value, (bool, np.bool_)):
         return "on" if value else "off"
     if isinstance(value, (int, np.integer)):
         return str(int(value))
@@ -104,10 +104,10 @@ class People:
     def _view(self, name):
         return self._study._core.view(name)
 
-    status = property(lambda self: self._view("status"), doc="LIVINGSTATUS: 0 healthy ... (uint8)")
+    status = property(lambda self: self._view("status"), doc="morvex.HEALTHY, CURED, INFECTED, SICK or DEAD (uint8)")
     x = property(lambda self: self._view("x"), doc="position, playfield units (float32)")
     y = property(lambda self: self._view("y"), doc="position, playfield units (float32)")
-    flags = property(lambda self: self._view("flags"), doc="STUDYFLAG bits (uint8)")
+    flags = property(lambda self: self._view("flags"), doc="bits morvex.FLAG_... (uint8)")
     generation = property(lambda self: self._view("generation"), doc="of the last infection (uint16)")
     since = property(lambda self: self._view("since"), doc="tick the status began (uint32)")
 
@@ -202,6 +202,8 @@ class Study:
         would change the world is refused (SettingError, the branch's message), and the study
         stays as it was."""
         section, key = _section_key(name)
+        if (section, key) == ("Study", "LoadState"):
+            raise SettingError("Study/LoadState: a study goes on from a state through morvex.load")
         changes = {(section, key): _value_text(value)}
         path = self._branch_file()
         self._core.save(path)
@@ -243,16 +245,30 @@ class Study:
         return self._core.step(int(ticks), _UNTIL_END)
 
     def run(self, cycles=None, until_tick=None):
-        """Steps until the cycle ``cycles`` (counted from the start), the tick ``until_tick``, or
-        (neither given) the run's end; the number of ticks stepped."""
+        """Steps ``cycles`` cycles more (to the end of the cycle that many on from the one it is
+        in: ``run(cycles=1)`` in a loop steps a cycle at a time), until the tick ``until_tick``, or
+        (neither given) to the run's end; the number of ticks stepped."""
         if cycles is not None and until_tick is not None:
             raise ValueError("run(cycles=...) or run(until_tick=...), not both")
         until = _UNTIL_END
         if cycles is not None:
-            until = int(cycles) * self._core.ticks_per_cycle
+            if cycles < 0:
+                raise ValueError("cycles must be 0 or more")
+            per_cycle = self._core.ticks_per_cycle
+            until = (self._core.tick // per_cycle + int(cycles)) * per_cycle
         elif until_tick is not None:
             until = int(until_tick)
         return self._core.step(_UNTIL_END, until)
+
+    @property
+    def settings(self):
+        """The settings given to the study (its conf's aside), as {"Section/Key": text}."""
+        return {f"{section}/{key}": value for (section, key), value in self._settings.items()}
+
+    @property
+    def conf(self):
+        """The conf the study was made from (an absolute path), or None."""
+        return self._conf or None
 
     tick = property(lambda self: self._core.tick, doc="the tick the study is at")
     cycle = property(lambda self: self._core.cycle, doc="the cycle the study is in")

@@ -15,6 +15,7 @@
 #include "PyStudy.h"
 #include "frame/Management.h"
 #include "study/model/SettingRegister.h"
+#include "world/Humans.h"
 
 namespace py = pybind11;
 
@@ -26,6 +27,7 @@ constexpr std::chrono::milliseconds SIGNAL_CHECK_PERIOD(20);
 uint64_t StepChecked(CPyStudy* pStudy, uint64_t u64Ticks, uint64_t u64UntilTick) {
   bool bInterrupted = false;
   uint64_t u64Stepped = 0;
+  const CStepping stepping(pStudy);
   {
     py::gil_scoped_release release;
     auto tLast = std::chrono::steady_clock::now();
@@ -42,6 +44,22 @@ uint64_t StepChecked(CPyStudy* pStudy, uint64_t u64Ticks, uint64_t u64UntilTick)
   if (bInterrupted) throw py::error_already_set();
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   return u64Stepped;
+}
+
+// A save beside the engine's thread: no other thread steps the study meanwhile.
+void SaveAside(CPyStudy* pStudy, const std::string& strPath) {
+  const CStepping stepping(pStudy);
+  py::gil_scoped_release release;
+  pStudy->Save(strPath);
+}
+
+// A getter that refuses while another thread steps the study.
+template <typename R>
+std::function<std::decay_t<R>(const CPyStudy&)> Idle(R (CPyStudy::*pGet)() const) {
+  return [pGet](const CPyStudy& s) {
+    s.CheckIdle();
+    return (s.*pGet)();
+  };
 }
 
 // A read-only array over the engine's own memory, keeping the study alive while it is held.
@@ -120,8 +138,9 @@ PYBIND11_MODULE(_morvex, m) {
     }
   });
 
-  py::class_<SPySetting>(m, "Setting")
-      .def(py::init([](std::string s, std::string k, std::string v) { return SPySetting{s, k, v}; }));
+  py::class_<SPySetting>(m, "Setting").def(py::init([](std::string s, std::string k, std::string v) {
+    return SPySetting{s, k, v};
+  }));
 
   py::class_<CPyStudy>(m, "Core")
       .def(py::init([](const std::string& strConf, const std::vector<SPySetting>& vSettings,
@@ -130,7 +149,8 @@ PYBIND11_MODULE(_morvex, m) {
              auto* pStudy = new CPyStudy(strConf, vSettings, strOwnSave, bKeepInfections, &vWarnings);
              if (!vWarnings.empty()) {
                py::module_ warnings = py::module_::import("warnings");
-               for (const std::string& strWarning : vWarnings) warnings.attr("warn")(strWarning, py::arg("stacklevel") = 3);
+               for (const std::string& strWarning : vWarnings)
+                 warnings.attr("warn")(strWarning, py::arg("stacklevel") = 3);
              }
              return pStudy;
            }),
@@ -138,31 +158,42 @@ PYBIND11_MODULE(_morvex, m) {
       .def("step", &StepChecked, py::arg("ticks"), py::arg("until_tick"))
       .def("close", &CPyStudy::Close)
       .def("discard", &CPyStudy::Discard)
-      .def("save", &CPyStudy::Save, py::arg("path"), py::call_guard<py::gil_scoped_release>())
-      .def_property_readonly("over", &CPyStudy::Over)
-      .def_property_readonly("ended", &CPyStudy::Ended)
-      .def_property_readonly("ending", &CPyStudy::EndingWords)
-      .def_property_readonly("tick", &CPyStudy::Tick)
-      .def_property_readonly("cycle", &CPyStudy::Cycle)
-      .def_property_readonly("ticks_per_cycle", &CPyStudy::TicksPerCycle)
-      .def_property_readonly("seed", &CPyStudy::Seed)
-      .def_property_readonly("testing", &CPyStudy::Testing)
-      .def_property_readonly("keeps_infections", &CPyStudy::KeepsInfections)
-      .def_property_readonly("threads", &CPyStudy::Threads)
-      .def_property_readonly("settings_text", &CPyStudy::SettingsText)
-      .def_property_readonly("counts", [](const CPyStudy& s) { return Counts(s.Counts(), s.Testing()); })
-      .def("rows_text", [](const CPyStudy& s, int iFile) { return py::bytes(s.RowsText(iFile)); })
-      .def("summary_text",
-           [](const CPyStudy& s) { return s.Ended() ? s.SummaryHeader() + "\n" + s.SummaryRow() + "\n" : ""; })
-      .def("city_names",
-           [](const CPyStudy& s) {
-             std::vector<std::string> vNames;
-             for (const SStudyCity& city : s.State().vCities) vNames.push_back(city.strName);
-             return vNames;
+      .def("save", &SaveAside, py::arg("path"))
+      .def_property_readonly("over", Idle(&CPyStudy::Over))
+      .def_property_readonly("ended", Idle(&CPyStudy::Ended))
+      .def_property_readonly("ending", Idle(&CPyStudy::EndingWords))
+      .def_property_readonly("tick", Idle(&CPyStudy::Tick))
+      .def_property_readonly("cycle", Idle(&CPyStudy::Cycle))
+      .def_property_readonly("ticks_per_cycle", Idle(&CPyStudy::TicksPerCycle))
+      .def_property_readonly("seed", Idle(&CPyStudy::Seed))
+      .def_property_readonly("testing", Idle(&CPyStudy::Testing))
+      .def_property_readonly("keeps_infections", Idle(&CPyStudy::KeepsInfections))
+      .def_property_readonly("threads", Idle(&CPyStudy::Threads))
+      .def_property_readonly("settings_text", Idle(&CPyStudy::SettingsText))
+      .def_property_readonly("counts",
+                             [](const CPyStudy& s) {
+                               s.CheckIdle();
+                               return Counts(s.Counts(), s.Testing());
+                             })
+      .def("rows_text",
+           [](const CPyStudy& s, int iFile) {
+             s.CheckIdle();
+             return py::bytes(s.RowsText(iFile));
            })
-      .def("cities_and_homes", [](const CPyStudy& s) { return CitiesAndHomes(s.State()); })
+      .def("summary_text",
+           [](const CPyStudy& s) {
+             s.CheckIdle();
+             return s.Ended() ? s.SummaryHeader() + "\n" + s.SummaryRow() + "\n" : "";
+           })
+      .def("cities_and_homes",
+           [](const CPyStudy& s) {
+             s.CheckIdle();
+             return CitiesAndHomes(s.State());
+           })
       .def("view", [](py::object self, const std::string& strName) -> py::array {
-        const SStudyState& state = self.cast<const CPyStudy&>().State();
+        const CPyStudy& study = self.cast<const CPyStudy&>();
+        study.CheckIdle();
+        const SStudyState& state = study.State();
         if (strName == "status") return View(state.vStatus, self);
         if (strName == "x") return View(state.vX, self);
         if (strName == "y") return View(state.vY, self);
@@ -172,7 +203,24 @@ PYBIND11_MODULE(_morvex, m) {
         throw py::key_error(strName);
       });
 
+  // The values of people.status and the bits of people.flags.
+  for (auto name : {std::pair<const char*, int>{"HEALTHY", HEALTHY},
+                    {"CURED", CURED},
+                    {"INFECTED", INFECTED},
+                    {"SICK", SICK},
+                    {"DEAD", DEAD},
+                    {"FLAG_EVER_INFECTED", FLAG_EVER_INFECTED},
+                    {"FLAG_COMMUTER", FLAG_COMMUTER},
+                    {"FLAG_ISOLATING", FLAG_ISOLATING},
+                    {"FLAG_CLOSURE", FLAG_CLOSURE},
+                    {"FLAG_VACCINATED", FLAG_VACCINATED},
+                    {"FLAG_PROTECTED", FLAG_PROTECTED},
+                    {"FLAG_FOUND", FLAG_FOUND},
+                    {"FLAG_QUARANTINED", FLAG_QUARANTINED}}) {
+    m.attr(name.first) = name.second;
+  }
   m.def("register", &Register);
-  m.def("error_text", [](long lCode) { return std::string(ErrorText(lCode)); }, py::arg("code"));
+  m.def(
+      "error_text", [](long lCode) { return std::string(ErrorText(lCode)); }, py::arg("code"));
   m.def("saved_settings", &SavedSettingsText, py::arg("path"));
 }

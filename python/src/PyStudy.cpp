@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "frame/Management.h"
@@ -36,16 +38,19 @@ void ReadConf(CMorvexPropertyBag* pBag, const std::string& strConf) {
   const size_t uSlash = strConf.rfind('/');
   const std::string strFolder = uSlash == std::string::npos ? "." : strConf.substr(0, uSlash + 1);
   const std::string strName = uSlash == std::string::npos ? strConf : strConf.substr(uSlash + 1);
-  if (access(strConf.c_str(), R_OK) != 0) throw SPyError(PROP_ERR_READ_FILE, "cannot read " + strConf);
   char* pHere = getcwd(nullptr, 0);
   if (pHere == nullptr || chdir(strFolder.c_str()) != 0) {
+    const int iError = errno;
     free(pHere);
-    throw SPyError(PROP_ERR_READ_FILE, "cannot read " + strConf);
+    throw SPyError(iError, "cannot read " + strConf + ": " + strerror(iError));
   }
   const long lResult = pBag->ReadProperties(strName.c_str());
   const bool bBack = chdir(pHere) == 0;
   free(pHere);
   if (!bBack) throw SPyError(PROP_ERR_READ_FILE, "cannot go back to the current folder after reading " + strConf);
+  // A system error number: the file itself could not be read (the command line says so too).
+  if (lResult > 0 && lResult < PROP_ERR_EPERM)
+    throw SPyError(lResult, "cannot read " + strConf + ": " + strerror(static_cast<int>(lResult)));
   if (lResult != ERR_NOERROR) throw SPyError(lResult, "");
 }
 
@@ -85,6 +90,10 @@ CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vS
   Check(ReadStudySetup(bag, &setup, &error), error);
   CheckStudyOnly(&bag, setup);
   bag.SetValueString("Study", "Window", "off");
+  // Nothing of the user's to end when it goes unended: no file, no save but the private one.
+  const std::vector<std::string> vOutputs = setup.settings.outputs.All();
+  bWritesFiles = !setup.settings.strSaveState.empty() ||
+                 std::any_of(vOutputs.begin(), vOutputs.end(), [](const std::string& str) { return !str.empty(); });
   if (setup.settings.strSaveState.empty() && !strOwnSave.empty()) {
     bag.SetValueString("Study", "SaveState", strOwnSave.c_str());
   }
@@ -122,7 +131,7 @@ CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vS
 }
 
 CPyStudy::~CPyStudy() {
-  if (!bEnded && !bDiscarded) End(ENDING_CLOSED);
+  if (!bEnded && !bDiscarded && bWritesFiles) End(ENDING_CLOSED);
 }
 
 uint64_t CPyStudy::Step(uint64_t u64Ticks, uint64_t u64UntilTick, const std::function<bool()>& fnBetween) {
@@ -154,13 +163,23 @@ SStudyError CPyStudy::End(STUDYENDING eEnding) {
   return error;
 }
 
+void CPyStudy::BeginStepping() {
+  if (bStepping.exchange(true)) throw std::runtime_error("the study is being stepped on another thread");
+}
+
+void CPyStudy::CheckIdle() const {
+  if (bStepping) throw std::runtime_error("the study is being stepped on another thread");
+}
+
 void CPyStudy::Close() {
+  CheckIdle();
   if (bEnded || bDiscarded) return;
   const SStudyError error = End(ENDING_CLOSED);
   Check(error.lCode, error);
 }
 
 void CPyStudy::Discard() {
+  CheckIdle();
   bDiscarded = true;
   pStudy->ReleaseOutputs();
 }
@@ -191,7 +210,8 @@ std::string SavedSettingsText(const std::string& strPath) {
     lResult = STUDY_STATE_DAMAGED;
     strProblem = strPath + " is damaged: it holds no settings";
   }
-  if (lResult == ERR_NOERROR) lResult = reader.ReadSection(*pSettings, STATE_MOST_SETTINGS_BYTES, &settings, &strProblem);
+  if (lResult == ERR_NOERROR)
+    lResult = reader.ReadSection(*pSettings, STATE_MOST_SETTINGS_BYTES, &settings, &strProblem);
   if (lResult != ERR_NOERROR) throw SPyError(lResult, strProblem);
   return settings.strBytes;
 }

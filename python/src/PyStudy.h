@@ -3,9 +3,11 @@
 // study opened and begun, stepped a tick at a time with the caller's checks between the ticks,
 // ended (its last save, summary and chart) once over or closed. Study mode only: no window, no
 // video. The Python side (python/morvex) adds the key lookup, the frames and the branches.
-// Threads: one thread at a time calls everything (the engine shares a tick over its own threads).
+// Threads: one thread at a time calls everything (the engine shares a tick over its own threads);
+// while one steps it, with Python's lock released, what another asks of it is refused (CheckIdle).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +42,9 @@ class CPyStudy {
   // threads). Throws SPyError.
   CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vSettings, const std::string& strOwnSave,
            bool bKeepInfections, std::vector<std::string>* pWarnings);
-  ~CPyStudy();  // a study not ended is closed (ENDING_CLOSED), unless Discard was called
+  // A study not ended that writes files is closed (ENDING_CLOSED), so they are whole; unless
+  // Discard was called.
+  ~CPyStudy();
   CPyStudy(const CPyStudy&) = delete;
   CPyStudy& operator=(const CPyStudy&) = delete;
 
@@ -53,8 +57,15 @@ class CPyStudy {
   // Given up without an end: no last save, no summary; the files keep the rows flushed so far.
   // The object then only waits to be destroyed.
   void Discard();
-  // The state after the last tick into strPath (see CStudy::Save). Throws SPyError.
+  // The state after the last tick into strPath (see CStudy::Save), between BeginStepping and
+  // EndStepping. Throws SPyError.
   void Save(const std::string& strPath);
+
+  // Marks the study as being stepped, or throws std::runtime_error when another thread steps it.
+  void BeginStepping();
+  void EndStepping() { bStepping = false; }
+  // Throws std::runtime_error while another thread steps the study.
+  void CheckIdle() const;
 
   bool Over() const { return bEnded || study().Over(); }
   bool Ended() const { return bEnded; }
@@ -86,7 +97,21 @@ class CPyStudy {
   bool bKeepInfections = false;
   bool bEnded = false;
   bool bDiscarded = false;
+  bool bWritesFiles = false;  // files or a save of the user's
   double dWallSeconds = 0.0;  // spent stepping
+  std::atomic<bool> bStepping{false};
+};
+
+// While it lives, the study counts as being stepped (BeginStepping to EndStepping).
+class CStepping {
+ public:
+  explicit CStepping(CPyStudy* p) : pStudy(p) { pStudy->BeginStepping(); }
+  ~CStepping() { pStudy->EndStepping(); }
+  CStepping(const CStepping&) = delete;
+  CStepping& operator=(const CStepping&) = delete;
+
+ private:
+  CPyStudy* pStudy;
 };
 
 // The settings a saved state at strPath was made with, as it keeps them. Throws SPyError.

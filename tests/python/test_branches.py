@@ -38,8 +38,8 @@ def test_copy_is_independent(world):
     study = morvex.Study(settings=world)
     study.run(until_tick=T)
     copy = study.copy()
-    copy.run(cycles=12)
-    assert study.tick == T and copy.tick == 12 * 8
+    copy.run(cycles=4)
+    assert study.tick == T and copy.tick == T + 4 * 8
 
 
 def files_of(settings, folder):
@@ -106,3 +106,14 @@ def test_a_set_that_changes_the_world_is_refused(world, tmp_path):
     assert refused.value.line.endswith("holds another world: Country/Population: 2000 in the state, 3000 now")
     assert study.tick == T and study.counts == before
     assert study.step(8) == 8
+
+
+def test_a_study_set_mid_run_keeps_its_files(world, tmp_path):
+    os.makedirs(tmp_path / "py")
+    study = morvex.Study(settings=files_of(world, str(tmp_path / "py")))
+    study.run(until_tick=T + 3)
+    study.set("Interventions/IsolateSick", 50)
+    study.run()
+    on_disk = pd.read_csv(tmp_path / "py" / "ts.csv", keep_default_na=False, dtype={"measures": str})
+    assert list(on_disk.tick) == list(range(study.tick + 1))
+    pd.testing.assert_frame_equal(on_disk, study.timeseries())

@@ -40,3 +40,16 @@ def test_frames_are_the_files(world, tmp_path):
     summary = study.summary()
     assert summary["ticks"] == study.tick == 160 and summary["humans"] == 2000
     assert study.counts["healthy"] == study.timeseries()["healthy"].iloc[-1]
+
+
+def test_a_study_dropped_before_its_end_leaves_its_files_whole(world, tmp_path):
+    os.makedirs(tmp_path / "py")
+    study = morvex.Study(settings=with_files(world, str(tmp_path / "py")))
+    study.run(until_tick=37)  # within a cycle: rows wait for their flush
+    del study
+    import gc
+    gc.collect()
+    rows = (tmp_path / "py" / "ts.csv").read_text().splitlines()
+    assert rows[-1].startswith("37,") and len(rows) == 39
+    summary = (tmp_path / "py" / "summary.csv").read_text().splitlines()
+    assert len(summary) == 2 and dict(zip(summary[0].split(","), summary[1].split(",")))["interrupted"] == "1"

@@ -74,9 +74,9 @@ class CCsvFile {
   std::string strKeepError;        // why rows could not be kept, once they could not
   std::vector<std::string> vRoom;  // pieces a take handed back, for the next to be kept in
   bool bKeep = false;
-  bool bText = false;      // KeepText
-  bool bInMemory = false;  // CreateInMemory: no file
-  std::string strText;     // with bText, what was written
+  bool bText = false;       // KeepText
+  bool bInMemory = false;   // CreateInMemory: no file
+  std::string strText;      // with bText, what was written
   long long llWritten = 0;  // bytes of complete rows on disk
   bool bFailed = false;
 };

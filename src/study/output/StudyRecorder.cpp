@@ -159,8 +159,8 @@ long CStudyRecorder::Open(const SRecorderFiles& filesIn, uint64_t u64TicksPerCyc
     lResult = CreateIfNamed(&timeSeries, files.strTimeSeries, strHeader, &files, pProblem, strPast, bRowsAsText);
   }
   if (lResult == ERR_NOERROR) {
-    lResult = CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, &files, pProblem, start(1),
-                            bRowsAsText);
+    lResult =
+        CreateIfNamed(&citySeries, files.strCitySeries, CITY_SERIES_HEADER, &files, pProblem, start(1), bRowsAsText);
   }
   if (lResult == ERR_NOERROR) {
     lResult = CreateIfNamed(&summary, files.strSummary, Header(SUMMARY_HEADER, files.bTesting, SUMMARY_TESTING_COLUMNS),

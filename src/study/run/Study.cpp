@@ -334,8 +334,8 @@ void CStudy::MakeSummary(STUDYENDING eFinal, double dWallSeconds) {
   summary.bTesting = setup.measures.bTesting;
   summary.u64Found = counts.u64Found;
   summary.u64Reached = counts.u64Reached;
-  summary.bInterrupted = eFinal == ENDING_STOPPED || eFinal == ENDING_SIGNAL || eFinal == ENDING_WRITE_FAILED ||
-                         eFinal == ENDING_CLOSED;
+  summary.bInterrupted =
+      eFinal == ENDING_STOPPED || eFinal == ENDING_SIGNAL || eFinal == ENDING_WRITE_FAILED || eFinal == ENDING_CLOSED;
   summary.dWallSeconds = dWallSeconds;
   if (bLoaded) summary.i64LoadedFromTick = static_cast<int64_t>(resume.u64Tick);
   summary.strEnding = EndingText(eFinal);

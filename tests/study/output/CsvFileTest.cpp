@@ -192,3 +192,34 @@ TEST(CsvFile, RowsNotKeptAreNotTaken) {
 }
 
 }  // namespace
+
+// Rows kept as text: a file's text is what it holds and what waits for its flush; a file in memory
+// alone holds the same text and gives its rows to the saves as a file does.
+TEST(CsvFile, RowsKeptAsTextAreTheFilesWithOrWithoutAFile) {
+  morvex_test::CTempDir dir;
+  CCsvFile onDisk, inMemory;
+  onDisk.KeepText();
+  inMemory.KeepWritten(dir.File("s.bin"));
+  std::string strError;
+  bool bCreated = false;
+  ASSERT_TRUE(onDisk.Create(dir.File("a.csv"), "tick,sick", &strError, &bCreated)) << strError;
+  inMemory.CreateInMemory("tick,sick");
+  EXPECT_TRUE(inMemory.IsOpen());
+  for (CCsvFile* pFile : {&onDisk, &inMemory}) {
+    pFile->AppendRow("0,5");
+    ASSERT_TRUE(pFile->Flush(&strError));
+    pFile->AppendRow("1,7");  // not flushed yet
+    EXPECT_EQ(pFile->Text(), "tick,sick\n0,5\n1,7\n");
+  }
+  EXPECT_EQ(morvex_test::ReadFile(dir.File("a.csv")), "tick,sick\n0,5\n");
+  STaken taken;
+  Take(&inMemory, &taken);
+  EXPECT_EQ(Joined(taken), "tick,sick\n0,5\n");
+  const std::string strStart = "tick,sick\n0,5\n";
+  CCsvFile resumed;
+  resumed.CreateInMemory("tick,sick", &strStart);
+  EXPECT_EQ(resumed.Text(), strStart);
+  ASSERT_TRUE(inMemory.Close(&strError));
+  EXPECT_FALSE(inMemory.IsOpen());
+  EXPECT_EQ(inMemory.Text(), "tick,sick\n0,5\n1,7\n");
+}
