@@ -18,11 +18,15 @@ SEEDS = [1, 2, 3]
 
 @pytest.fixture(scope="module")
 def swept(tmp_path_factory):
-    """The sweep of the small world over 2 measures and 3 seeds, and the same runs by MultiStudy."""
+    """The sweep of the small world over 2 measures and 3 seeds, and the same runs by MultiStudy. Each
+    outbreak goes on until it dies out, at ticks from 65 to 2745: the runs ended early count with
+    their last values."""
     from conftest import WORLD
 
+    world = {key: value for key, value in WORLD.items() if key != "Study/Cycles"}
+    world.update({"Human/InfectionRate": 1, "Country/StartSick": 3, "Study/Window": False})
     folder = tmp_path_factory.mktemp("sweep")
-    (folder / "world.conf").write_text(conf_text({**WORLD, "Study/Window": False}))
+    (folder / "world.conf").write_text(conf_text(world))
     (folder / "sweep.conf").write_text(
         "include world.conf\n[Sweep]\nInterventions/IsolateSick = 0, 50\nStudy/Seed = 1..3\n"
     )
@@ -47,6 +51,7 @@ def test_the_frame_holds_each_runs_time_series(swept):
     frame = multi.frame()
     runs = pd.read_csv(out / "summary.csv", dtype={"run": str})
     assert len(runs) == 6
+    assert frame.groupby(["scenario", "seed"])["tick"].max().nunique() == 6
     for _, run in runs.iterrows():
         expected = pd.read_csv(out / "runs" / run["run"] / "timeseries.csv", keep_default_na=False)
         mine = frame[(frame["scenario"] == scenario_of(run["Interventions/IsolateSick"]))
@@ -64,8 +69,8 @@ def test_quantiles_are_the_sweeps_aggregate(swept):
     # Both in the scenarios' order, tick by tick; the numbers equal to the last digit written.
     pd.testing.assert_frame_equal(quantiles, aggregate, check_dtype=False, check_exact=True)
     # The isolation shows: the runs differ, so the test is not comparing two copies of one run.
-    last = quantiles[quantiles["tick"] == quantiles["tick"].max()].set_index("scenario")
-    assert last.loc["isolate half", "sick_median"] < last.loc["none", "sick_median"]
+    peaks = quantiles.groupby("scenario")["sick_median"].max()
+    assert peaks["isolate half"] < peaks["none"]
 
 
 def test_plots_draw_the_curves(swept):
