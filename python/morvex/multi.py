@@ -7,6 +7,7 @@ back. The median and the 5-95 % band are those the sweep writes into aggregate.c
 same way to the last digit. Call from the main thread; the runs' own threads are the workers'.
 """
 
+import ctypes
 import multiprocessing
 import os
 import signal
@@ -26,6 +27,7 @@ _FILE_KEYS = ("TimeSeries", "CitySeries", "Summary", "Chart", "Infections", "Rep
 _SPREAD_STATUSES = ("sick", "dead")
 # A cycle's ticks when a run says nothing of it: the default cycle of two seconds, four ticks each.
 _DEFAULT_TICKS_PER_CYCLE = 8
+_PR_SET_PDEATHSIG = 1  # prctl(2)
 
 
 def usable_cpus():
@@ -76,7 +78,8 @@ class MultiStudy:
         executor = ProcessPoolExecutor(
             min(self.processes, len(tasks)),
             mp_context=multiprocessing.get_context("spawn"),
-            initializer=_ignore_interrupts,
+            initializer=_start_worker,
+            initargs=(os.getpid(),),
         )
         try:
             with _main_left_out():
@@ -202,9 +205,17 @@ def _main_left_out():
         sys.modules["__main__"] = main
 
 
-def _ignore_interrupts():
+def _start_worker(parent):
     # Ctrl-C reaches the whole process group: the parent alone answers it, ending the workers.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
+    # A worker ends with its parent, also one killed outright (a notebook's kernel restarted):
+    # it would otherwise wait for work forever.
+    try:
+        ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    except (OSError, AttributeError):
+        pass
+    if os.getppid() != parent:
+        os._exit(1)
 
 
 class _Failure:
