@@ -10,3 +10,10 @@ from .study import People, Study, load
 __all__ = ["Study", "People", "load", "SettingError", "HEALTHY", "CURED", "INFECTED", "SICK", "DEAD",
            "FLAG_EVER_INFECTED", "FLAG_COMMUTER", "FLAG_ISOLATING", "FLAG_CLOSURE", "FLAG_VACCINATED",
            "FLAG_PROTECTED", "FLAG_FOUND", "FLAG_QUARANTINED"]
+
+# Many runs at once, in worker processes; their plot (matplotlib, imported when first drawn).
+from .multi import MultiStudy  # noqa: E402
+from .plot import plot_multi as _plot_multi  # noqa: E402
+
+MultiStudy.plot = _plot_multi
+__all__.append("MultiStudy")
