@@ -2,16 +2,14 @@
 # results as R data frames. Needs Debian's r-cran-reticulate and the module morvex where
 # /usr/bin/python3 finds it (installed, or PYTHONPATH=build/python in a source tree).
 #   Rscript study.R
-# Whole numbers go to Python as integers (2000L): a plain 2000 is a double, and a setting that
-# takes a whole number refuses 2000.0.
 library(reticulate)
 use_python("/usr/bin/python3", required = TRUE)
 morvex <- import("morvex")
 
 world <- list(
-  "Country/Size" = 400L, "Country/Population" = 2000L, "Country/StartSick" = 5L,
-  "Country/FamilyUnit" = 4L, "Country/RateOtherCities" = 10L, "City/CitiesAmount" = 4L,
-  "Human/InfectionRate" = 5L, "Parallel/ThreadBase" = 2L, "Study/Seed" = 1L, "Study/Cycles" = 40L
+  "Country/Size" = 400, "Country/Population" = 2000, "Country/StartSick" = 5,
+  "Country/FamilyUnit" = 4, "Country/RateOtherCities" = 10, "City/CitiesAmount" = 4,
+  "Human/InfectionRate" = 5, "Parallel/ThreadBase" = 2, "Study/Seed" = 1, "Study/Cycles" = 40
 )
 
 # One study, stepped to its end; its time series is a data frame.
@@ -23,7 +21,7 @@ cat(sprintf("peak of sick: %d at tick %d (cycle %d)\n", peak$sick, peak$tick, pe
 
 # No measure against half the sick staying at home, over five seeds each, in worker processes.
 multi <- morvex$MultiStudy(world, seeds = 1:5,
-                           scenarios = dict("none" = dict(), "isolate half" = dict("Interventions/IsolateSick" = 50L)))
+                           scenarios = dict("none" = dict(), "isolate half" = dict("Interventions/IsolateSick" = 50)))
 invisible(multi$run())
 bands <- multi$quantiles()
 last <- bands[bands$tick == max(bands$tick), c("scenario", "runs", "sick_median", "sick_p5", "sick_p95")]

@@ -163,9 +163,9 @@ def _recipe(base):
         raise TypeError("MultiStudy's base is a Study, a dict of settings or a conf path, not %s" % type(base).__name__)
     if base.tick != 0:
         raise ValueError("MultiStudy runs every study from its start: its base Study is at tick %d" % base.tick)
-    settings = {"%s/%s" % key: value for key, value in base._settings.items()}
+    settings = base.settings
     _refuse_files(settings, "the base")
-    return base._conf or None, settings
+    return base.conf, settings
 
 
 def _refuse_files(settings, where):

@@ -37,7 +37,9 @@ def _value_text(value):
     if isinstance(value, (int, np.integer)):
         return str(int(value))
     if isinstance(value, (float, np.floating)):
-        return repr(float(value))
+        # A whole number as one (R's numbers are floats: 2000 arrives as 2000.0).
+        number = float(value)
+        return str(int(number)) if number.is_integer() and abs(number) < 2**63 else repr(number)
     if isinstance(value, str):
         return value
     if isinstance(value, os.PathLike):

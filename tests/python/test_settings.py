@@ -32,6 +32,16 @@ def test_bare_keys(world):
         morvex.Study(settings=world, NoSuchKey=1)
 
 
+def test_a_whole_float_is_the_whole_number_it_is(world):
+    # R's numbers reach Python as floats: 2000 as 2000.0, which a whole-number setting takes.
+    floats = {key: float(value) if isinstance(value, int) and not isinstance(value, bool) else value
+              for key, value in world.items()}
+    study = morvex.Study(settings={**floats, "Human/InfectionRate": 2.5})
+    assert len(study.people) == world["Country/Population"]
+    with pytest.raises(morvex.SettingError, match="Study/Cycles 2.5: must be"):
+        morvex.Study(settings={**world, "Study/Cycles": 2.5})
+
+
 def test_no_window_and_no_video(world):
     for bad in ({"Study/Window": True}, {"Study/Video": "run.mp4"}):
         with pytest.raises(morvex.SettingError, match="from Python") as refused:
