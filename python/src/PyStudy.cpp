@@ -104,6 +104,7 @@ CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vS
   }
   setup.bSaverPacks = uCpus > setup.uThreads;
   pStudy.reset(new CStudy(bag, setup));
+  pTuner.reset(new CThreadTuner(setup.uThreads));
   bKeepInfections = bKeepInfections || !setup.settings.outputs.strInfections.empty();
   pStudy->KeepRowsAsText(bKeepInfections);
   strSettingsText = ::SettingsText(bag);
@@ -131,7 +132,12 @@ uint64_t CPyStudy::Step(uint64_t u64Ticks, uint64_t u64UntilTick, const std::fun
   while (!bEnded && !bDiscarded && u64Stepped < u64Ticks && pStudy->CurrentTick() < u64UntilTick) {
     // The save taken waits to be packed on this thread, between the ticks, as CStudy::Run packs it.
     if (pStudy->PackingDue()) pStudy->Pack();
+    const auto tTick = std::chrono::steady_clock::now();
     const bool bGoOn = pStudy->Step(&error);
+    const auto tTicked = std::chrono::steady_clock::now();
+    pTuner->TickTook(std::chrono::duration<double>(tTicked - tTick).count(),
+                     std::chrono::duration<double>(tTicked.time_since_epoch()).count());
+    pStudy->SetThreads(pTuner->Threads());
     ++u64Stepped;
     if (!bGoOn) break;
     if (!fnBetween()) break;

@@ -18,6 +18,7 @@
 
 #include "config/MorvexPropertyBag.h"
 #include "study/run/Study.h"
+#include "study/run/ThreadTuner.h"
 
 // A refusal of a setting or a failure of the study, as the command line reports it: strLine its
 // line naming key, value or file ("" when the code says it all), strReport the report line.
@@ -93,6 +94,8 @@ class CPyStudy {
 
   CMorvexPropertyBag bag;
   std::unique_ptr<CStudy> pStudy;
+  // Its threads follow what the machine gives, as the command line's run without a window does.
+  std::unique_ptr<CThreadTuner> pTuner;
   std::string strSettingsText;
   bool bKeepInfections = false;
   bool bEnded = false;

@@ -12,7 +12,7 @@
 
 #include "frame/Management.h"
 #include "study/cli/StudySignals.h"
-#include "study/cli/ThreadTuner.h"
+#include "study/run/ThreadTuner.h"
 #include "study/model/OpenMpCpus.h"
 #include "study/model/StudyEngine.h"
 #include "study/video/StudyVideo.h"

@@ -1,4 +1,4 @@
-#include "study/cli/ThreadTuner.h"
+#include "study/run/ThreadTuner.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "study/cli/ThreadTuner.h"
+#include "study/run/ThreadTuner.h"
 
 namespace {
 
