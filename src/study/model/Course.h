@@ -48,6 +48,9 @@ enum COURSESTAGE : uint8_t {
   STAGE_DEAD,
   STAGE_COUNT
 };
+// A human's stage fits the low four bits of one byte, leaving four for what its beds are (waiting
+// for one, holding one, a bed missed in this sickness).
+static_assert(STAGE_COUNT <= 16, "a stage takes four bits");
 COURSEPHASE PhaseOf(COURSESTAGE eStage);
 // The phase that follows the stage's (PHASE_NONE after recovered and dead).
 COURSEPHASE NextPhaseOf(COURSESTAGE eStage);
