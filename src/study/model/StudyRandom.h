@@ -19,6 +19,8 @@ enum DRAWPURPOSE : uint64_t {
   DRAW_SEED = 8,       // a seed drawn for a run that was given none
   DRAW_TEST = 9,       // whether a human falling sick is tested and found
   DRAW_TRACE = 10,     // whether tracing reaches one contact of a found human
+  // the ages and households of a city's humans (the n-th draw of the city)
+  DRAW_HOUSEHOLD = 11,
 };
 
 // The finaliser of SplitMix64: a bijection of 64-bit words that spreads every input bit over the
