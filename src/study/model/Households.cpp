@@ -144,16 +144,13 @@ void HouseOne(int iSize, int iChildren, uint64_t u64Reserved, TPool* pPool, CDra
     iChildren = 0;
   }
   pBuild->Open(iHead);
-  int iPlaced = 1;
   if (iChildren > 0) {
     pBuild->Add(iChild);
-    ++iPlaced;
     for (int k = 1; k < iChildren; ++k) {
       const int iSibling = TakeEither(pPool, iHead - 40, std::min(AGE_ADULT - 1, iHead - 18), iHead - 55,
                                       std::min(AGE_ADULT - 1, iHead - 18), pDraws);
-      if (iSibling < 0) break;
+      if (iSibling < 0) break;  // none left in range: a smaller household
       pBuild->Add(iSibling);
-      ++iPlaced;
     }
   }
   const int iAdults = iSize - 1 - iChildren;
