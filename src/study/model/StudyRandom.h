@@ -21,6 +21,7 @@ enum DRAWPURPOSE : uint64_t {
   DRAW_TRACE = 10,     // whether tracing reaches one contact of a found human
   DRAW_STAGE = 11,     // what follows a phase of a sickness, drawn as it begins (second: the phase)
   DRAW_LENGTH = 12,    // how long a phase of a sickness lasts (second: the phase)
+  DRAW_HOUSEHOLD = 13,  // the ages and households of a city's humans (the n-th draw of the city)
 };
 
 // The finaliser of SplitMix64: a bijection of 64-bit words that spreads every input bit over the
