@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "study/model/SettingText.h"
 
 // The tables as compiled in by cmake/EmbedText.cmake.
 extern const unsigned char g_szTable_country_ages[];
@@ -54,33 +55,13 @@ void AddBand(int iFrom, int iTo, double dCount, SAgePyramid* pPyramid) {
   for (int a = iFrom; a <= iTo; ++a) pPyramid->aYears[a] += dCount / (iTo - iFrom + 1);
 }
 
-std::string Lower(std::string str) {
-  for (char& c : str) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return str;
-}
-
-size_t EditDistance(const std::string& strA, const std::string& strB) {
-  std::vector<size_t> vRow(strB.size() + 1);
-  for (size_t j = 0; j <= strB.size(); ++j) vRow[j] = j;
-  for (size_t i = 1; i <= strA.size(); ++i) {
-    size_t uDiagonal = vRow[0];
-    vRow[0] = i;
-    for (size_t j = 1; j <= strB.size(); ++j) {
-      const size_t uAbove = vRow[j];
-      vRow[j] = std::min({vRow[j] + 1, vRow[j - 1] + 1, uDiagonal + (strA[i - 1] == strB[j - 1] ? 0 : 1)});
-      uDiagonal = uAbove;
-    }
-  }
-  return vRow[strB.size()];
-}
-
 // Up to three names close to the one asked for: those that hold it (any case), then those a few
 // edits away.
 std::string CloseNames(const std::string& strAsked, const std::vector<std::vector<std::string>>& vRows) {
-  const std::string strLower = Lower(strAsked);
+  const std::string strLower = LowerCase(strAsked);
   std::vector<std::pair<size_t, std::string>> vClose;
   for (const auto& vRow : vRows) {
-    const std::string strName = Lower(vRow[0]);
+    const std::string strName = LowerCase(vRow[0]);
     const size_t uDistance = strName.find(strLower) != std::string::npos ? 0 : EditDistance(strLower, strName);
     if (uDistance <= std::max<size_t>(3, strLower.size() / 3)) vClose.emplace_back(uDistance, vRow[0]);
   }
@@ -118,10 +99,7 @@ bool ReadYear(const std::string& strText, int* pYear) {
 
 bool ReadCount(const std::string& strText, double* pCount) {
   if (strText.empty() || std::isspace(static_cast<unsigned char>(strText[0]))) return false;
-  char* pEnd = nullptr;
-  errno = 0;
-  *pCount = std::strtod(strText.c_str(), &pEnd);
-  return errno == 0 && *pEnd == '\0' && std::isfinite(*pCount) && *pCount >= 0.0;
+  return ParseReal(strText, pCount) && *pCount >= 0.0;
 }
 
 std::string Trimmed(const std::string& str) {

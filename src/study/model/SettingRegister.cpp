@@ -23,34 +23,13 @@ const SSetting* FindSetting(const SSettingSection& section, const std::string& s
 
 bool Within(const SSetting& setting, double d) { return d >= setting.dLeast && d <= setting.dMost; }
 
-std::string Lower(std::string strText) {
-  for (char& c : strText) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return strText;
-}
-
-// Letters to insert, delete, change or swap with their neighbour to turn one text into the other
-// (a swap is the commonest slip of typing: "Sede" is one from "Seed").
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
 // The key of the section closest to strKey, letter case aside, if it is closer than *pBest
 // letters; else null.
 const char* NearestKey(const SSettingSection& section, const std::string& strKey, size_t* pBest) {
   const char* szBest = nullptr;
-  const std::string strLower = Lower(strKey);
+  const std::string strLower = LowerCase(strKey);
   for (const SSetting& setting : section.vSettings) {
-    const size_t uDistance = EditDistance(strLower, Lower(setting.szKey));
+    const size_t uDistance = EditDistance(strLower, LowerCase(setting.szKey));
     if (uDistance < *pBest && uDistance < strKey.size()) {
       *pBest = uDistance;
       szBest = setting.szKey;
@@ -71,7 +50,7 @@ std::string NearestSection(const std::string& strSection) {
   std::string strBest;
   size_t uBest = HINT_DISTANCE + 1;
   for (const SSettingSection& section : SettingRegister()) {
-    const size_t uDistance = EditDistance(Lower(strSection), Lower(section.szSection));
+    const size_t uDistance = EditDistance(LowerCase(strSection), LowerCase(section.szSection));
     if (uDistance < uBest && uDistance < strSection.size()) {
       uBest = uDistance;
       strBest = section.szSection;

@@ -14,3 +14,9 @@ bool ParseSigned(const std::string& strText, int64_t* pValue);
 bool ParseReal(const std::string& strText, double* pValue);
 // on, off (any letter case), 1 or 0.
 bool ParseSwitch(const std::string& strText, bool* pValue);
+
+// The text in small letters (ASCII).
+std::string LowerCase(std::string strText);
+// Letters to insert, delete, change or swap with their neighbour to turn one text into the other
+// (a swap is the commonest slip of typing: "Sede" is one from "Seed"); for "did you mean".
+size_t EditDistance(const std::string& a, const std::string& b);
