@@ -21,8 +21,13 @@ from contextlib import contextmanager
 import numpy as np
 import pandas as pd
 
-# The settings that name a file a run writes: many runs at once would write the same file.
-_FILE_KEYS = ("TimeSeries", "CitySeries", "Summary", "Chart", "Infections", "Reproduction", "SaveState", "Video")
+from . import _morvex
+
+# The settings that name a file a run writes (the register's files but the state a run goes on
+# from): many runs at once would write the same file.
+_FILE_KIND = 5  # the register's kind of a file's name
+_FILE_KEYS = frozenset(key for _section, key, kind, _sweep, _world in _morvex.register()
+                       if kind == _FILE_KIND and key != "LoadState")
 # The statuses whose median and band aggregate.csv holds, in its order.
 _SPREAD_STATUSES = ("sick", "dead")
 # A cycle's ticks when a run says nothing of it: the default cycle of two seconds, four ticks each.

@@ -140,13 +140,17 @@ class Study:
     """
 
     def __init__(self, conf=None, settings=None, keep_infections=False, **keys):
+        self._open(os.path.abspath(os.fspath(conf)) if conf is not None else "", _merge(settings, keys),
+                   bool(keep_infections))
+
+    def _open(self, conf, settings, keep_infections):
         self._temp = tempfile.TemporaryDirectory(prefix="morvex-study-")
         self._saves = 0
-        self._conf = os.path.abspath(os.fspath(conf)) if conf is not None else ""
-        self._settings = _merge(settings, keys)
-        self._keep_infections = bool(keep_infections)
+        self._conf = conf
+        self._settings = settings
+        self._keep_infections = keep_infections
         self._city_home = None
-        self._core = self._make_core(self._conf, self._settings)
+        self._core = self._make_core(conf, settings)
         self.people = People(self)
 
     # -- the core and its branches ------------------------------------------------------------
@@ -176,14 +180,7 @@ class Study:
     @classmethod
     def _from_state(cls, path, conf, settings, keep_infections):
         study = cls.__new__(cls)
-        study._temp = tempfile.TemporaryDirectory(prefix="morvex-study-")
-        study._saves = 0
-        study._conf = conf
-        study._keep_infections = keep_infections
-        study._city_home = None
-        study._settings = settings
-        study._core = study._make_core(conf, settings)
-        study.people = People(study)
+        study._open(conf, settings, keep_infections)
         return study
 
     def copy(self, settings=None, keep_infections=None, **keys):

@@ -1,31 +1,21 @@
 #include "PyStudy.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "frame/Management.h"
 #include "study/model/SettingRegister.h"
 #include "study/output/StudySummary.h"
+#include "study/run/SavedSections.h"
 #include "study/run/StudyDensity.h"
-#include "study/state/StateFile.h"
+#include "study/run/StudyThreads.h"
 #include "study/state/StudyCheckpoint.h"
-#include "threads/RunThreads.h"
 
 namespace {
-
-// The CPUs this process may run on, as the command line counts them.
-unsigned UsableCpus() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0) return std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
-}
 
 void Check(long lCode, const SStudyError& error) {
   if (lCode != ERR_NOERROR) throw SPyError(lCode, error.strProblem);
@@ -90,19 +80,11 @@ CPyStudy::CPyStudy(const std::string& strConf, const std::vector<SPySetting>& vS
   setup = SStudySetup();
   Check(ReadStudySetup(bag, &setup, &error), error);
   Check(MakeStudySetup(&bag, &setup, &error), error);
-  size_t uThreadBase = 0;
-  const long lThreads = bag.GetThreadBase(&uThreadBase);
+  std::string strWarning;
+  const long lThreads = ReadStudyThreads(&bag, &setup.uThreads, &strWarning);
   if (lThreads != ERR_NOERROR) throw SPyError(lThreads, "");
-  uThreadBase = LimitThreadBase(uThreadBase);
-  setup.uThreads = uThreadBase > 1 ? static_cast<unsigned>(uThreadBase) : 1u;
-  const unsigned uCpus = UsableCpus();
-  if (setup.uThreads > uCpus) {
-    pWarnings->push_back("Parallel/ThreadBase " + std::to_string(setup.uThreads) + " is more than the " +
-                         std::to_string(uCpus) + " CPUs this process may use: " + std::to_string(uCpus) +
-                         " study threads used");
-    setup.uThreads = uCpus;
-  }
-  setup.bSaverPacks = uCpus > setup.uThreads;
+  if (!strWarning.empty()) pWarnings->push_back(strWarning);
+  setup.bSaverPacks = UsableCpus() > setup.uThreads;
   pStudy.reset(new CStudy(bag, setup));
   pTuner.reset(new CThreadTuner(setup.uThreads));
   bKeepInfections = bKeepInfections || !setup.settings.outputs.strInfections.empty();
@@ -194,20 +176,8 @@ std::string CPyStudy::SummaryHeader() const {
 std::string CPyStudy::SummaryRow() const { return ::SummaryRow(study().Summary()); }
 
 std::string SavedSettingsText(const std::string& strPath) {
-  CStateReader reader(strPath);
-  std::string strProblem;
-  long lResult = reader.Open(strPath, &strProblem);
-  if (lResult == ERR_NOERROR) {
-    lResult = reader.ReadHeaders([](const std::string& strTag) { return strTag == "settings"; }, &strProblem, false);
-  }
-  const CStateReader::SHeader* pSettings = lResult == ERR_NOERROR ? reader.Find("settings") : nullptr;
-  SStateSection settings;
-  if (lResult == ERR_NOERROR && pSettings == nullptr) {
-    lResult = STUDY_STATE_DAMAGED;
-    strProblem = strPath + " is damaged: it holds no settings";
-  }
-  if (lResult == ERR_NOERROR)
-    lResult = reader.ReadSection(*pSettings, STATE_MOST_SETTINGS_BYTES, &settings, &strProblem);
+  std::string strSettings, strProblem;
+  const long lResult = ReadSavedSettings(strPath, &strSettings, &strProblem);
   if (lResult != ERR_NOERROR) throw SPyError(lResult, strProblem);
-  return settings.strBytes;
+  return strSettings;
 }

@@ -1,42 +1,17 @@
 #include "study/cli/StudyCpus.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <thread>
+#include <string>
 
 #include "frame/Helper.h"
-#include "frame/Management.h"
-#include "threads/RunThreads.h"
+#include "study/run/StudyThreads.h"
 
-namespace {
-
-// The CPUs this process may run on (a Slurm task or taskset may allow fewer than the machine has).
-unsigned UsableCpus() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0) return std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
-}
-
-}  // namespace
-
-// A tick waits for its slowest thread, and a thread that shares a CPU with another makes every
-// tick wait.
 long ReadThreads(unsigned* pThreads) {
-  size_t sizeThreadBase = 0;
-  const long lResult = glb.PropertyBag.GetThreadBase(&sizeThreadBase);
-  if (lResult != ERR_NOERROR) return lResult;
-  sizeThreadBase = LimitThreadBase(sizeThreadBase);
-  *pThreads = sizeThreadBase > 1 ? static_cast<unsigned>(sizeThreadBase) : 1u;
-  const unsigned uCpus = UsableCpus();
-  if (*pThreads > uCpus) {
-    printf("Parallel/ThreadBase %u is more than the %u CPU%s this process may use: %u study thread%s used\n", *pThreads,
-           uCpus, uCpus == 1 ? "" : "s", uCpus, uCpus == 1 ? " is" : "s are");
-    *pThreads = uCpus;
-  }
-  return ERR_NOERROR;
+  std::string strWarning;
+  const long lResult = ReadStudyThreads(&glb.PropertyBag, pThreads, &strWarning);
+  if (!strWarning.empty()) printf("%s\n", strWarning.c_str());
+  return lResult;
 }
 
 SCpuPlan PlanCpus(const SStudySetup& setup) {

@@ -81,6 +81,23 @@ long ReadSavedSections(CStateReader* pReader, const std::string& strName, std::v
   return ERR_NOERROR;
 }
 
+long ReadSavedSettings(const std::string& strPath, std::string* pSettings, std::string* pProblem) {
+  CStateReader reader(strPath);
+  long lResult = reader.Open(strPath, pProblem);
+  if (lResult == ERR_NOERROR) {
+    lResult = reader.ReadHeaders([](const std::string& strTag) { return strTag == "settings"; }, pProblem, false);
+  }
+  const CStateReader::SHeader* pHeader = lResult == ERR_NOERROR ? reader.Find("settings") : nullptr;
+  if (lResult == ERR_NOERROR && pHeader == nullptr) {
+    *pProblem = strPath + " is damaged: it holds no settings";
+    return STUDY_STATE_DAMAGED;
+  }
+  SStateSection settings;
+  if (lResult == ERR_NOERROR) lResult = reader.ReadSection(*pHeader, STATE_MOST_SETTINGS_BYTES, &settings, pProblem);
+  if (lResult == ERR_NOERROR) *pSettings = std::move(settings.strBytes);
+  return lResult;
+}
+
 long CheckSaveTarget(const std::string& strPath, const CPropertyBag& bag, std::string* pProblem) {
   struct stat info;
   // Nothing there (the first save makes it); a folder, a pipe or a device is refused by the check
@@ -91,17 +108,11 @@ long CheckSaveTarget(const std::string& strPath, const CPropertyBag& bag, std::s
     return STUDY_FILE_CREATE;
   };
   if (S_ISLNK(info.st_mode)) return refuse("is a symbolic link");
-  CStateReader reader(strPath);
-  std::string strWhy;
-  SStateSection settings;
-  long lResult = reader.Open(strPath, &strWhy);
-  if (lResult == ERR_NOERROR) {
-    lResult = reader.ReadHeaders([](const std::string& strTag) { return strTag == "settings"; }, &strWhy, false);
+  std::string strSettings, strWhy;
+  if (ReadSavedSettings(strPath, &strSettings, &strWhy) != ERR_NOERROR) {
+    return refuse("exists and is not a saved state of Morvex");
   }
-  const CStateReader::SHeader* pSettings = lResult == ERR_NOERROR ? reader.Find("settings") : nullptr;
-  if (pSettings != nullptr) lResult = reader.ReadSection(*pSettings, STATE_MOST_SETTINGS_BYTES, &settings, &strWhy);
-  if (lResult != ERR_NOERROR || pSettings == nullptr) return refuse("exists and is not a saved state of Morvex");
-  const std::string strDifference = FirstWorldDifference(settings.strBytes, bag);
+  const std::string strDifference = FirstWorldDifference(strSettings, bag);
   if (!strDifference.empty()) return refuse("is a saved state of another world (" + strDifference + ")");
   return ERR_NOERROR;
 }

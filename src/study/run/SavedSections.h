@@ -21,6 +21,10 @@ class CPropertyBag;
 long ReadSavedSections(CStateReader* pReader, const std::string& strName, std::vector<SStateSection>* pSections,
                        std::string* pProblem);
 
+// The settings section of the state at strPath, read alone ("[Section]\nKey value\n..."): 0, or
+// a code of the saved state's (STUDY_STATE_...) with *pProblem naming strPath.
+long ReadSavedSettings(const std::string& strPath, std::string* pSettings, std::string* pProblem);
+
 // Whether this run's saves may replace what is at strPath (Study/SaveState): nothing, or a saved
 // state of the world the bag builds (its settings section read, nothing more). Anything else (a
 // file that is no saved state, one of another world, a symbolic link) is never written into or

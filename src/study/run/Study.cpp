@@ -95,15 +95,11 @@ CStudy::CStudy(const CPropertyBag& bag, const SStudySetup& setupIn) : pBag(new C
 
 CStudy::~CStudy() = default;
 
-long CStudy::Fail(long lCode, std::string strProblem, SStudyError* pError) {
-  return Failed(lCode, std::move(strProblem), pError);
-}
-
 long CStudy::Open(SStudyError* pError) {
   std::string strProblem;
   if (!setup.settings.strLoadState.empty()) {
     const long lResult = LoadStudyState(setup.settings.strLoadState, *pBag, &state, &resume, &past, &strProblem);
-    if (lResult != ERR_NOERROR) return Fail(lResult, strProblem, pError);
+    if (lResult != ERR_NOERROR) return Failed(lResult, strProblem, pError);
     bLoaded = true;
   }
   long lResult = OpenOutputs(pError);
@@ -148,7 +144,7 @@ long CStudy::OpenOutputs(SStudyError* pError) {
   if (lResult == ERR_NOERROR) {
     lResult = recorder.Open(files, setup.model.u64TicksPerCycle, &strProblem, bLoaded ? &past : nullptr);
   }
-  return lResult == ERR_NOERROR ? lResult : Fail(lResult, strProblem, pError);
+  return lResult == ERR_NOERROR ? lResult : Failed(lResult, strProblem, pError);
 }
 
 // The world from this study's bag alone, its cities in a country of its own.
@@ -156,7 +152,7 @@ long CStudy::BuildWorld(SStudyError* pError) {
   std::string strProblem;
   const long lResult =
       BuildStudyWorld(pBag.get(), DrawBits(setup.settings.u64Seed, 0, 0, 0, DRAW_WORLD), &state, &strProblem);
-  return lResult == ERR_NOERROR ? lResult : Fail(lResult, strProblem, pError);
+  return lResult == ERR_NOERROR ? lResult : Failed(lResult, strProblem, pError);
 }
 
 long CStudy::Begin(SStudyError* pError) {
@@ -171,7 +167,7 @@ long CStudy::Begin(SStudyError* pError) {
     if (bCities) pEngine->CountCities(&cities);
     lResult = recorder.RecordLoadedTick(u64Tick, pEngine->Counts(), pEngine->ActiveMeasures(),
                                         bCities ? &cities : nullptr, &strProblem);
-    if (lResult != ERR_NOERROR) Fail(lResult, strProblem, pError);
+    if (lResult != ERR_NOERROR) Failed(lResult, strProblem, pError);
   } else {
     lResult = Record(pError);
   }
@@ -186,23 +182,16 @@ long CStudy::Begin(SStudyError* pError) {
 
 bool CStudy::Step(SStudyError* pError) {
   if (!bBegun && Begin(pError) != ERR_NOERROR) return false;
-  if (bOver) return false;
-  if (!Advance()) return false;
-  if (Record(pError) != ERR_NOERROR) {
-    bOver = true;
-    eEnding = ENDING_WRITE_FAILED;
-    return false;
-  }
-  if (EndedNow(&eEnding)) {
+  if (bOver || !Advance()) return false;
+  const bool bRecorded = Record(pError) == ERR_NOERROR;
+  if (bRecorded && EndedNow(&eEnding)) {
     bOver = true;
     return false;
   }
-  if (SaveIfDue(pError) != ERR_NOERROR) {
-    bOver = true;
-    eEnding = ENDING_WRITE_FAILED;
-    return false;
-  }
-  return true;
+  if (bRecorded && SaveIfDue(pError) == ERR_NOERROR) return true;
+  bOver = true;
+  eEnding = ENDING_WRITE_FAILED;
+  return false;
 }
 
 bool CStudy::Run(uint64_t u64UntilTick, SStudyError* pError) {
@@ -235,7 +224,7 @@ long CStudy::Record(SStudyError* pError) {
     lResult = recorder.RecordTick(u64Tick, pEngine->Counts(), pEngine->ActiveMeasures(), bCities ? &cities : nullptr,
                                   &strProblem);
   }
-  return lResult == ERR_NOERROR ? lResult : Fail(lResult, strProblem, pError);
+  return lResult == ERR_NOERROR ? lResult : Failed(lResult, strProblem, pError);
 }
 
 bool CStudy::EndedNow(STUDYENDING* pEnding) const {
@@ -255,7 +244,7 @@ long CStudy::SaveIfDue(SStudyError* pError) {
   if (pSaver == nullptr || u64SaveEveryTicks == 0 || pEngine->CurrentTick() % u64SaveEveryTicks != 0) return 0;
   std::string strProblem;
   const long lResult = pSaver->Save(*pEngine, &recorder, &strProblem);
-  return lResult == ERR_NOERROR ? lResult : Fail(lResult, strProblem, pError);
+  return lResult == ERR_NOERROR ? lResult : Failed(lResult, strProblem, pError);
 }
 
 // Once the cycle's walks are over: walking ticks share well over the threads, and one of them on a
@@ -274,7 +263,7 @@ void CStudy::Pack() {
 long CStudy::Save(const std::string& strPath, SStudyError* pError) {
   const std::string& strOwn = setup.settings.strSaveState;
   if (pSaver == nullptr) {
-    return Fail(STUDY_BAD_SETTING, "a study without Study/SaveState keeps no rows of its files to save", pError);
+    return Failed(STUDY_BAD_SETTING, "a study without Study/SaveState keeps no rows of its files to save", pError);
   }
   std::string strProblem;
   const bool bCopy = !strPath.empty() && strPath != strOwn;
@@ -283,9 +272,9 @@ long CStudy::Save(const std::string& strPath, SStudyError* pError) {
   if (lResult == ERR_NOERROR) lResult = pSaver->Wait(&strProblem);  // the save under way, if any, first
   if (lResult == ERR_NOERROR) lResult = pSaver->Save(*pEngine, &recorder, &strProblem);
   if (lResult == ERR_NOERROR) lResult = pSaver->Wait(&strProblem);
-  if (lResult != ERR_NOERROR) return Fail(lResult, strProblem, pError);
+  if (lResult != ERR_NOERROR) return Failed(lResult, strProblem, pError);
   strProblem = bCopy ? CopyFile(strOwn, strPath) : "";
-  return strProblem.empty() ? ERR_NOERROR : Fail(STUDY_FILE_WRITE, strProblem, pError);
+  return strProblem.empty() ? ERR_NOERROR : Failed(STUDY_FILE_WRITE, strProblem, pError);
 }
 
 // Whatever ended the run (its length, a signal, the window), but not after a file failed: the
@@ -313,7 +302,7 @@ void CStudy::Finish(STUDYENDING eEndingIn, double dWallSeconds, SStudyError* pEr
   MakeSummary(eFinal, dWallSeconds);
   std::string strProblem;
   const long lResult = recorder.Finish(summary, ChartTitle(), &strProblem);
-  if (pError->lCode == ERR_NOERROR && lResult != ERR_NOERROR) Fail(lResult, strProblem, pError);
+  if (pError->lCode == ERR_NOERROR && lResult != ERR_NOERROR) Failed(lResult, strProblem, pError);
   bOver = true;
   eEnding = eFinal;
 }

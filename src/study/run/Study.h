@@ -145,7 +145,6 @@ class CStudy {
  private:
   long OpenOutputs(SStudyError* pError);
   long BuildWorld(SStudyError* pError);
-  long Fail(long lCode, std::string strProblem, SStudyError* pError);
   void SaveAtTheEnd(STUDYENDING* pEnding, SStudyError* pError);
   void MakeSummary(STUDYENDING eEnding, double dWallSeconds);
   std::string ChartTitle() const;
